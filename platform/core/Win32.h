@@ -1,0 +1,9 @@
+// The platform layer's non-GUI interface in one include: the role of the
+// original platform's main headers for the system's code.
+#pragma once
+
+#include "platform/core/Export.h"
+#include "platform/core/WinTypes.h"
+#include "platform/core/CString.h"
+#include "platform/core/Collections.h"
+#include "platform/core/Sync.h"
