@@ -7,3 +7,5 @@
 #include "platform/core/CString.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Sync.h"
+#include "platform/core/WinError.h"
+#include "platform/core/File.h"

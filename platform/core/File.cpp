@@ -1,0 +1,762 @@
+#include "platform/core/File.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/Sync.h"
+
+namespace
+{
+// A file behind a HANDLE. Always signalled, as a Win32 file handle is for a
+// synchronous wait. CloseHandle deletes it, which closes the descriptor.
+class CFileObject : public CKernelObject
+{
+public:
+    CFileObject(int fd, DWORD access) : m_fd(fd), m_access(access) {}
+    ~CFileObject() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool TryAcquire() override { return true; }
+    int m_fd;
+    DWORD m_access;
+};
+
+CFileObject* AsFile(HANDLE h)
+{
+    if (!h || h == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return dynamic_cast<CFileObject*>(static_cast<CKernelObject*>(h));
+}
+
+CFileObject* FileOrError(HANDLE h)
+{
+    CFileObject* f = AsFile(h);
+    if (!f)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return f;
+}
+
+void SetErrnoError(int err) { SetLastError(Win32ErrorFromErrno(err)); }
+
+// ENOENT means a missing file when the folder exists, else a missing path.
+DWORD MissingError(const std::string& path)
+{
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return ERROR_FILE_NOT_FOUND;
+    struct stat st;
+    std::string dir = path.substr(0, slash);
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return ERROR_FILE_NOT_FOUND;
+    return ERROR_PATH_NOT_FOUND;
+}
+
+void SetPathError(int err, const std::string& path)
+{
+    SetLastError(err == ENOENT ? MissingError(path) : Win32ErrorFromErrno(err));
+}
+
+bool ReadAll(int fd, char* p, size_t n, long long offset, size_t* done)
+{
+    *done = 0;
+    while (*done < n)
+    {
+        size_t chunk = n - *done;
+        if (chunk > (size_t)INT_MAX)
+            chunk = INT_MAX;
+        ssize_t r = offset >= 0 ? ::pread(fd, p + *done, chunk, (off_t)(offset + (long long)*done))
+                                : ::read(fd, p + *done, chunk);
+        if (r < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0)
+            break; // end of file
+        *done += (size_t)r;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const char* p, size_t n, long long offset, size_t* done)
+{
+    *done = 0;
+    while (*done < n)
+    {
+        size_t chunk = n - *done;
+        if (chunk > (size_t)INT_MAX)
+            chunk = INT_MAX;
+        ssize_t r = offset >= 0 ? ::pwrite(fd, p + *done, chunk, (off_t)(offset + (long long)*done))
+                                : ::write(fd, p + *done, chunk);
+        if (r < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0)
+        {
+            errno = ENOSPC;
+            return false;
+        }
+        *done += (size_t)r;
+    }
+    return true;
+}
+} // namespace
+
+DWORD Win32ErrorFromErrno(int err)
+{
+    switch (err)
+    {
+    case 0:
+        return ERROR_SUCCESS;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case EBUSY:
+        return ERROR_BUSY;
+    case EPIPE:
+        return ERROR_BROKEN_PIPE;
+    case ETIMEDOUT:
+        return ERROR_TIMEOUT;
+    case ENOSYS:
+    case EOPNOTSUPP:
+        return ERROR_NOT_SUPPORTED;
+    case EIO:
+        return ERROR_GEN_FAILURE;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+std::string NativePath(const char* path)
+{
+    std::string out;
+    if (!path)
+        return out;
+    out = path;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        unsigned char c = (unsigned char)out[i];
+        // A GBK lead byte (0x81..0xFE) takes the next byte with it; that
+        // trail byte may be 0x5C and is part of the character, not a '\'.
+        if (c >= 0x81 && c <= 0xFE && i + 1 < out.size())
+            ++i;
+        else if (c == '\\')
+            out[i] = '/';
+    }
+    return out;
+}
+
+HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+                  HANDLE)
+{
+    if (!name || !*name)
+    {
+        SetLastError(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string path = NativePath(name);
+    bool rd = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
+    bool wr = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
+    int flags = O_CLOEXEC;
+    flags |= (rd && wr) ? O_RDWR : wr ? O_WRONLY : O_RDONLY;
+    bool existed = ::access(path.c_str(), F_OK) == 0;
+    switch (disposition)
+    {
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        if (!wr)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        flags |= O_TRUNC;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    // A folder must not be opened (and O_TRUNC must not reach one).
+    struct stat st;
+    if (existed && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            SetPathError(errno, path);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError((existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS))
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
+    return static_cast<CKernelObject*>(new CFileObject(fd, access));
+}
+
+int FileDescriptor(HANDLE file)
+{
+    CFileObject* f = AsFile(file);
+    return f ? f->m_fd : -1;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped)
+{
+    if (read)
+        *read = 0;
+    CFileObject* f = FileOrError(file);
+    if (!f)
+        return FALSE;
+    if (overlapped || (!buffer && toRead))
+    {
+        SetLastError(overlapped ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    size_t done = 0;
+    bool ok = ReadAll(f->m_fd, static_cast<char*>(buffer), toRead, -1, &done);
+    if (read)
+        *read = (DWORD)done;
+    if (!ok)
+    {
+        SetErrnoError(errno == EBADF ? EACCES : errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    if (written)
+        *written = 0;
+    CFileObject* f = FileOrError(file);
+    if (!f)
+        return FALSE;
+    if (overlapped || (!buffer && toWrite))
+    {
+        SetLastError(overlapped ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    size_t done = 0;
+    bool ok = WriteAll(f->m_fd, static_cast<const char*>(buffer), toWrite, -1, &done);
+    if (written)
+        *written = (DWORD)done;
+    if (!ok)
+    {
+        SetErrnoError(errno == EBADF ? EACCES : errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+long long FileReadAt(HANDLE file, void* buffer, size_t n, unsigned long long offset)
+{
+    CFileObject* f = FileOrError(file);
+    if (!f)
+        return -1;
+    if ((!buffer && n) || offset > (unsigned long long)LLONG_MAX)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    size_t done = 0;
+    if (!ReadAll(f->m_fd, static_cast<char*>(buffer), n, (long long)offset, &done))
+    {
+        SetErrnoError(errno == EBADF ? EACCES : errno);
+        return -1;
+    }
+    return (long long)done;
+}
+
+long long FileWriteAt(HANDLE file, const void* buffer, size_t n, unsigned long long offset)
+{
+    CFileObject* f = FileOrError(file);
+    if (!f)
+        return -1;
+    if ((!buffer && n) || offset > (unsigned long long)LLONG_MAX)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    size_t done = 0;
+    if (!WriteAll(f->m_fd, static_cast<const char*>(buffer), n, (long long)offset, &done))
+    {
+        SetErrnoError(errno == EBADF ? EACCES : errno);
+        return -1;
+    }
+    return (long long)done;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method)
+{
+    CFileObject* f = FileOrError(file);
+    if (!f)
+        return INVALID_SET_FILE_POINTER;
+    long long move = distanceHigh ? (long long)(((unsigned long long)(DWORD)*distanceHigh << 32) | (DWORD)distance)
+                                  : (long long)distance;
+    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    if (whence < 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t base = 0;
+    if (whence == SEEK_CUR)
+        base = ::lseek(f->m_fd, 0, SEEK_CUR);
+    else if (whence == SEEK_END)
+    {
+        struct stat st;
+        base = ::fstat(f->m_fd, &st) == 0 ? st.st_size : -1;
+    }
+    if (base < 0)
+    {
+        SetErrnoError(errno);
+        return INVALID_SET_FILE_POINTER;
+    }
+    // Win32 refuses a position before the start with ERROR_NEGATIVE_SEEK
+    // and leaves the pointer where it was.
+    if ((move < 0 && (long long)base + move < 0) || (move > 0 && (long long)base > LLONG_MAX - move))
+    {
+        SetLastError(move < 0 ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t pos = ::lseek(f->m_fd, (off_t)((long long)base + move), SEEK_SET);
+    if (pos < 0)
+    {
+        SetErrnoError(errno);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh)
+        *distanceHigh = (LONG)(DWORD)((unsigned long long)pos >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return (DWORD)pos;
+}
+
+BOOL SetEndOfFile(HANDLE file)
+{
+    CFileObject* f = FileOrError(file);
+    if (!f)
+        return FALSE;
+    off_t pos = ::lseek(f->m_fd, 0, SEEK_CUR);
+    int r;
+    do
+        r = pos < 0 ? -1 : ::ftruncate(f->m_fd, pos);
+    while (r < 0 && errno == EINTR);
+    if (r < 0)
+    {
+        SetErrnoError(errno == EBADF || errno == EINVAL ? EACCES : errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh)
+{
+    CFileObject* f = FileOrError(file);
+    if (!f)
+        return INVALID_FILE_SIZE;
+    struct stat st;
+    if (::fstat(f->m_fd, &st) != 0)
+    {
+        SetErrnoError(errno);
+        return INVALID_FILE_SIZE;
+    }
+    unsigned long long size = (unsigned long long)st.st_size;
+    if (sizeHigh)
+        *sizeHigh = (DWORD)(size >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return (DWORD)size;
+}
+
+BOOL FlushFileBuffers(HANDLE file)
+{
+    CFileObject* f = FileOrError(file);
+    if (!f)
+        return FALSE;
+    if (::fsync(f->m_fd) != 0)
+    {
+        SetErrnoError(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DeleteFile(LPCSTR name)
+{
+    std::string path = NativePath(name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::unlink(path.c_str()) != 0)
+    {
+        SetPathError(errno, path);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+namespace
+{
+// Copies src to dst through "<dst>.copy-XXXXXX" and a rename.
+bool CopyBytes(const std::string& src, const std::string& dst, bool failIfExists)
+{
+    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+    {
+        SetPathError(errno, src);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        ::close(in);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    std::string tmp = dst + ".copy-XXXXXX";
+    int out = ::mkstemp(tmp.data());
+    if (out < 0)
+    {
+        int err = errno;
+        ::close(in);
+        SetPathError(err, dst);
+        return false;
+    }
+    bool ok = true;
+    char buf[65536];
+    for (;;)
+    {
+        size_t got = 0;
+        if (!ReadAll(in, buf, sizeof buf, -1, &got))
+        {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        size_t put = 0;
+        if (!WriteAll(out, buf, got, -1, &put))
+        {
+            ok = false;
+            break;
+        }
+    }
+    int err = errno;
+    ::fchmod(out, st.st_mode & 07777);
+    if (ok && ::fsync(out) != 0)
+    {
+        ok = false;
+        err = errno;
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok)
+    {
+        ok = false;
+        err = errno;
+    }
+    if (ok)
+    {
+        // link() refuses an existing target atomically; rename() replaces.
+        int r = failIfExists ? ::link(tmp.c_str(), dst.c_str()) : ::rename(tmp.c_str(), dst.c_str());
+        if (r != 0)
+        {
+            ok = false;
+            err = errno;
+        }
+    }
+    ::unlink(tmp.c_str()); // after link(), or on failure; harmless after rename()
+    if (!ok)
+    {
+        if (err == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            SetPathError(err, dst);
+    }
+    return ok;
+}
+} // namespace
+
+BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    std::string src = NativePath(from), dst = NativePath(to);
+    if (src.empty() || dst.empty())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    int r;
+    if (flags & MOVEFILE_REPLACE_EXISTING)
+        r = ::rename(src.c_str(), dst.c_str());
+    else
+    {
+        r = ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS))
+        {
+            // The file system cannot refuse atomically: check, then rename.
+            if (::access(dst.c_str(), F_OK) == 0)
+            {
+                errno = EEXIST;
+                r = -1;
+            }
+            else
+                r = ::rename(src.c_str(), dst.c_str());
+        }
+    }
+    if (r != 0 && errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED))
+    {
+        if (!CopyBytes(src, dst, !(flags & MOVEFILE_REPLACE_EXISTING)))
+            return FALSE;
+        ::unlink(src.c_str());
+        return TRUE;
+    }
+    if (r != 0)
+    {
+        if (errno == EXDEV)
+            SetLastError(ERROR_NOT_SUPPORTED);
+        else if (errno == ENOENT && ::access(src.c_str(), F_OK) != 0)
+            SetPathError(ENOENT, src);
+        else
+            SetPathError(errno, dst);
+        return FALSE;
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH)
+    {
+        std::string dir = dst.rfind('/') == std::string::npos ? "." : dst.substr(0, dst.rfind('/') + 1);
+        int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d >= 0)
+        {
+            ::fsync(d);
+            ::close(d);
+        }
+    }
+    return TRUE;
+}
+
+BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, MOVEFILE_COPY_ALLOWED); }
+
+BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists)
+{
+    std::string src = NativePath(from), dst = NativePath(to);
+    if (src.empty() || dst.empty())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return CopyBytes(src, dst, failIfExists != FALSE);
+}
+
+DWORD GetFileAttributes(LPCSTR name)
+{
+    std::string path = NativePath(name);
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    {
+        SetPathError(path.empty() ? ENOENT : errno, path);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attr = 0;
+    if (S_ISDIR(st.st_mode))
+        attr |= FILE_ATTRIBUTE_DIRECTORY;
+    if (::access(path.c_str(), W_OK) != 0)
+        attr |= FILE_ATTRIBUTE_READONLY;
+    return attr ? attr : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES)
+{
+    std::string path = NativePath(name);
+    if (::mkdir(path.c_str(), 0777) != 0)
+    {
+        SetPathError(errno, path);
+        if (errno == ENOENT)
+            SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectory(LPCSTR name)
+{
+    std::string path = NativePath(name);
+    if (::rmdir(path.c_str()) != 0)
+    {
+        SetPathError(errno, path);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetTempPath(DWORD size, LPSTR buffer)
+{
+    const char* env = getenv("TMPDIR");
+    std::string dir = env && *env ? env : "/tmp";
+    if (dir.back() != '/')
+        dir += '/';
+    if (!buffer || size < dir.size() + 1)
+        return (DWORD)(dir.size() + 1);
+    memcpy(buffer, dir.c_str(), dir.size() + 1);
+    return (DWORD)dir.size();
+}
+
+UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out)
+{
+    if (!path || !out)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string dir = NativePath(path);
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    std::string pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
+    auto make = [&](UINT n) {
+        char hex[16];
+        snprintf(hex, sizeof hex, "%X", n & 0xFFFFu);
+        return dir + pre + hex + ".tmp";
+    };
+    if (unique)
+    {
+        std::string name = make(unique);
+        if (name.size() >= MAX_PATH)
+        {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        memcpy(out, name.c_str(), name.size() + 1);
+        return unique & 0xFFFFu;
+    }
+    // Start from a value that differs between processes and calls, then
+    // take the first name that O_EXCL can create.
+    static std::atomic<unsigned> counter{0};
+    unsigned start = (unsigned)getpid() * 2654435761u + counter.fetch_add(7919) + (unsigned)GetTickCount();
+    for (unsigned i = 0; i < 0x10000u; ++i)
+    {
+        UINT n = ((start + i) & 0xFFFFu);
+        if (n == 0)
+            continue;
+        std::string name = make(n);
+        if (name.size() >= MAX_PATH)
+        {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            memcpy(out, name.c_str(), name.size() + 1);
+            return n;
+        }
+        if (errno != EEXIST)
+        {
+            SetPathError(errno, name);
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}
+
+DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size)
+{
+    if (module)
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    char path[PATH_MAX + 1];
+    ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
+    if (n < 0)
+    {
+        SetErrnoError(errno);
+        return 0;
+    }
+    path[n] = 0;
+    if (!buffer || size == 0)
+    {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if ((DWORD)n >= size)
+    {
+        memcpy(buffer, path, size - 1);
+        buffer[size - 1] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    memcpy(buffer, path, (size_t)n + 1);
+    SetLastError(ERROR_SUCCESS);
+    return (DWORD)n;
+}
+
+std::string GetProgramFolder()
+{
+    char path[PATH_MAX + 1];
+    ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
+    if (n <= 0)
+        return std::string();
+    std::string p(path, (size_t)n);
+    return p.substr(0, p.rfind('/') + 1);
+}
