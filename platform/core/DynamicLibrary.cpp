@@ -1,0 +1,48 @@
+#include "platform/core/DynamicLibrary.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include "platform/core/Sync.h"
+#include "platform/core/SystemError.h"
+
+HMODULE LoadLibrary(LPCSTR path)
+{
+    if (!path || path[0] != '/')
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!h)
+    {
+        struct stat st;
+        SetLastError(stat(path, &st) == 0 ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return h;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
+    if (!module || !name)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    dlerror();
+    void* p = dlsym(module, name);
+    if (!p)
+        SetLastError(ERROR_PROC_NOT_FOUND);
+    return p;
+}
+
+BOOL FreeLibrary(HMODULE module)
+{
+    if (!module || dlclose(module) != 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
