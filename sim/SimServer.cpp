@@ -1,0 +1,638 @@
+#include "sim/SimServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace sim
+{
+namespace
+{
+// Compressed answers may not exceed this many bytes of pieces in all.
+constexpr size_t kMaxCompressedPieces = 32812;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::vector<std::string> SplitRecord(const std::string& text)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == ',')
+        {
+            fields.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    if (start < text.size())
+        fields.push_back(text.substr(start));
+    return fields;
+}
+} // namespace
+
+// ---------------------------------------------------------------- server
+
+SimServer::SimServer()
+{
+    m_key = RsaKeyPair::Generate();
+    RegisterTestFunctions(*this);
+}
+
+SimServer::~SimServer() { Stop(); }
+
+void SimServer::SetKey(std::unique_ptr<RsaKeyPair> key)
+{
+    if (key)
+        m_key = std::move(key);
+}
+
+void SimServer::SetCredentials(const std::string& user, const std::string& password)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_user = user;
+    m_password = password;
+}
+
+bool SimServer::CheckCredentials(const std::string& user, const std::string& password)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return user == m_user && password == m_password;
+}
+
+int SimServer::Start(int port)
+{
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0)
+        return 0;
+    int one = 1;
+    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons((uint16_t)port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(m_listen, (sockaddr*)&addr, sizeof addr) != 0 || listen(m_listen, 16) != 0)
+    {
+        close(m_listen);
+        m_listen = -1;
+        return 0;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(m_listen, (sockaddr*)&addr, &len);
+    m_port = ntohs(addr.sin_port);
+    m_stopping = false;
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    return m_port;
+}
+
+void SimServer::AcceptLoop()
+{
+    while (!m_stopping)
+    {
+        int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break; // the listening socket was shut down
+        }
+        if (m_stopping)
+        {
+            close(fd);
+            break;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::lock_guard<std::mutex> g(m_mutex);
+        // Reap links that have ended.
+        for (auto it = m_sessions.begin(); it != m_sessions.end();)
+        {
+            if ((*it)->Ended())
+            {
+                (*it)->Join();
+                it = m_sessions.erase(it);
+            }
+            else
+                ++it;
+        }
+        m_sessions.push_back(std::make_unique<Session>(*this, fd));
+        m_sessions.back()->Start();
+        ++m_connections;
+    }
+}
+
+void SimServer::Stop()
+{
+    if (m_listen < 0)
+        return;
+    m_stopping = true;
+    shutdown(m_listen, SHUT_RDWR);
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    close(m_listen);
+    m_listen = -1;
+    std::vector<std::unique_ptr<Session>> sessions;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        sessions.swap(m_sessions);
+    }
+    for (auto& s : sessions)
+        s->Drop();
+    for (auto& s : sessions)
+        s->Join();
+}
+
+void SimServer::Register(const std::string& function, Handler handler)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_functions[function] = std::move(handler);
+}
+
+Handler SimServer::Find(const std::string& function)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto it = m_functions.find(function);
+    return it == m_functions.end() ? Handler() : it->second;
+}
+
+void SimServer::SetFaults(const Faults& f)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_faults = f;
+}
+
+Faults SimServer::GetFaults()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_faults;
+}
+
+Faults SimServer::TakeAnswerFaults()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    Faults f = m_faults;
+    // One-shot faults are used up by this answer.
+    m_faults.closeAfterPackets = -1;
+    m_faults.badLength = -1;
+    m_faults.truncate = false;
+    m_faults.garbage = 0;
+    m_faults.oversizedCompressed = false;
+    return f;
+}
+
+void SimServer::DropAll()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    for (auto& s : m_sessions)
+        s->Drop();
+}
+
+void SimServer::Record(const Request& r)
+{
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_requests.push_back(r);
+    }
+    m_cv.notify_all();
+}
+
+void SimServer::RecordHandshake(const HandshakeRecord& r)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_lastHandshake = r;
+}
+
+HandshakeRecord SimServer::LastHandshake()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_lastHandshake;
+}
+
+std::vector<Request> SimServer::Requests()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_requests;
+}
+
+void SimServer::ClearRequests()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_requests.clear();
+}
+
+bool SimServer::WaitForRequests(const std::string& function, size_t n, int ms)
+{
+    std::unique_lock<std::mutex> g(m_mutex);
+    return m_cv.wait_for(g, std::chrono::milliseconds(ms), [&] {
+        size_t seen = 0;
+        for (auto& r : m_requests)
+            if (r.function == function)
+                ++seen;
+        return seen >= n;
+    });
+}
+
+void SimServer::SessionEnded(Session*) { m_cv.notify_all(); }
+
+// ---------------------------------------------------------------- session
+
+Session::Session(SimServer& server, int fd) : m_server(server), m_fd(fd) {}
+
+Session::~Session()
+{
+    Drop();
+    Join();
+    close(m_fd);
+}
+
+void Session::Start()
+{
+    m_reader = std::thread([this] { ReadLoop(); });
+}
+
+void Session::Drop()
+{
+    m_stop = true;
+    shutdown(m_fd, SHUT_RDWR);
+}
+
+void Session::Join()
+{
+    if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id())
+        m_reader.join();
+    std::map<std::string, std::unique_ptr<Pusher>> pushers;
+    {
+        std::lock_guard<std::mutex> g(m_pushMutex);
+        pushers.swap(m_pushers);
+    }
+    for (auto& [id, p] : pushers)
+    {
+        p->cancel = true;
+        if (p->thread.joinable())
+            p->thread.join();
+    }
+}
+
+bool Session::ReadExact(std::string& buf, size_t n)
+{
+    buf.resize(n);
+    size_t got = 0;
+    while (got < n)
+    {
+        ssize_t r = recv(m_fd, buf.data() + got, n - got, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        got += (size_t)r;
+    }
+    return true;
+}
+
+void Session::ReadLoop()
+{
+    std::string head, rest;
+    while (!m_stop)
+    {
+        if (!ReadExact(head, kHeaderSize))
+            break;
+        Header h = ReadHeader(reinterpret_cast<const unsigned char*>(head.data()));
+        if (h.length < kHeaderSize || h.length > kMaxPacket)
+            break; // a client that breaks framing loses its link
+        if (!ReadExact(rest, h.length - kHeaderSize))
+            break;
+        Request r;
+        r.header = h;
+        r.raw = head + rest;
+        if (h.bodyFlags & kBodyEnciphered)
+        {
+            if (m_key.empty())
+                break; // enciphered before any key was agreed
+            XorStd(rest, 0, m_key);
+        }
+        if (!ParseItems(rest, r.items))
+        {
+            Reply bad;
+            bad.Error(-1, "请求格式错误");
+            SendAnswer(r, bad);
+            continue;
+        }
+        r.function = r.items.Get(35);
+        m_server.Record(r);
+        if (r.function == "9" || r.function == "8")
+            HandleHandshake(r);
+        else
+            HandleRequest(r);
+    }
+    m_stop = true;
+    shutdown(m_fd, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> g(m_pushMutex);
+        for (auto& [id, p] : m_pushers)
+            p->cancel = true;
+    }
+    m_ended = true;
+    m_server.SessionEnded(this);
+}
+
+void Session::HandleHandshake(const Request& r)
+{
+    Faults f = m_server.GetFaults();
+    Reply reply;
+    if (r.function == "9")
+    {
+        if (!f.refuseHandshake.empty())
+        {
+            reply.Row(Items().Add(507, -1).Add(240, -1).Add(241, f.refuseHandshake));
+        }
+        else if (r.items.Get(235) != "RSA1024")
+        {
+            reply.Row(Items().Add(507, -1).Add(240, -1).Add(241, "不支持的认证方式"));
+        }
+        else
+        {
+            m_challenge = RandomHex(8);
+            reply.Row(Items()
+                          .Add(507, 1)
+                          .Add(240, 1)
+                          .Add(242, m_server.Key().ModulusHex())
+                          .Add(243, m_server.Key().ExponentHex())
+                          .Add(389, m_challenge));
+        }
+        SendAnswer(r, reply);
+        return;
+    }
+    // Second exchange: the record enciphered under the server's key.
+    HandshakeRecord rec;
+    std::string plain;
+    bool ok = m_server.Key().DecryptHex(r.items.Get(245), plain);
+    if (ok)
+    {
+        rec.raw = plain;
+        rec.fields = SplitRecord(plain);
+        m_server.RecordHandshake(rec);
+    }
+    std::string refusal;
+    if (!ok || rec.fields.size() != 9 || plain.empty() || plain.back() != ',')
+        refusal = "认证数据错误";
+    else if (!m_server.CheckCredentials(rec.fields[0], rec.fields[1]))
+        refusal = "通信认证失败";
+    else if (!m_challenge.empty() && r.items.Get(390) != Md5HexUpper(m_challenge + m_challenge))
+        refusal = "认证校验失败";
+    else if (!f.refuseLogin.empty())
+        refusal = f.refuseLogin;
+    if (!refusal.empty())
+    {
+        reply.Row(Items().Add(507, -1).Add(240, -1).Add(241, refusal));
+        SendAnswer(r, reply);
+        return;
+    }
+    reply.Row(Items().Add(507, 1).Add(240, 1).Add(203, "SIM-" + RandomHex(4)));
+    SendAnswer(r, reply);
+    // From here on both directions use the session key; the answer above
+    // still went out in the clear, as the client installs the cipher only
+    // after reading it.
+    m_key = rec.fields[2];
+    m_authenticated = true;
+    ++m_server.m_handshakes;
+}
+
+void Session::HandleRequest(const Request& r)
+{
+    Reply reply;
+    if (!m_authenticated)
+    {
+        reply.Error(-1, "未通过通信认证");
+        SendAnswer(r, reply);
+        return;
+    }
+    if (m_server.GetFaults().stall)
+        return;
+    if (r.header.kind == kKindUnsubscribe)
+    {
+        CancelPushes(r.items.Get(384));
+        reply.Row(Items().Add(507, 1));
+        SendAnswer(r, reply);
+        return;
+    }
+    Handler h = m_server.Find(r.function);
+    if (!h)
+        reply.Error(-1, "功能号不存在");
+    else
+        h(*this, r, reply);
+    if (reply.delayMs > 0)
+    {
+        // A slow answer still ends when the link is dropped.
+        for (int waited = 0; waited < reply.delayMs && !m_stop; waited += 10)
+            SleepMs(10);
+    }
+    SendAnswer(r, reply);
+}
+
+bool Session::SendRaw(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> g(m_sendMutex);
+    size_t sent = 0;
+    while (sent < bytes.size())
+    {
+        ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += (size_t)n;
+    }
+    return true;
+}
+
+bool Session::SendPacket(Header h, std::string body, bool mayEncipher)
+{
+    if (mayEncipher && !m_key.empty() && m_server.Encipher())
+    {
+        XorStd(body, 0, m_key);
+        h.bodyFlags |= kBodyEnciphered;
+    }
+    return SendRaw(MakePacket(h, body));
+}
+
+void Session::SendAnswer(const Request& r, Reply& reply)
+{
+    Faults f = m_server.TakeAnswerFaults();
+    if (f.garbage)
+    {
+        std::string junk = RandomHex(f.garbage).substr(0, f.garbage);
+        SendRaw(junk);
+        Drop();
+        return;
+    }
+    // Build the answer's record packets (before any compression).
+    std::vector<std::pair<Header, std::string>> packets;
+    for (size_t i = 0; i < reply.rows.size(); ++i)
+    {
+        Header h;
+        h.id = r.header.id;
+        h.kind = r.header.kind;
+        if (reply.compact)
+            h.bodyFlags |= kBodyCompact;
+        if (i + 1 == reply.rows.size())
+            h.msgFlags |= kMsgLast;
+        std::string body = (reply.compact && i > 0) ? reply.rows[i].CompactBody()
+                                                    : reply.rows[i].Body();
+        packets.emplace_back(h, body);
+    }
+    if (packets.empty())
+    {
+        Header h;
+        h.id = r.header.id;
+        h.kind = r.header.kind;
+        h.msgFlags = kMsgLast | kMsgClosing;
+        packets.emplace_back(h, std::string());
+    }
+    if (r.function == "9" || r.function == "8")
+        for (auto& p : packets)
+            p.first.msgFlags |= kMsgControl;
+
+    if (reply.compressPiece > 0 || f.oversizedCompressed)
+    {
+        std::string inner;
+        for (auto& [h, body] : packets)
+            inner += MakePacket(h, body);
+        std::string zipped;
+        if (f.oversizedCompressed)
+            zipped = RandomHex(kMaxCompressedPieces); // 2x the limit, not inflatable
+        else
+        {
+            uLongf len = compressBound(inner.size());
+            zipped.resize(len);
+            compress(reinterpret_cast<Bytef*>(zipped.data()), &len,
+                     reinterpret_cast<const Bytef*>(inner.data()), inner.size());
+            zipped.resize(len);
+        }
+        size_t piece = reply.compressPiece ? reply.compressPiece : 4000;
+        piece = std::min(piece, kMaxPacket - kHeaderSize);
+        packets.clear();
+        for (size_t at = 0; at < zipped.size(); at += piece)
+        {
+            Header h;
+            h.id = r.header.id;
+            h.kind = r.header.kind;
+            h.bodyFlags = kBodyCompressed;
+            if (at + piece >= zipped.size())
+            {
+                h.bodyFlags |= kBodyLastPiece;
+                h.msgFlags |= kMsgLast;
+            }
+            packets.emplace_back(h, zipped.substr(at, piece));
+        }
+    }
+
+    int sent = 0;
+    for (auto& [h, body] : packets)
+    {
+        if (f.closeAfterPackets >= 0 && sent >= f.closeAfterPackets)
+        {
+            Drop();
+            return;
+        }
+        bool mayEncipher = !(r.function == "9" || r.function == "8");
+        if (f.truncate || f.badLength >= 0)
+        {
+            std::string b = body;
+            Header hh = h;
+            if (mayEncipher && !m_key.empty() && m_server.Encipher())
+            {
+                XorStd(b, 0, m_key);
+                hh.bodyFlags |= kBodyEnciphered;
+            }
+            std::string bytes = MakePacket(hh, b);
+            if (f.badLength >= 0)
+            {
+                bytes[0] = char(f.badLength & 0xff);
+                bytes[1] = char((f.badLength >> 8) & 0xff);
+                SendRaw(bytes);
+            }
+            else
+            {
+                SendRaw(bytes.substr(0, bytes.size() / 2));
+                Drop();
+            }
+            return;
+        }
+        if (!SendPacket(h, body, mayEncipher))
+            return;
+        ++sent;
+    }
+}
+
+void Session::StartPushes(const std::string& subscriptionId, int count, int everyMs,
+                          std::function<Items(int)> make, bool endByServer)
+{
+    auto p = std::make_unique<Pusher>();
+    Pusher* raw = p.get();
+    raw->thread = std::thread([this, raw, subscriptionId, count, everyMs, make, endByServer] {
+        for (int i = 0; i < count && !raw->cancel && !m_stop; ++i)
+        {
+            for (int waited = 0; waited < everyMs && !raw->cancel && !m_stop; waited += 5)
+                SleepMs(5);
+            if (raw->cancel || m_stop)
+                return;
+            Items items = make(i);
+            items.Add(384, subscriptionId);
+            Header h;
+            h.id = m_pushId++;
+            h.kind = kKindPush;
+            if (!SendPacket(h, items.Body()))
+                return;
+        }
+        if (endByServer && !raw->cancel && !m_stop)
+        {
+            Header h;
+            h.id = m_pushId++;
+            h.kind = kKindPush;
+            h.msgFlags = kMsgControl;
+            SendPacket(h, Items().Add(35, 14).Add(384, subscriptionId).Body());
+        }
+    });
+    std::unique_ptr<Pusher> old;
+    {
+        std::lock_guard<std::mutex> g(m_pushMutex);
+        auto& slot = m_pushers[subscriptionId];
+        old = std::move(slot);
+        slot = std::move(p);
+    }
+    if (old)
+    {
+        old->cancel = true;
+        if (old->thread.joinable())
+            old->thread.join();
+    }
+}
+
+void Session::CancelPushes(const std::string& subscriptionId)
+{
+    std::unique_ptr<Pusher> p;
+    {
+        std::lock_guard<std::mutex> g(m_pushMutex);
+        auto it = m_pushers.find(subscriptionId);
+        if (it == m_pushers.end())
+            return;
+        p = std::move(it->second);
+        m_pushers.erase(it);
+    }
+    p->cancel = true;
+    if (p->thread.joinable())
+        p->thread.join();
+}
+
+bool Session::SendGlobalPush(const Items& items)
+{
+    Header h;
+    h.id = m_pushId++;
+    h.kind = kKindPush;
+    return SendPacket(h, items.Body());
+}
+} // namespace sim

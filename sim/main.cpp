@@ -1,0 +1,65 @@
+// brindle-sim: the loopback trading server as a program, for the demo and
+// for trying the client by hand.
+//   brindle-sim [--port N] [--key file.pem] [--save-key file.pem]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "sim/SimServer.h"
+
+static volatile sig_atomic_t g_stop = 0;
+static void OnSignal(int) { g_stop = 1; }
+
+int main(int argc, char** argv)
+{
+    int port = 17700;
+    std::string keyFile, saveKey;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string a = argv[i];
+        if (a == "--port" && i + 1 < argc)
+            port = atoi(argv[++i]);
+        else if (a == "--key" && i + 1 < argc)
+            keyFile = argv[++i];
+        else if (a == "--save-key" && i + 1 < argc)
+            saveKey = argv[++i];
+        else
+        {
+            fprintf(stderr, "usage: %s [--port N] [--key file.pem] [--save-key file.pem]\n",
+                    argv[0]);
+            return 2;
+        }
+    }
+    sim::SimServer server;
+    if (!keyFile.empty())
+    {
+        auto key = sim::RsaKeyPair::LoadPem(keyFile);
+        if (!key)
+        {
+            fprintf(stderr, "brindle-sim: cannot read key %s\n", keyFile.c_str());
+            return 1;
+        }
+        server.SetKey(std::move(key));
+    }
+    if (!saveKey.empty() && !server.Key().SavePem(saveKey))
+    {
+        fprintf(stderr, "brindle-sim: cannot write key %s\n", saveKey.c_str());
+        return 1;
+    }
+    if (!server.Start(port))
+    {
+        fprintf(stderr, "brindle-sim: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    printf("brindle-sim listening on 127.0.0.1:%d\n", server.Port());
+    fflush(stdout);
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
+    while (!g_stop)
+        pause();
+    server.Stop();
+    return 0;
+}
