@@ -9,3 +9,5 @@
 #include "platform/core/Sync.h"
 #include "platform/core/WinError.h"
 #include "platform/core/File.h"
+#include "platform/core/AppInfo.h"
+#include "platform/core/NumParse.h"
