@@ -1,0 +1,443 @@
+// CMemRecord: ordering, search and grouping.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "records/MemRecord.h"
+#include "records/MemRecordInt.h"
+#include "records/NumText.h"
+#include "records/RecordSort.h"
+
+using namespace memrecord;
+
+namespace memrecord
+{
+const double kPow10[17] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                           1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
+SearchKey MakeSearchKey(const tagFIELDINFO& f, const char* text)
+{
+    SearchKey k;
+    k.text = text ? text : "";
+    if (f.cType == 'I')
+        k.i = numtext::ParseDecimalInt64(k.text);
+    else if (f.cType == 'R')
+        k.d = numtext::ParseDecimalDouble(k.text);
+    return k;
+}
+
+int CompareWithKey(const tagFIELDINFO& f, const char* rec, const SearchKey& key)
+{
+    const char* p = rec + f.nOffset;
+    switch (f.cType)
+    {
+    case 'I':
+    {
+        // The text's value may lie outside the 32-bit range: compare wide.
+        const long long v = ReadI(p);
+        return v < key.i ? -1 : (v > key.i ? 1 : 0);
+    }
+    case 'R':
+        return CompareReal(ReadR(p), key.d, f.nDecimals);
+    default:
+    {
+        // The field's text (at most width bytes) against the whole text,
+        // byte by byte as unsigned bytes.
+        const size_t width = (size_t)f.nWidth;
+        const unsigned char* a = (const unsigned char*)p;
+        const unsigned char* b = (const unsigned char*)key.text;
+        size_t i = 0;
+        for (; i < width && a[i] && a[i] == b[i]; ++i)
+        {
+        }
+        const unsigned ca = i < width ? a[i] : 0;
+        const unsigned cb = b[i];
+        return ca < cb ? -1 : (ca > cb ? 1 : 0);
+    }
+    }
+}
+} // namespace memrecord
+
+namespace
+{
+class SharedHold
+{
+public:
+    explicit SharedHold(CMemRecord& r) : m_r(r) { m_r.acquireLockShared(); }
+    ~SharedHold() { m_r.releaseLockShared(); }
+    SharedHold(const SharedHold&) = delete;
+    SharedHold& operator=(const SharedHold&) = delete;
+
+private:
+    CMemRecord& m_r;
+};
+
+class ExclusiveHold
+{
+public:
+    explicit ExclusiveHold(CMemRecord& r) : m_r(r) { m_r.acquireLockExclusive(); }
+    ~ExclusiveHold() { m_r.releaseLockExclusive(); }
+    ExclusiveHold(const ExclusiveHold&) = delete;
+    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+private:
+    CMemRecord& m_r;
+};
+
+// "a goes before b" for one key of each type. Specialised per type so that
+// the common single-key sorts compare without a type switch.
+struct LessI
+{
+    int off;
+    int dir;
+    bool operator()(const char* a, const char* b) const
+    {
+        return dir * CompareLong(ReadI(a + off), ReadI(b + off)) < 0;
+    }
+};
+struct LessR
+{
+    int off;
+    int decimals;
+    int dir;
+    bool operator()(const char* a, const char* b) const
+    {
+        return dir * CompareReal(ReadR(a + off), ReadR(b + off), decimals) < 0;
+    }
+};
+struct LessC
+{
+    int off;
+    size_t width;
+    int dir;
+    bool operator()(const char* a, const char* b) const
+    {
+        return dir * CompareText(a + off, b + off, width) < 0;
+    }
+};
+// Several keys: the first key on which the two differ decides.
+struct LessMulti
+{
+    const tagFIELDINFO* const* keys;
+    int n;
+    int dir;
+    bool operator()(const char* a, const char* b) const
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int c = CompareField(*keys[i], a, b);
+            if (c != 0)
+                return dir * c < 0;
+        }
+        return false;
+    }
+};
+
+template <class Less> void SortPointers(char** first, size_t n, Less less)
+{
+    // The buffer is at most half the range; when memory is short the sort
+    // still completes with a smaller one (or none).
+    size_t cap = (n + 1) / 2;
+    std::unique_ptr<char*[]> buf;
+    while (cap > 0)
+    {
+        buf.reset(new (std::nothrow) char*[cap]);
+        if (buf)
+            break;
+        cap /= 2;
+    }
+    recordsort::StableSort(first, n, buf.get(), cap, less);
+}
+} // namespace
+
+#define VALID_COLUMN(c) ((c) >= 0 && (size_t)(c) < m_fields.size())
+
+void CMemRecord::SortUnlocked(const int* keys, int nKeys, int direction, int from, int to)
+{
+    const int count = m_nCount;
+    if (from < 0 || from >= count)
+        from = 0;
+    if (to < 0 || to >= count)
+        to = count - 1;
+    m_nSortField = keys[0];
+    m_nSortDirection = direction;
+    // Only a sort of the whole set leaves it in the remembered order.
+    m_bInSortOrder = from == 0 && to == count - 1;
+    if (from >= to)
+        return;
+    char** first = m_records.data() + from;
+    const size_t n = (size_t)(to - from + 1);
+    if (nKeys == 1)
+    {
+        const tagFIELDINFO& f = m_fields[(size_t)keys[0]];
+        switch (f.cType)
+        {
+        case 'I':
+            SortPointers(first, n, LessI{f.nOffset, direction});
+            break;
+        case 'R':
+            SortPointers(first, n, LessR{f.nOffset, f.nDecimals, direction});
+            break;
+        default:
+            SortPointers(first, n, LessC{f.nOffset, (size_t)f.nWidth, direction});
+            break;
+        }
+        return;
+    }
+    std::vector<const tagFIELDINFO*> fields;
+    try
+    {
+        for (int i = 0; i < nKeys; ++i)
+            fields.push_back(&m_fields[(size_t)keys[i]]);
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    SortPointers(first, n, LessMulti{fields.data(), (int)fields.size(), direction});
+}
+
+void CMemRecord::Sort(int column, bool ascending, int from, int to)
+{
+    ExclusiveHold hold(*this);
+    if (!VALID_COLUMN(column) || m_nCount < 2)
+        return;
+    SortUnlocked(&column, 1, ascending ? 1 : -1, from, to);
+}
+
+void CMemRecord::Sort(const char* name, bool ascending, int from, int to)
+{
+    ExclusiveHold hold(*this);
+    Sort(FindIndex(name), ascending, from, to);
+}
+
+void CMemRecord::Sort(int* columns, int n, bool ascending, int from, int to)
+{
+    ExclusiveHold hold(*this);
+    if (m_nCount < 2 || m_fields.empty() || !columns || n < 1)
+        return;
+    std::vector<int> keys;
+    try
+    {
+        for (int i = 0; i < n; ++i)
+            if (VALID_COLUMN(columns[i]))
+                keys.push_back(columns[i]);
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    if (keys.empty())
+        return;
+    SortUnlocked(keys.data(), (int)keys.size(), ascending ? 1 : -1, from, to);
+}
+
+int CMemRecord::LocateUnlocked(int column, const char* text, int from, int to)
+{
+    const int count = m_nCount;
+    if (!VALID_COLUMN(column) || count <= 0)
+        return -1;
+    if (from < 0 || from >= count)
+        from = 0;
+    if (to < 0 || to >= count)
+        to = count - 1;
+    const tagFIELDINFO& f = m_fields[(size_t)column];
+    const SearchKey key = MakeSearchKey(f, text);
+    for (int i = from; i <= to; ++i)
+        if (CompareWithKey(f, m_records[(size_t)i], key) == 0)
+            return i;
+    return -1;
+}
+
+int CMemRecord::Locate(int column, const char* text, int from, int to)
+{
+    SharedHold hold(*this);
+    return LocateUnlocked(column, text, from, to);
+}
+
+int CMemRecord::Locate(const char* name, const char* text, int from, int to)
+{
+    SharedHold hold(*this);
+    return LocateUnlocked(FindIndex(name), text, from, to);
+}
+
+int CMemRecord::QuickFind(const char* text)
+{
+    SharedHold hold(*this);
+    const int count = m_nCount;
+    if (count <= 0 || !VALID_COLUMN(m_nSortField))
+        return -1;
+    // Changed since the sort: the order a binary search needs may be gone,
+    // so look linearly (the first equal record, as the search would give).
+    if (!m_bInSortOrder)
+        return LocateUnlocked(m_nSortField, text, 0, count - 1);
+    const tagFIELDINFO& f = m_fields[(size_t)m_nSortField];
+    const SearchKey key = MakeSearchKey(f, text);
+    const int dir = m_nSortDirection;
+    // Lower bound: the first record r for which dir * compare(r, text) < 0
+    // does not hold.
+    size_t lo = 0, n = (size_t)count;
+    while (n > 0)
+    {
+        const size_t half = n / 2;
+        if (dir * CompareWithKey(f, m_records[lo + half], key) < 0)
+        {
+            lo += half + 1;
+            n -= half + 1;
+        }
+        else
+            n = half;
+    }
+    if (lo < (size_t)count && CompareWithKey(f, m_records[lo], key) == 0)
+        return (int)lo;
+    return -1;
+}
+
+int CMemRecord::Find(int column, const char* text)
+{
+    SharedHold hold(*this);
+    if (m_nCount <= 0 || !VALID_COLUMN(column))
+        return -1;
+    if (column == m_nSortField)
+        return QuickFind(text);
+    return LocateUnlocked(column, text, 0, m_nCount - 1);
+}
+
+int CMemRecord::RecordLocate(CMemRecord* target, int n, int* columns, int position)
+{
+    if (!target)
+        return -1;
+    SharedHold tgt(*target);
+    SharedHold hold(*this);
+    const char* rec = RecordAt(position);
+    if (!rec || target->m_fields.empty())
+        return -1;
+    const int count = target->m_nCount;
+    if (n < 1 || !columns)
+        return count > 0 ? 0 : -1;
+    // The target's descriptors read both records (the sets share a layout);
+    // a column whose value would lie beyond this set's record is ignored,
+    // so a mismatched layout cannot read past the record.
+    std::vector<const tagFIELDINFO*> keys;
+    try
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int c = columns[i];
+            if (c < 0 || (size_t)c >= target->m_fields.size())
+                continue;
+            const tagFIELDINFO& f = target->m_fields[(size_t)c];
+            const int bytes = f.cType == 'I' ? 4 : (f.cType == 'R' ? 8 : f.nWidth + 1);
+            if (f.nOffset + bytes <= m_nRecordSize)
+                keys.push_back(&f);
+        }
+    }
+    catch (const std::exception&)
+    {
+        return -1;
+    }
+    for (int r = 0; r < count; ++r)
+    {
+        const char* t = target->m_records[(size_t)r];
+        bool match = true;
+        for (const tagFIELDINFO* f : keys)
+            if (CompareField(*f, rec, t) != 0)
+            {
+                match = false;
+                break;
+            }
+        if (match)
+            return r;
+    }
+    return -1;
+}
+
+void CMemRecord::GroupFromUnlocked(CMemRecord* source, int n, const int* keyColumns)
+{
+    // Called with source held shared and this set exclusive.
+    EmptyUnlocked();
+    if (source->m_fields.empty())
+        return;
+    m_fields = source->m_fields;
+    m_nRecordSize = source->m_nRecordSize.load();
+    m_nFieldCount = source->m_nFieldCount.load();
+    const size_t nf = m_fields.size();
+    std::vector<char> isKey(nf, 0);
+    std::vector<const tagFIELDINFO*> keys;
+    if (keyColumns)
+        for (int i = 0; i < n; ++i)
+        {
+            const int c = keyColumns[i];
+            if (c >= 0 && (size_t)c < nf && !isKey[(size_t)c])
+            {
+                isKey[(size_t)c] = 1;
+                keys.push_back(&m_fields[(size_t)c]);
+            }
+        }
+    const int count = source->m_nCount;
+    for (int s = 0; s < count; ++s)
+    {
+        const char* src = source->m_records[(size_t)s];
+        int group = -1;
+        const int groups = m_nCount;
+        for (int g = 0; g < groups && group < 0; ++g)
+        {
+            bool match = true;
+            for (const tagFIELDINFO* f : keys)
+                if (CompareField(*f, src, m_records[(size_t)g]) != 0)
+                {
+                    match = false;
+                    break;
+                }
+            if (match)
+                group = g;
+        }
+        if (group < 0)
+        {
+            AppendUnlocked(src, true);
+            continue;
+        }
+        char* rec = m_records[(size_t)group];
+        for (size_t c = 0; c < nf; ++c)
+        {
+            if (isKey[c])
+                continue;
+            const tagFIELDINFO& f = m_fields[c];
+            const char* sv = src + f.nOffset;
+            const char* gv = rec + f.nOffset;
+            if (f.cType == 'I')
+                // Summed wide and saturated: a total never wraps to the
+                // other sign.
+                SetLongUnlocked((int)c,
+                                numtext::SaturateLong((long long)ReadI(gv) + ReadI(sv)), rec);
+            else if (f.cType == 'R')
+                SetDoubleUnlocked((int)c, ReadR(gv) + ReadR(sv), rec);
+        }
+    }
+}
+
+void CMemRecord::GroupFrom(CMemRecord* source, int n, int* keyColumns)
+{
+    if (!source)
+        return;
+    if (source == this)
+    {
+        // Grouping a set into itself groups a snapshot of it.
+        CMemRecord snapshot(*this);
+        ExclusiveHold hold(*this);
+        GroupFromUnlocked(&snapshot, n, keyColumns);
+        return;
+    }
+    SharedHold src(*source);
+    ExclusiveHold hold(*this);
+    try
+    {
+        GroupFromUnlocked(source, n, keyColumns);
+    }
+    catch (const std::exception&)
+    {
+        // Memory ran short: what was grouped so far stays.
+    }
+}
+
+void CMemRecord::GroupFrom(CMemRecord* source, int keyColumn) { GroupFrom(source, 1, &keyColumn); }
