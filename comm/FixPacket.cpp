@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstring>
 
+namespace OrloComm
+{
+
 LONG FixAtol(const char* text, int n)
 {
     int i = 0;
@@ -367,3 +370,4 @@ int AppendFixRaw(char* packet, int used, int limit, const void* data, LONG lengt
     packet[used + h + length] = FIX_SOH;
     return Commit(packet, used, limit, (int)n);
 }
+} // namespace OrloComm

@@ -6,6 +6,9 @@
 
 #include "platform/core/WinTypes.h"
 
+namespace OrloComm
+{
+
 // Header layout. Bytes 9-11 are reserved and stay 0.
 #pragma pack(push, 1)
 struct tagFIXPACKETHEADER
@@ -172,3 +175,4 @@ int AppendFixLong(char* packet, int used, int limit, LONG tag, LONG value);
 int AppendFixDouble(char* packet, int used, int limit, LONG tag, double value);
 // "95=n" SOH "96=" n raw bytes SOH. A negative length is refused.
 int AppendFixRaw(char* packet, int used, int limit, const void* data, LONG length);
+} // namespace OrloComm

@@ -10,6 +10,7 @@
 #include "comm/FixPacket.h"
 #include "tests/support/TestSupport.h"
 
+using namespace OrloComm;
 using testsupport::Hex;
 
 namespace

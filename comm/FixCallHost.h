@@ -1,0 +1,41 @@
+// What a request object needs of its connection: packet ids, the pending
+// list, the send path, the state of the receive thread and the connection's
+// packet buffers. The connection object implements it; tests use a double.
+// Both copies of the request code (the program's and the voucher library's)
+// reach the one connection through this interface, so its layout is shared.
+#pragma once
+
+#include "platform/core/WinTypes.h"
+
+namespace OrloComm
+{
+class CFixCall;
+class CIOBuffer;
+
+class CFixCallHost
+{
+public:
+    // The connection's packet-id counter after an atomic increment (1, 2 ...).
+    virtual LONG NextPacketId() = 0;
+    // Under the pending-list lock: adds a reference to the request and lists
+    // it, so that the receive thread can find it by packet id. True.
+    virtual BOOL AddPending(CFixCall* request) = 0;
+    // Under the pending-list lock: takes this request off the list and drops
+    // the list's reference; false when it is not listed (the receive thread
+    // or a link break took it first).
+    virtual BOOL RemovePending(CFixCall* request) = 0;
+    // Writes one packet (length bytes, a zero byte behind them). Before the
+    // handshake has ended only packets with mayBeforeAuth get out (else -1).
+    // Returns the bytes written, or 0 or less on failure.
+    virtual LONG SendReq(char* packet, int length, BOOL mayBeforeAuth) = 0;
+    // True once the receive thread has been told to stop (the connection is
+    // closing): a caller waiting for an answer gives up.
+    virtual BOOL IsReceiveStopping() = 0;
+    // A buffer of the connection's packet allocator (4096 bytes) with one
+    // reference, or null.
+    virtual CIOBuffer* AllocatePacketBuffer() = 0;
+
+protected:
+    virtual ~CFixCallHost() = default;
+};
+} // namespace OrloComm
