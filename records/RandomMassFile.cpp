@@ -1,14 +1,13 @@
 #include "records/RandomMassFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 #include <zlib.h>
+
+#include "platform/core/File.h"
+#include "platform/core/Sync.h"
 
 // The file is read and written with positional I/O only, never through a
 // mapped view: another process may shrink the file at any time, and a read
@@ -27,47 +26,38 @@ const uint64_t kMaxInflateRatio = 1032;
 // The text form's needed size ((length + 3) & ~3) + 4 must stay a LONG.
 const DWORD kMaxBlockLength = 0x7FFFFFF0;
 
-bool ReadAt(int fd, uint64_t offset, void* buf, size_t n)
+// Full-length positional reads and writes: a short read means the file
+// ends early (cut short meanwhile) and fails the operation.
+bool ReadAt(HANDLE file, uint64_t offset, void* buf, size_t n)
 {
-    auto* p = static_cast<unsigned char*>(buf);
-    while (n)
-    {
-        ssize_t got = pread(fd, p, n, (off_t)offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false; // error, or the file ends early (truncated meanwhile)
-        p += got;
-        n -= (size_t)got;
-        offset += (uint64_t)got;
-    }
-    return true;
+    return FileReadAt(file, buf, n, offset) == (long long)n;
 }
 
-bool WriteAt(int fd, uint64_t offset, const void* buf, size_t n)
+bool WriteAt(HANDLE file, uint64_t offset, const void* buf, size_t n)
 {
-    auto* p = static_cast<const unsigned char*>(buf);
-    while (n)
-    {
-        ssize_t put = pwrite(fd, p, n, (off_t)offset);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        p += put;
-        n -= (size_t)put;
-        offset += (uint64_t)put;
-    }
-    return true;
+    return FileWriteAt(file, buf, n, offset) == (long long)n;
 }
 
-bool FileSize(int fd, uint64_t& size)
+bool FileSize(HANDLE file, uint64_t& size)
 {
-    struct stat st;
-    if (fstat(fd, &st) != 0)
+    DWORD high = 0;
+    SetLastError(0);
+    DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != 0)
         return false;
-    size = (uint64_t)st.st_size;
+    size = (uint64_t)high << 32 | low;
     return true;
+}
+
+// Cuts or extends the file to size bytes (new bytes read as zeros).
+bool SetFileSize(HANDLE file, uint64_t size)
+{
+    LONG high = (LONG)(size >> 32);
+    SetLastError(0);
+    if (SetFilePointer(file, (LONG)(DWORD)size, &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != 0)
+        return false;
+    return SetEndOfFile(file) != FALSE;
 }
 
 WORD GetLE16(const BYTE* p)
@@ -169,6 +159,19 @@ bool SlotSound(const tagRANDOMMASSSLOT& s, const tagRANDOMMASSHEADER& h)
     return true;
 }
 
+// Reads the header of an open file into raw; true when it describes a valid
+// container: at least 80 bytes, the magic, a directory end that matches the
+// slot count and lies within the file, and a total size equal to the file's.
+bool ReadValidHeader(HANDLE file, BYTE* raw)
+{
+    uint64_t size = 0;
+    if (!FileSize(file, size) || size < kHeaderSize || !ReadAt(file, 0, raw, kHeaderSize))
+        return false;
+    tagRANDOMMASSHEADER h;
+    DecodeHeader(raw, h);
+    return HeaderValid(h) && h.dwTotal == size;
+}
+
 DWORD RoundUp(DWORD v, DWORD to)
 {
     return (v + to - 1) / to * to;
@@ -213,7 +216,7 @@ struct CRandomMassFile::Image
     std::vector<tagRANDOMMASSSLOT> slots;
 };
 
-CRandomMassFile::CRandomMassFile() : m_hFile(-1) {}
+CRandomMassFile::CRandomMassFile() : m_hFile(INVALID_HANDLE_VALUE) {}
 
 CRandomMassFile::~CRandomMassFile()
 {
@@ -228,10 +231,10 @@ void CRandomMassFile::SetFilename(const char* path)
 
 void CRandomMassFile::Close()
 {
-    if (m_hFile >= 0)
+    if (m_hFile != INVALID_HANDLE_VALUE)
     {
-        close(m_hFile);
-        m_hFile = -1;
+        CloseHandle(m_hFile);
+        m_hFile = INVALID_HANDLE_VALUE;
     }
 }
 
@@ -239,57 +242,50 @@ BOOL CRandomMassFile::IsRandomMassFile(const char* path)
 {
     if (!path || !*path)
         return FALSE;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
         return FALSE;
-    BOOL valid = FALSE;
-    uint64_t size = 0;
     BYTE raw[kHeaderSize];
-    if (FileSize(fd, size) && size >= kHeaderSize && ReadAt(fd, 0, raw, kHeaderSize))
-    {
-        tagRANDOMMASSHEADER h;
-        DecodeHeader(raw, h);
-        valid = HeaderValid(h) && h.dwTotal == size;
-    }
-    close(fd);
+    BOOL valid = ReadValidHeader(file, raw);
+    CloseHandle(file);
     return valid;
 }
 
 BOOL CRandomMassFile::Open()
 {
-    if (m_hFile >= 0)
+    if (m_hFile != INVALID_HANDLE_VALUE)
         return TRUE;
     if (m_strFileName.IsEmpty())
         return FALSE;
-    int fd = open(m_strFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE file = CreateFile(m_strFileName, GENERIC_READ | GENERIC_WRITE, share, NULL, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
         return FALSE;
 
-    uint64_t size = 0;
     BYTE raw[kHeaderSize];
-    bool valid = false;
-    if (FileSize(fd, size) && size >= kHeaderSize && ReadAt(fd, 0, raw, kHeaderSize))
-    {
-        tagRANDOMMASSHEADER h;
-        DecodeHeader(raw, h);
-        valid = HeaderValid(h) && h.dwTotal == size;
-    }
-    if (!valid)
+    if (!ReadValidHeader(file, raw))
     {
         // Not a container (or a new, empty file): start afresh.
+        CloseHandle(file);
+        file = CreateFile(m_strFileName, GENERIC_READ | GENERIC_WRITE, share, NULL, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, NULL);
+        if (file == INVALID_HANDLE_VALUE)
+            return FALSE;
         tagRANDOMMASSHEADER h;
         memset(&h, 0, sizeof(h));
         h.wMagic = MAGIC;
         h.wDirEnd = (WORD)kHeaderSize;
         h.dwTotal = kHeaderSize;
         EncodeHeader(h, raw);
-        if (ftruncate(fd, 0) != 0 || !WriteAt(fd, 0, raw, kHeaderSize))
+        if (!WriteAt(file, 0, raw, kHeaderSize))
         {
-            close(fd);
+            CloseHandle(file);
             return FALSE;
         }
     }
-    m_hFile = fd;
+    m_hFile = file;
     return TRUE;
 }
 
@@ -348,7 +344,7 @@ BOOL CRandomMassFile::MoveBytes(Image& img, DWORD from, DWORD length, DWORD to)
         return FALSE;
     if (end > img.hdr.dwTotal)
     {
-        if (ftruncate(m_hFile, (off_t)end) != 0)
+        if (!SetFileSize(m_hFile, end))
             return FALSE;
         img.hdr.dwTotal = (DWORD)end;
     }
@@ -436,7 +432,7 @@ BOOL CRandomMassFile::WriteRandomMass(DWORD key, const BYTE* data, LONG length)
         return FALSE;
     if (img.hdr.dwTotal < S)
     {
-        if (ftruncate(m_hFile, (off_t)S) != 0)
+        if (!SetFileSize(m_hFile, S))
             return FALSE;
         img.hdr.dwTotal = (DWORD)S;
         if (!StoreDirectory(img))

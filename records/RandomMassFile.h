@@ -129,6 +129,6 @@ private:
     BOOL MoveBytes(Image& img, DWORD from, DWORD length, DWORD to);
     void DropDamagedSlots(Image& img);
 
-    int m_hFile;           // the open container file; -1 when closed
+    HANDLE m_hFile;        // the open container file; INVALID_HANDLE_VALUE when closed
     CString m_strFileName; // path of the container
 };
