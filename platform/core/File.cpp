@@ -760,3 +760,164 @@ std::string GetProgramFolder()
     std::string p(path, (size_t)n);
     return p.substr(0, p.rfind('/') + 1);
 }
+
+std::string GetUserConfigFolder()
+{
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/')
+        base = xdg;
+    else
+    {
+        const char* home = getenv("HOME");
+        base = std::string(home && *home ? home : "/tmp") + "/.config";
+    }
+    if (base.back() != '/')
+        base += '/';
+    return base + "Brindlecove/";
+}
+
+BOOL CreateFolderPath(const std::string& path, bool privateMode)
+{
+    std::string p = NativePath(path.c_str());
+    struct stat st;
+    if (p.empty())
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    for (size_t i = 1; i <= p.size(); ++i)
+    {
+        if (i < p.size() && p[i] != '/')
+            continue;
+        std::string part = p.substr(0, i);
+        if (::stat(part.c_str(), &st) == 0)
+        {
+            if (!S_ISDIR(st.st_mode))
+            {
+                SetLastError(ERROR_PATH_NOT_FOUND);
+                return FALSE;
+            }
+            continue;
+        }
+        if (::mkdir(part.c_str(), privateMode ? 0700 : 0777) != 0 && errno != EEXIST)
+        {
+            SetPathError(errno, part);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL ReadWholeFile(const std::string& path, std::string* out)
+{
+    out->clear();
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        SetPathError(errno, path);
+        return FALSE;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // Read to the end rather than trusting the size: the file may change.
+    char buf[65536];
+    for (;;)
+    {
+        size_t got = 0;
+        if (!ReadAll(fd, buf, sizeof buf, -1, &got))
+        {
+            int err = errno;
+            ::close(fd);
+            SetErrnoError(err);
+            return FALSE;
+        }
+        if (got == 0)
+            break;
+        out->append(buf, got);
+    }
+    ::close(fd);
+    return TRUE;
+}
+
+BOOL ReplaceFileContents(const std::string& pathIn, const void* data, size_t n, unsigned newMode)
+{
+    std::string path = NativePath(pathIn.c_str());
+    if (path.empty() || path.back() == '/')
+    {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    // Follow a symbolic link so that the link stays and its target changes.
+    char real[PATH_MAX];
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (exists && ::realpath(path.c_str(), real))
+        path = real;
+    std::string dir = path.rfind('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
+
+    static std::atomic<unsigned> counter{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        char suffix[48];
+        snprintf(suffix, sizeof suffix, ".tmp-%d-%u", (int)getpid(), counter.fetch_add(1));
+        tmp = path + suffix;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : newMode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        SetPathError(errno, path);
+        return FALSE;
+    }
+    size_t done = 0;
+    bool ok = WriteAll(fd, static_cast<const char*>(data), n, -1, &done);
+    int err = errno;
+    if (ok && exists)
+        ::fchmod(fd, st.st_mode & 07777);
+    if (ok && ::fsync(fd) != 0)
+    {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
+    {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+    {
+        ::unlink(tmp.c_str());
+        SetErrnoError(err == EFBIG ? ENOSPC : err);
+        return FALSE;
+    }
+    // The rename itself reaches the disk with the folder.
+    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0)
+    {
+        ::fsync(d);
+        ::close(d);
+    }
+    return TRUE;
+}

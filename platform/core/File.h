@@ -138,3 +138,21 @@ PLATFORM_API UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR
 PLATFORM_API DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);
 // The executable's folder with a trailing '/' ("" when it cannot be read).
 PLATFORM_API std::string GetProgramFolder();
+
+// The per-user settings folder: "$XDG_CONFIG_HOME/Brindlecove/" (an absolute
+// XDG_CONFIG_HOME only), else "$HOME/.config/Brindlecove/", with a trailing
+// '/'. It is not created here.
+PLATFORM_API std::string GetUserConfigFolder();
+// Creates a folder and its missing parents (mode 0700 for new ones when
+// privateMode, else 0777 less the umask). TRUE when it exists afterwards.
+PLATFORM_API BOOL CreateFolderPath(const std::string& path, bool privateMode);
+// Replaces the file at path by the bytes, atomically: they are written to a
+// new file beside it, flushed to disk, renamed over path and the folder is
+// flushed. A failure at any step leaves the old file as it was and removes
+// the new one. An existing file keeps its permission bits; a new one gets
+// newMode (less the umask). A symbolic link is followed, so its target is
+// replaced. FALSE with the error set on failure.
+PLATFORM_API BOOL ReplaceFileContents(const std::string& path, const void* data, size_t n, unsigned newMode);
+// Reads a whole file. FALSE with ERROR_FILE_NOT_FOUND when it does not exist,
+// another error when it cannot be read.
+PLATFORM_API BOOL ReadWholeFile(const std::string& path, std::string* out);

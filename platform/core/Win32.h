@@ -11,3 +11,4 @@
 #include "platform/core/File.h"
 #include "platform/core/AppInfo.h"
 #include "platform/core/NumParse.h"
+#include "platform/core/Ini.h"
