@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "records/DecimalParse.h"
+#include "platform/core/NumParse.h"
 #include "records/StringFunc.h"
 #include "records/TextScan.h"
 
@@ -74,14 +74,14 @@ char* GetFlexItem(const char* items, UINT id, char* buf, int size)
 
 LONG GetFlexItemLong(const char* items, const char* name)
 {
-    return records_detail::ParseDecimalLong(ShortValue(items, name).text);
+    return DecimalAtol(ShortValue(items, name).text);
 }
 
 LONG GetFlexItemLong(const char* items, UINT id) { return GetFlexItemLong(items, IdName(id).text); }
 
 double GetFlexItemDouble(const char* items, const char* name)
 {
-    return records_detail::ParseDecimalDouble(ShortValue(items, name).text);
+    return DecimalAtof(ShortValue(items, name).text);
 }
 
 double GetFlexItemDouble(const char* items, UINT id)

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "records/DecimalParse.h"
+#include "platform/core/NumParse.h"
 #include "records/TextScan.h"
 
 using records_detail::CharWidthAt;
@@ -59,6 +59,14 @@ void CopySpan(const Span& s, char* buf, int size)
         n = CutLength(s.begin, n, (size_t)size - 1);
     memmove(buf, s.begin, n);
     buf[n] = 0;
+}
+
+// Decimal prefix of a field, read within the field only.
+LONG DecimalPrefix(const Span& s)
+{
+    LONG v = 0;
+    ParseDecimalLongN(s.begin, s.size(), &v);
+    return v;
 }
 
 bool SpanEquals(const Span& s, const char* text)
@@ -275,7 +283,7 @@ int FindSubString(const char* list, char sep, LONG v)
     if (!list || !*list)
         return -1;
     return FirstField(list, sep, [&](const Span& s) {
-        return records_detail::ParseDecimalLong(s.begin, s.end - s.begin) == v;
+        return DecimalPrefix(s) == v;
     });
 }
 
@@ -302,7 +310,7 @@ int FindSubSubString(const char* list, char sep1, char sep2, int m, LONG v)
     if (!list)
         return -1;
     return FirstSubField(list, sep1, sep2, m, [&](const Span& s) {
-        return records_detail::ParseDecimalLong(s.begin, s.end - s.begin) == v;
+        return DecimalPrefix(s) == v;
     });
 }
 
