@@ -1,5 +1,7 @@
 #include "comm/CryptoRegistry.h"
 
+#include <algorithm>
+
 #include "comm/BlowfishAlgorithm.h"
 #include "comm/Diagnostics.h"
 #include "comm/Rc4Algorithm.h"
