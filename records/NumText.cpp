@@ -1,13 +1,12 @@
 #include "records/NumText.h"
 
-#include <clocale>
+#include "platform/core/NumParse.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
-#include <string>
 
 namespace numtext
 {
@@ -19,11 +18,6 @@ inline bool IsBlank(char c)
 }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-locale_t CLocale()
-{
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    return loc;
-}
 } // namespace
 
 int64_t ParseDecimalInt64(const char* s, size_t maxLen)
@@ -55,60 +49,18 @@ int64_t ParseDecimalInt64(const char* s, size_t maxLen)
     return v == lowest ? std::numeric_limits<int64_t>::max() : -v;
 }
 
-LONG ParseDecimalLong(const char* s, size_t maxLen) { return SaturateLong(ParseDecimalInt64(s, maxLen)); }
+LONG ParseDecimalLong(const char* s, size_t maxLen)
+{
+    LONG v = 0;
+    ParseDecimalLongN(s, maxLen, &v);
+    return v;
+}
 
 double ParseDecimalDouble(const char* s, size_t maxLen)
 {
-    if (!s)
-        return 0.0;
-    size_t i = 0;
-    while (i < maxLen && s[i] && IsBlank(s[i]))
-        ++i;
-    const size_t start = i;
-    if (i < maxLen && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    size_t digits = 0;
-    while (i < maxLen && IsDigit(s[i]))
-        ++i, ++digits;
-    if (i < maxLen && s[i] == '.')
-    {
-        ++i;
-        while (i < maxLen && IsDigit(s[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return 0.0;
-    // An exponent counts only when at least one digit follows it.
-    if (i < maxLen && (s[i] == 'e' || s[i] == 'E'))
-    {
-        size_t j = i + 1;
-        if (j < maxLen && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        if (j < maxLen && IsDigit(s[j]))
-        {
-            while (j < maxLen && IsDigit(s[j]))
-                ++j;
-            i = j;
-        }
-    }
-    // The prefix is now known to be plain decimal, so the C-locale strtod
-    // reads exactly it (and rounds correctly); it needs a terminated copy.
-    char small[128];
-    std::string big;
-    const size_t n = i - start;
-    const char* text;
-    if (n < sizeof small)
-    {
-        memcpy(small, s + start, n);
-        small[n] = 0;
-        text = small;
-    }
-    else
-    {
-        big.assign(s + start, n);
-        text = big.c_str();
-    }
-    return strtod_l(text, nullptr, CLocale());
+    double v = 0.0;
+    ParseDecimalDoubleN(s, maxLen, &v);
+    return v;
 }
 
 LONG DoubleToLong(double d)

@@ -1,7 +1,7 @@
-// Number parsing and text forms of the record sets: decimal only and
-// independent of the process locale (glibc's strtod would also take "inf",
-// "nan", hex floats and a locale's decimal comma), and always bounded by the
-// caller's room.
+// Number parsing and text forms of the record sets. Parsing is decimal only
+// and independent of the process locale (platform/core/NumParse.h: glibc's
+// strtod would also take "inf", "nan", hex floats and a locale's decimal
+// comma); texts are always bounded by the caller's room.
 #pragma once
 
 #include <cstddef>

@@ -34,6 +34,12 @@ void Merge(T* a, size_t n1, size_t n2, T* buf, size_t cap, Less& less)
     {
         if (!less(a[n1], a[n1 - 1]))
             return; // already in order
+        if (n1 + n2 == 2)
+        {
+            // One element each, out of order (halving would not shrink).
+            std::swap(a[0], a[1]);
+            return;
+        }
         if (n1 <= cap)
         {
             std::copy(a, a + n1, buf);
