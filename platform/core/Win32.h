@@ -12,3 +12,4 @@
 #include "platform/core/AppInfo.h"
 #include "platform/core/NumParse.h"
 #include "platform/core/Ini.h"
+#include "platform/core/Registry.h"
