@@ -101,6 +101,7 @@ public:
 
 private:
     HINSTANCE m_module;
+    const ResEntry* m_entries;
 };
 
 // The handle of the module (executable or shared library) holding `address`:
