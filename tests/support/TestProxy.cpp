@@ -96,6 +96,46 @@ std::string Base64(const std::string& in)
     return out;
 }
 
+EchoServer::EchoServer()
+{
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_fd, (sockaddr*)&a, sizeof a);
+    listen(m_fd, 8);
+    socklen_t len = sizeof a;
+    getsockname(m_fd, (sockaddr*)&a, &len);
+    m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] {
+        while (!m_stop)
+        {
+            int c = accept(m_fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            m_client = c;
+            char buf[4096];
+            ssize_t n;
+            while ((n = recv(c, buf, sizeof buf, 0)) > 0)
+                if (!SendAll(c, std::string(buf, (size_t)n)))
+                    break;
+            m_client = -1;
+            close(c);
+        }
+    });
+}
+
+EchoServer::~EchoServer()
+{
+    m_stop = true;
+    shutdown(m_fd, SHUT_RDWR);
+    int c = m_client.load();
+    if (c >= 0)
+        shutdown(c, SHUT_RDWR);
+    m_thread.join();
+    close(m_fd);
+}
+
 TestProxy::TestProxy(Kind kind, Misbehave misbehave) : m_kind(kind), m_misbehave(misbehave) {}
 
 TestProxy::~TestProxy() { Stop(); }
@@ -146,6 +186,18 @@ std::vector<std::string> TestProxy::Negotiations()
 {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_seen;
+}
+
+std::vector<std::string> TestProxy::WaitForNegotiations(size_t n, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 5)
+    {
+        auto seen = Negotiations();
+        if (seen.size() >= n)
+            return seen;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Negotiations();
 }
 
 void TestProxy::AcceptLoop()

@@ -45,6 +45,9 @@ public:
 
     // The bytes each client sent during negotiation, in order of arrival.
     std::vector<std::string> Negotiations();
+    // Waits up to ms until at least n negotiations have ended; the client may
+    // see the proxy's reply before the proxy has filed what it received.
+    std::vector<std::string> WaitForNegotiations(size_t n, int ms = 3000);
     int Tunnels() const { return m_tunnels; }
 
 private:
@@ -65,6 +68,25 @@ private:
     std::vector<std::thread> m_workers;
     std::vector<int> m_fds;
     std::vector<std::string> m_seen;
+};
+
+// A TCP server on 127.0.0.1 that sends back what it receives, one client
+// at a time, until stopped.
+class EchoServer
+{
+public:
+    EchoServer();
+    ~EchoServer();
+    EchoServer(const EchoServer&) = delete;
+    EchoServer& operator=(const EchoServer&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_client{-1};
+    std::thread m_thread;
 };
 
 // Standard base64 without line breaks (to check HTTP credentials).

@@ -14,45 +14,6 @@ using testsupport::TestProxy;
 
 namespace
 {
-// An echo server: what the tunnel carries comes back.
-class Echo
-{
-public:
-    Echo()
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, (sockaddr*)&a, sizeof a);
-        listen(m_fd, 4);
-        socklen_t len = sizeof a;
-        getsockname(m_fd, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
-        m_t = std::thread([this] {
-            int c = accept(m_fd, nullptr, nullptr);
-            if (c < 0)
-                return;
-            char buf[256];
-            ssize_t n;
-            while ((n = recv(c, buf, sizeof buf, 0)) > 0)
-                send(c, buf, (size_t)n, MSG_NOSIGNAL);
-            close(c);
-        });
-    }
-    ~Echo()
-    {
-        shutdown(m_fd, SHUT_RDWR);
-        m_t.join();
-        close(m_fd);
-    }
-    int port = 0;
-
-private:
-    int m_fd;
-    std::thread m_t;
-};
-
 int Dial(int port)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -88,11 +49,11 @@ std::string PortBytes(int port) { return {char(port >> 8), char(port & 0xff)}; }
 
 TEST(TestProxy, Socks4GrantsAndTunnels)
 {
-    Echo echo;
+    testsupport::EchoServer echo;
     TestProxy proxy(TestProxy::Kind::Socks4);
     ASSERT_NE(proxy.Start(), 0);
     int fd = Dial(proxy.Port());
-    Send(fd, std::string("\x04\x01", 2) + PortBytes(echo.port) + std::string("\x7f\0\0\x01\0", 5));
+    Send(fd, std::string("\x04\x01", 2) + PortBytes(echo.Port()) + std::string("\x7f\0\0\x01\0", 5));
     EXPECT_EQ(Recv(fd, 8), std::string("\x00\x5a\0\0\0\0\0\0", 8));
     Send(fd, "ping");
     EXPECT_EQ(Recv(fd, 4), "ping");
@@ -101,7 +62,7 @@ TEST(TestProxy, Socks4GrantsAndTunnels)
 
 TEST(TestProxy, Socks5WithCredentials)
 {
-    Echo echo;
+    testsupport::EchoServer echo;
     TestProxy proxy(TestProxy::Kind::Socks5);
     proxy.RequireCredentials("u", "pw");
     ASSERT_NE(proxy.Start(), 0);
@@ -110,7 +71,7 @@ TEST(TestProxy, Socks5WithCredentials)
     EXPECT_EQ(Recv(fd, 2), "\x05\x02");
     Send(fd, std::string("\x01\x01u\x02pw"));
     EXPECT_EQ(Recv(fd, 2), std::string("\x01\x00", 2));
-    Send(fd, std::string("\x05\x01\x00\x01\x7f\x00\x00\x01", 8) + PortBytes(echo.port));
+    Send(fd, std::string("\x05\x01\x00\x01\x7f\x00\x00\x01", 8) + PortBytes(echo.Port()));
     EXPECT_EQ(Recv(fd, 10).substr(0, 2), std::string("\x05\x00", 2));
     Send(fd, "pong");
     EXPECT_EQ(Recv(fd, 4), "pong");
@@ -119,11 +80,11 @@ TEST(TestProxy, Socks5WithCredentials)
 
 TEST(TestProxy, HttpConnectChecksBasicCredentials)
 {
-    Echo echo;
+    testsupport::EchoServer echo;
     TestProxy proxy(TestProxy::Kind::HttpConnect);
     proxy.RequireCredentials("user", "secret");
     ASSERT_NE(proxy.Start(), 0);
-    std::string head = "CONNECT 127.0.0.1:" + std::to_string(echo.port) + " HTTP/1.1\r\n";
+    std::string head = "CONNECT 127.0.0.1:" + std::to_string(echo.Port()) + " HTTP/1.1\r\n";
     int bad = Dial(proxy.Port());
     Send(bad, head + "\r\n");
     EXPECT_EQ(Recv(bad, 12), "HTTP/1.1 407");

@@ -1,0 +1,529 @@
+#include "comm/QoComm.h"
+
+#include <cstring>
+
+#include "comm/Diagnostics.h"
+#include "comm/SymmetricAlgorithm.h"
+#include "platform/core/Sync.h"
+
+namespace OrloComm
+{
+namespace
+{
+void CopyBounded(char* dst, size_t room, const char* src)
+{
+    if (!src)
+        src = "";
+    size_t n = strnlen(src, room - 1);
+    memcpy(dst, src, n);
+    dst[n] = 0;
+}
+} // namespace
+
+CQoComm::CQoComm() : CIOBuffer::Allocator(kBufferSize + 1, kMaxFreeBuffers)
+{
+    // One byte beyond the 4096 of a packet: the receive path puts a zero
+    // byte after a full-size packet.
+    memset(&m_proxy, 0, sizeof m_proxy);
+    Reset();
+}
+
+CQoComm::~CQoComm()
+{
+    ClearQueues();
+    if (m_socket != INVALID_SOCKET)
+    {
+        // No virtual call from the destructor: the derived part is gone.
+        CSyncLock::Scope lock(m_sendLock);
+        NetSetHardClose(m_socket);
+        NetClose(m_socket);
+        m_socket = INVALID_SOCKET;
+    }
+}
+
+void CQoComm::Reset()
+{
+    m_connected = 0;
+    m_protocol = kProtocolTcp;
+    m_sessionKey.clear();
+    m_itemSeparator = 0x01;
+    m_subFieldSeparator = '|';
+    m_packetKind = 0;
+    m_cipher = nullptr;
+    m_encryptOutgoing = 0;
+}
+
+void CQoComm::SetProxy(LONG type, const char* host, LONG port, const char* user,
+                       const char* password)
+{
+    m_proxy.type = type;
+    CopyBounded(m_proxy.host, sizeof m_proxy.host, host);
+    m_proxy.port = port;
+    CopyBounded(m_proxy.user, sizeof m_proxy.user, user);
+    CopyBounded(m_proxy.password, sizeof m_proxy.password, password);
+}
+
+bool CQoComm::SetCipherName(const char* name)
+{
+    if (!name)
+        return false;
+    if (strcmp(name, "Std") != 0 && name[0] != 0)
+        return false;
+    m_cipherName = name;
+    return true;
+}
+
+void CQoComm::SetErrorInfo(const char* text, LONG code)
+{
+    m_lastErrorText = text ? text : "";
+    m_lastErrorCode = code;
+}
+
+void CQoComm::SetAddress(const char* host, LONG port, int protocol)
+{
+    CopyBounded(m_host, sizeof m_host, host);
+    m_port = port;
+    m_protocol = protocol;
+}
+
+bool CQoComm::OpenSocket(const char* host, LONG port, int protocol)
+{
+    CloseSocket();
+    if (protocol == kProtocolSpx)
+    {
+        // An IPX address is "network.node"; without the '.' the text is no
+        // address at all.
+        if (!host || !strchr(host, '.'))
+        {
+            SetErrorInfo("非法连接字符串!", -2003);
+            return false;
+        }
+        SOCKET s = NetCreateSpxSocket();
+        if (s == INVALID_SOCKET)
+        {
+            SetErrorInfo("Create SPX Socket Fail!", -2000);
+            return false;
+        }
+        NetClose(s);
+        return false;
+    }
+
+    SOCKET s = NetCreateTcpSocket();
+    if (s == INVALID_SOCKET)
+    {
+        SetErrorInfo("创建连接句柄失败!", -2000);
+        return false;
+    }
+    NetSetNoDelay(s, true);
+    NetSetKeepAlive(s, 30000, 30000);
+
+    bool viaProxy = m_proxy.type != 0;
+    const char* target = viaProxy ? m_proxy.host : host;
+    LONG targetPort = viaProxy ? m_proxy.port : port;
+    DWORD addr = ResolveHost(target);
+    if (addr == INADDR_NONE_VALUE)
+    {
+        NetClose(s);
+        SetErrorInfo("无法解析服务器地址!", -2001);
+        return false;
+    }
+    // The connect is bounded by the connection's time-out: it runs under the
+    // process-wide connect lock, which a hanging connect would hold.
+    if (!NetConnect(s, addr, (int)targetPort, (DWORD)m_timeout * 1000))
+    {
+        NetClose(s);
+        m_socket = INVALID_SOCKET;
+        CloseSocket();
+        SetErrorInfo("连接服务器失败!", -2001);
+        return false;
+    }
+    {
+        CSyncLock::Scope lock(m_sendLock);
+        m_socket = s;
+    }
+    std::string proxyError;
+    if (!NegotiateProxy(host, port, proxyError))
+    {
+        CloseSocket();
+        SetErrorInfo(proxyError.c_str(), -2004);
+        return false;
+    }
+    SetBlocking();
+    if (!NetSetNoDelay(m_socket, true))
+    {
+        CloseSocket();
+        SetErrorInfo("Set Socket Option Fail!", -2002);
+        return false;
+    }
+    m_connected = 1;
+    return true;
+}
+
+bool CQoComm::CloseSocket()
+{
+    OnLinkBroken();
+    m_currentRead = 0;
+    Reset();
+    CSyncLock::Scope lock(m_sendLock);
+    if (m_socket != INVALID_SOCKET)
+    {
+        NetSetHardClose(m_socket);
+        NetClose(m_socket);
+        m_socket = INVALID_SOCKET;
+    }
+    m_connected = 0;
+    return true;
+}
+
+bool CQoComm::IsBroken()
+{
+    SOCKET s = m_socket;
+    if (s == INVALID_SOCKET)
+        return true;
+    int r = NetWaitReadable(s, 5);
+    if (r == 0)
+        return false;
+    if (r < 0)
+        return true; // the handle itself is bad
+    char byte;
+    int n = NetRecv(s, &byte, 1, true);
+    if (n > 0)
+        return false;
+    if (n == 0)
+        return true;
+    switch (WSAGetLastError())
+    {
+    case WSAEINVAL:
+    case WSAENETRESET:
+    case WSAECONNABORTED:
+    case WSAECONNRESET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CQoComm::SetNonBlocking()
+{
+    m_blocking = 0;
+    if (m_socket != INVALID_SOCKET)
+        NetSetNonBlocking(m_socket, true);
+}
+
+void CQoComm::SetBlocking()
+{
+    m_blocking = 1;
+    if (m_socket != INVALID_SOCKET)
+        NetSetNonBlocking(m_socket, false);
+}
+
+int CQoComm::Receive(void* buffer, int n)
+{
+    return m_blocking ? ReceiveExact(buffer, n) : ReadAvailable(buffer, n);
+}
+
+int CQoComm::ReceiveExact(void* buffer, int n)
+{
+    BYTE* p = static_cast<BYTE*>(buffer);
+    int got = 0;
+    while (got < n)
+    {
+        int r = NetRecv(m_socket, p + got, n - got);
+        if (r < 0)
+        {
+            m_lastSocketError = WSAGetLastError();
+            return -1;
+        }
+        if (r == 0)
+            return -2;
+        got += r;
+    }
+    return n;
+}
+
+int CQoComm::ReadAvailable(void* buffer, int n)
+{
+    CSyncLock::Scope lock(m_receiveLock);
+    BYTE* p = static_cast<BYTE*>(buffer);
+    int got = 0;
+    while (got < n)
+    {
+        int ready = NetWaitReadable(m_socket, 5);
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            break;
+        int r = NetRecv(m_socket, p + got, n - got);
+        if (r <= 0)
+        {
+            m_lastSocketError = r < 0 ? WSAGetLastError() : 0;
+            if (r < 0 && m_lastSocketError == WSAEWOULDBLOCK)
+                return got;
+            return -1;
+        }
+        got += r;
+    }
+    return got;
+}
+
+int CQoComm::Write(CIOBuffer* packet)
+{
+    if (!packet)
+        return -5;
+    if (m_encryptOutgoing && m_cipher)
+    {
+        // Once the session is enciphered nothing goes out in the clear: a
+        // packet that cannot be enciphered is not sent.
+        bool ok = false;
+        try
+        {
+            ok = m_cipher->Encrypt(packet);
+        }
+        catch (...)
+        {
+            ReportError("CQoComm::Write::Encrypt - Unexpected exception.", 2, "", "");
+        }
+        if (!ok)
+            return -1;
+    }
+    CSyncLock::Scope lock(m_sendLock);
+    DWORD length = packet->GetUsedLength();
+    if (length < 1 || length > (DWORD)kMaxWrite)
+        return -5;
+    const BYTE* data = packet->GetData();
+    DWORD sent = 0;
+    ULONGLONG deadline = GetTickCount64() + (ULONGLONG)m_timeout * 1000;
+    while (sent < length)
+    {
+        if (m_socket == INVALID_SOCKET)
+            return -1;
+        // A peer that stops reading must not hold the send lock for ever.
+        ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return -1;
+        int ready = NetWaitWritable(m_socket, (long)((deadline - now) * 1000));
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            continue;
+        int n = NetSend(m_socket, data + sent, (int)(length - sent));
+        if (n < 0)
+        {
+            m_lastSocketError = WSAGetLastError();
+            if (m_lastSocketError == WSAEWOULDBLOCK)
+            {
+                Sleep(2);
+                continue;
+            }
+            return -1;
+        }
+        if (n == 0)
+        {
+            Sleep(2);
+            continue;
+        }
+        if ((DWORD)n > length - sent)
+            return -3;
+        sent += (DWORD)n;
+    }
+    return (int)sent;
+}
+
+int CQoComm::ReadPacket()
+{
+    if (m_socket == INVALID_SOCKET && !m_ssl)
+        return -1;
+    if (!m_reading)
+    {
+        m_reading = Allocate();
+        if (!m_reading)
+            return -1;
+        m_currentRead = 0;
+    }
+    BYTE* data = m_reading->GetData();
+    if (m_currentRead < 12)
+    {
+        int r = ReadAvailable(data + m_currentRead, 12 - m_currentRead);
+        if (r < 0)
+        {
+            m_currentRead = 0;
+            CloseSocket();
+            return -1;
+        }
+        m_currentRead += r;
+        if (m_currentRead < 12)
+            return 0;
+    }
+    int length = data[0] | (data[1] << 8);
+    if (length < 12 || length > kBufferSize)
+    {
+        CloseSocket();
+        return -1;
+    }
+    if (length == 12)
+    {
+        m_currentRead = 0; // a header alone carries nothing
+        return 0;
+    }
+    if (m_currentRead < length)
+    {
+        int r = ReadAvailable(data + m_currentRead, length - m_currentRead);
+        if (r < 0)
+        {
+            CloseSocket();
+            return -1;
+        }
+        m_currentRead += r;
+        if (m_currentRead < length)
+            return 0;
+    }
+    m_currentRead = 0;
+    m_reading->Empty();
+    m_reading->AddUsed((DWORD)length);
+    m_receiveQueue.push_back(m_reading);
+    m_reading = nullptr;
+    ++m_packetsReceived;
+    return length - 12;
+}
+
+int CQoComm::SendRaw(const BYTE* data, int n)
+{
+    CSyncLock::Scope lock(m_sendLock);
+    int sent = 0;
+    while (sent < n)
+    {
+        int ready = NetWaitWritable(m_socket, 0);
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            break;
+        int chunk = (n - sent > 8194) ? 1000 : n - sent;
+        int r = NetSend(m_socket, data + sent, chunk);
+        if (r < 0)
+        {
+            m_lastSocketError = WSAGetLastError();
+            return m_lastSocketError == WSAEWOULDBLOCK ? sent : -1;
+        }
+        sent += r;
+    }
+    return sent;
+}
+
+int CQoComm::FlushSendQueue()
+{
+    if (m_socket == INVALID_SOCKET)
+        return -1;
+    if (m_sendQueue.empty())
+        return 0;
+    CIOBuffer* head = m_sendQueue.front();
+    int left = (int)head->GetUsedLength() - m_sentOfHead;
+    int r = SendRaw(head->GetData() + m_sentOfHead, left);
+    if (r < 0)
+        return -1;
+    if (r == left)
+    {
+        ++m_packetsSent;
+        m_sentOfHead = 0;
+        m_sendQueue.pop_front();
+        head->Release();
+    }
+    else
+        m_sentOfHead += r;
+    return r;
+}
+
+int CQoComm::Read(void* destination, int capacity)
+{
+    int r;
+    while ((r = ReadPacket()) > 0)
+    {
+    }
+    if (r < 0)
+        return r;
+    if (FlushSendQueue() < 0)
+        return -1;
+    if (m_receiveQueue.empty())
+        return 0;
+    CIOBuffer* packet = m_receiveQueue.front();
+    int body = (int)packet->GetUsedLength() - 12;
+    if (body > capacity)
+        return 0;
+    memcpy(m_lastHeader, packet->GetData(), 12);
+    if ((packet->GetData()[7] & 0x01) && m_cipher)
+        m_cipher->Decrypt(packet);
+    body = (int)packet->GetUsedLength() - 12;
+    if (body > capacity)
+        body = capacity;
+    memcpy(destination, packet->GetData() + 12, (size_t)(body > 0 ? body : 0));
+    m_receiveQueue.pop_front();
+    packet->Release();
+    return body;
+}
+
+void CQoComm::ClearQueues()
+{
+    m_sessionKey.clear();
+    for (CIOBuffer* b : m_sendQueue)
+        b->Release();
+    m_sendQueue.clear();
+    m_sentOfHead = 0;
+    for (CIOBuffer* b : m_receiveQueue)
+        b->Release();
+    m_receiveQueue.clear();
+    if (m_reading)
+    {
+        m_reading->Release();
+        m_reading = nullptr;
+    }
+    m_currentRead = 0;
+}
+
+void HexToBytes(BYTE* out, const char* hex, int count)
+{
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return 0;
+    };
+    size_t len = hex ? strlen(hex) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        // Reading stops at the text's end: missing digits count 0.
+        char hi = (size_t)(2 * i) < len ? hex[2 * i] : '0';
+        char lo = (size_t)(2 * i + 1) < len ? hex[2 * i + 1] : '0';
+        out[i] = (BYTE)(digit(hi) * 16 + digit(lo));
+    }
+}
+
+void ParseIpxAddress(SOCKADDR_IPX* address, const char* text, int socketNumber)
+{
+    memset(address, 0, sizeof *address);
+    address->sa_family = AF_IPX_FAMILY;
+    if (!text)
+        return;
+    const char* dot = strchr(text, '.');
+    char net[9] = {};
+    size_t netLen = dot ? (size_t)(dot - text) : strlen(text);
+    memcpy(net, text, netLen < 8 ? netLen : 8);
+    HexToBytes(reinterpret_cast<BYTE*>(address->sa_netnum), net, 4);
+    if (dot)
+    {
+        char node[13] = {};
+        strncpy(node, dot + 1, 12);
+        HexToBytes(reinterpret_cast<BYTE*>(address->sa_nodenum), node, 6);
+    }
+    if (socketNumber != 0)
+    {
+        // The socket number as the machine holds it, little-endian.
+        BYTE* p = reinterpret_cast<BYTE*>(&address->sa_socket);
+        p[0] = (BYTE)(socketNumber & 0xFF);
+        p[1] = (BYTE)((socketNumber >> 8) & 0xFF);
+    }
+}
+
+DWORD ResolveHost(const char* host) { return NetResolveIPv4(host); }
+} // namespace OrloComm

@@ -1,0 +1,170 @@
+// The socket layer under the connection object: one stream socket to one
+// trading server (TCP/IPv4; SPX is parsed but cannot exist on Linux), opened
+// directly or through a proxy, with the send and receive locks, the outgoing
+// session cipher and the connection's last error. It is the allocator of the
+// connection's 4096-byte packet buffers.
+//
+// Never throws: Write returns the bytes sent or -1 (socket failure), -3 (more
+// reported sent than asked) or -5 (length outside 1..8 MB); the blocking
+// reader returns -1 (error) or -2 (peer closed).
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "comm/IOBuffer.h"
+#include "comm/SyncLock.h"
+#include "platform/core/Socket.h"
+
+namespace OrloComm
+{
+class CSymmetricAlgorithm;
+
+// The proxy record: type 0 none, 4 SOCKS4, 5 SOCKS5, 80 HTTP CONNECT; texts
+// of at most 127 characters.
+struct QO_PROXY
+{
+    LONG type;
+    char host[128];
+    LONG port;
+    char user[128];
+    char password[128];
+};
+
+class CQoComm : public CIOBuffer::Allocator
+{
+public:
+    enum
+    {
+        kProtocolTcp = 1,
+        kProtocolSpx = 3
+    };
+    static constexpr int kBufferSize = 4096;
+    static constexpr int kMaxFreeBuffers = 1000;
+    static constexpr int kMaxWrite = 8388608;
+    static constexpr size_t kMaxHost = 42;
+
+    CQoComm();
+    virtual ~CQoComm();
+
+    // Connection state back to its start: not connected, TCP, no session
+    // key, separators SOH and '|', packet kind 0, no cipher, encryption off.
+    void Reset();
+    // Copies the proxy settings; texts longer than 127 characters are cut.
+    void SetProxy(LONG type, const char* host, LONG port, const char* user, const char* password);
+    const QO_PROXY& GetProxy() const { return m_proxy; }
+    // Accepts exactly "Std" or "" (case-sensitive); false leaves it unchanged.
+    bool SetCipherName(const char* name);
+    const std::string& GetCipherName() const { return m_cipherName; }
+    // The cipher Write uses while outgoing encryption is on (not owned).
+    void SetCipher(CSymmetricAlgorithm* cipher) { m_cipher = cipher; }
+    CSymmetricAlgorithm* GetCipher() const { return m_cipher; }
+    void SetEncryptOutgoing(bool on) { m_encryptOutgoing = on ? 1 : 0; }
+    bool GetEncryptOutgoing() const { return m_encryptOutgoing != 0; }
+    void SetSessionKeyText(const std::string& key) { m_sessionKey = key; }
+    const std::string& GetSessionKeyText() const { return m_sessionKey; }
+
+    void SetErrorInfo(const char* text, LONG code);
+    LONG GetLastErrorCode() const { return m_lastErrorCode; }
+    const std::string& GetLastErrorTextOfSocket() const { return m_lastErrorText; }
+
+    // Opens and connects the socket to host:port (or to the proxy, then
+    // negotiates the tunnel). On failure the socket is closed and the last
+    // error says why (-2000, -2001, -2002, -2004); an unresolvable host
+    // leaves the last error as it was. Callers hold the process-wide connect
+    // lock.
+    bool OpenSocket(const char* host, LONG port, int protocol);
+    // Runs OnLinkBroken, resets the state (encryption off) and closes the
+    // socket hard under the send lock. Always true.
+    bool CloseSocket();
+    // True when there is no socket or the peer has gone: a 5-microsecond
+    // readability probe and a one-byte peek.
+    bool IsBroken();
+    bool IsConnected() const { return m_connected != 0; }
+    SOCKET GetSocket() const { return m_socket; }
+
+    void SetNonBlocking();
+    void SetBlocking();
+    int Receive(void* buffer, int n);
+    // Exactly n bytes: n, -1 on error, -2 when the peer closed.
+    int ReceiveExact(void* buffer, int n);
+    // What is there without waiting: bytes read (0 = none yet), -1 on error
+    // or a closed connection.
+    int ReadAvailable(void* buffer, int n);
+    // Enciphers (when on) and sends one whole packet.
+    int Write(CIOBuffer* packet);
+
+    // The queued-packet path (nothing in the system calls it).
+    virtual int Read(void* destination, int capacity);
+    int ReadPacket();
+    int FlushSendQueue();
+    int SendRaw(const BYTE* data, int n);
+    void ClearQueues();
+    // Queues a packet for FlushSendQueue; takes over one reference.
+    void QueueSend(CIOBuffer* packet) { m_sendQueue.push_back(packet); }
+
+    // Called by CloseSocket before the socket goes.
+    virtual bool OnLinkBroken() { return true; }
+
+    // Proxy negotiation on the open socket towards host:port; true when the
+    // tunnel stands or no proxy type applies, else false with the text.
+    bool NegotiateProxy(const char* host, LONG port, std::string& error);
+    // Waits at most timeoutSeconds for exactly n reply bytes.
+    bool ReceiveProxyReply(SOCKET s, BYTE* buffer, int n, int timeoutSeconds);
+
+    const char* GetHost() const { return m_host; }
+    LONG GetPort() const { return m_port; }
+    int GetProtocol() const { return m_protocol; }
+    void SetAddress(const char* host, LONG port, int protocol);
+    LONG GetTimeout() const { return m_timeout; }
+    LONG GetPacketsReceived() const { return m_packetsReceived; }
+    LONG GetPacketsSent() const { return m_packetsSent; }
+    int GetLastSocketError() const { return m_lastSocketError; }
+    int GetBytesOfCurrentPacket() const { return m_currentRead; }
+    bool TlsOn() const { return m_ssl != nullptr; }
+
+protected:
+    BYTE m_itemSeparator = 0x01;
+    BYTE m_subFieldSeparator = '|';
+    BYTE m_packetKind = 0;
+    SOCKET m_socket = INVALID_SOCKET;
+    int m_protocol = kProtocolTcp;
+    std::deque<CIOBuffer*> m_sendQueue;
+    int m_sentOfHead = 0;
+    std::deque<CIOBuffer*> m_receiveQueue;
+    CIOBuffer* m_reading = nullptr;
+    int m_currentRead = 0;
+    LONG m_connected = 0;
+    QO_PROXY m_proxy;
+    std::string m_sessionKey;
+    BYTE m_encryptOutgoing = 0;
+    CSymmetricAlgorithm* m_cipher = nullptr;
+    std::string m_cipherName;
+    LONG m_lastErrorCode = 1;
+    std::string m_lastErrorText;
+    std::string m_connectionText;
+    std::string m_serverText;
+    void* m_sslContext = nullptr;
+    void* m_ssl = nullptr;
+    BYTE m_blocking = 1;
+    char m_host[kMaxHost + 1] = {};
+    LONG m_port = 0;
+    LONG m_timeout = 10;
+    LONG m_packetsReceived = 0;
+    LONG m_packetsSent = 0;
+    BYTE m_lastHeader[12] = {};
+    CSyncLock m_receiveLock;
+    CSyncLock m_sendLock;
+    int m_lastSocketError = 0;
+};
+
+// Two hexadecimal digits per byte, high nibble first; any other character
+// counts 0.
+void HexToBytes(BYTE* out, const char* hex, int count);
+// Fills a 14-byte IPX address from "8 hex digits.12 hex digits"; a non-zero
+// socket number goes into the socket field as a little-endian value.
+void ParseIpxAddress(SOCKADDR_IPX* address, const char* text, int socketNumber);
+// The IPv4 address of a dotted text or a host name; INADDR_NONE_VALUE when
+// neither works.
+DWORD ResolveHost(const char* host);
+} // namespace OrloComm
