@@ -1,0 +1,299 @@
+// Record-set benchmarks, each against a baseline measured in the same run:
+// - sorting 1 000 000 records on an I field, a C field and two keys against
+//   std::stable_sort of a vector of pointers to equal structs with the same
+//   comparison;
+// - QuickFind/Find on a sorted set against std::lower_bound;
+// - the memory of 1 000 000 appended records against their raw image size.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "records/MemRecord.h"
+
+namespace
+{
+const int kRecords = 1000000;
+
+// An order list as the pages show it: 128-byte records.
+const char* kSpec = "WTBH[N10],GQDM[C10],GQMC[C32],WTJG[R12.3],WTSL[N10],SEQ[N10],"
+                    "WTRQ[C10],WTSJ[C8],ZT[C20],JE[R16.2]";
+enum
+{
+    F_WTBH,
+    F_GQDM,
+    F_GQMC,
+    F_WTJG,
+    F_WTSL,
+    F_SEQ,
+};
+
+// The same record as a plain struct: same offsets, same size.
+struct Rec
+{
+    DWORD style;
+    LONG wtbh;
+    char gqdm[12];
+    char gqmc[36];
+    double wtjg;
+    LONG wtsl;
+    LONG seq;
+    char wtrq[12];
+    char wtsj[12];
+    char zt[24];
+    double je;
+};
+static_assert(sizeof(Rec) == 128, "struct equal to the record image");
+
+struct Data
+{
+    std::vector<Rec> recs;
+    std::vector<Rec*> original;
+    CMemRecord set;
+};
+
+Data& Shared()
+{
+    static Data* d = [] {
+        auto* data = new Data;
+        std::mt19937 rng(20261221);
+        data->recs.resize(kRecords);
+        for (int i = 0; i < kRecords; ++i)
+        {
+            Rec& r = data->recs[(size_t)i];
+            memset(&r, 0, sizeof r);
+            r.wtbh = (LONG)(rng() & 0x7FFFFFFF);
+            snprintf(r.gqdm, sizeof r.gqdm, "%06u", (unsigned)(rng() % 5000));
+            snprintf(r.gqmc, sizeof r.gqmc, "product %u", (unsigned)(rng() % 5000));
+            r.wtjg = (rng() % 100000) / 100.0;
+            r.wtsl = (LONG)(rng() % 1000);
+            r.seq = i;
+            snprintf(r.wtrq, sizeof r.wtrq, "20261221");
+            snprintf(r.wtsj, sizeof r.wtsj, "09:30:00");
+            snprintf(r.zt, sizeof r.zt, "filled");
+            r.je = r.wtjg * r.wtsl;
+            data->original.push_back(&r);
+        }
+        data->set.Create(kSpec);
+        if (data->set.GetDataSize() != (int)sizeof(Rec))
+        {
+            fprintf(stderr, "layout mismatch: %d\n", data->set.GetDataSize());
+            abort();
+        }
+        for (const Rec& r : data->recs)
+            data->set.Append(reinterpret_cast<const char*>(&r));
+        return data;
+    }();
+    return *d;
+}
+
+inline int Cmp(LONG a, LONG b) { return a < b ? -1 : (a > b ? 1 : 0); }
+inline int CmpText(const char* a, const char* b, size_t w)
+{
+    const int c = strncmp(a, b, w);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+template <class Less> void BaselineSort(benchmark::State& state, Less less)
+{
+    Data& d = Shared();
+    std::vector<Rec*> ptrs;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ptrs = d.original;
+        state.ResumeTiming();
+        std::stable_sort(ptrs.begin(), ptrs.end(), less);
+        benchmark::DoNotOptimize(ptrs.data());
+    }
+}
+
+void SetSort(benchmark::State& state, int* keys, int n)
+{
+    Data& d = Shared();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        d.set.Sort(F_SEQ); // back to the appended order
+        state.ResumeTiming();
+        if (n == 1)
+            d.set.Sort(keys[0]);
+        else
+            d.set.Sort(keys, n);
+    }
+}
+
+void BM_SortI_Baseline(benchmark::State& s)
+{
+    BaselineSort(s, [](const Rec* a, const Rec* b) { return Cmp(a->wtbh, b->wtbh) < 0; });
+}
+void BM_SortI_Set(benchmark::State& s)
+{
+    int k[] = {F_WTBH};
+    SetSort(s, k, 1);
+}
+void BM_SortC_Baseline(benchmark::State& s)
+{
+    BaselineSort(s, [](const Rec* a, const Rec* b) { return CmpText(a->gqdm, b->gqdm, 10) < 0; });
+}
+void BM_SortC_Set(benchmark::State& s)
+{
+    int k[] = {F_GQDM};
+    SetSort(s, k, 1);
+}
+void BM_Sort2_Baseline(benchmark::State& s)
+{
+    BaselineSort(s, [](const Rec* a, const Rec* b) {
+        const int c = CmpText(a->gqdm, b->gqdm, 10);
+        if (c != 0)
+            return c < 0;
+        return Cmp(a->wtsl, b->wtsl) < 0;
+    });
+}
+void BM_Sort2_Set(benchmark::State& s)
+{
+    int k[] = {F_GQDM, F_WTSL};
+    SetSort(s, k, 2);
+}
+
+// Search keys: existing values, as dictionary look-ups are.
+std::vector<LONG>& Probes()
+{
+    static std::vector<LONG> probes = [] {
+        std::vector<LONG> v;
+        std::mt19937 rng(5);
+        Data& d = Shared();
+        for (int i = 0; i < 4096; ++i)
+            v.push_back(d.recs[rng() % kRecords].wtbh);
+        return v;
+    }();
+    return probes;
+}
+
+void BM_Find_Baseline(benchmark::State& state)
+{
+    Data& d = Shared();
+    std::vector<Rec*> ptrs = d.original;
+    std::stable_sort(ptrs.begin(), ptrs.end(),
+                     [](const Rec* a, const Rec* b) { return a->wtbh < b->wtbh; });
+    std::vector<std::string> texts;
+    for (LONG v : Probes())
+        texts.push_back(std::to_string(v));
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        // The same work as the set's: the text's value, then the search.
+        const LONG key = (LONG)atol(texts[i++ & 4095].c_str());
+        auto it = std::lower_bound(ptrs.begin(), ptrs.end(), key,
+                                   [](const Rec* r, LONG k) { return r->wtbh < k; });
+        benchmark::DoNotOptimize(it);
+    }
+}
+
+void BM_Find_Set(benchmark::State& state)
+{
+    Data& d = Shared();
+    d.set.Sort(F_WTBH);
+    std::vector<std::string> texts;
+    for (LONG v : Probes())
+        texts.push_back(std::to_string(v));
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.set.Find(F_WTBH, texts[i++ & 4095].c_str()));
+}
+
+void BM_QuickFind_Set(benchmark::State& state)
+{
+    Data& d = Shared();
+    d.set.Sort(F_WTBH);
+    std::vector<std::string> texts;
+    for (LONG v : Probes())
+        texts.push_back(std::to_string(v));
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.set.QuickFind(texts[i++ & 4095].c_str()));
+}
+
+BENCHMARK(BM_SortI_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SortI_Set)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SortC_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SortC_Set)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sort2_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sort2_Set)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Find_Baseline);
+BENCHMARK(BM_Find_Set);
+BENCHMARK(BM_QuickFind_Set);
+
+// Keeps each benchmark's processor time per iteration for the ratio lines
+// (less disturbed than wall time on a shared machine).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> times;
+};
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+// Bytes a set of kRecords records takes when they are appended one by one,
+// as answers are loaded.
+double MemoryRatio()
+{
+    std::vector<char> image(128, 0);
+    const size_t before = HeapInUse();
+    auto* set = new CMemRecord;
+    set->Create(kSpec);
+    for (int i = 0; i < kRecords; ++i)
+    {
+        memcpy(&image[4], &i, 4);
+        set->Append(image.data());
+    }
+    const size_t used = HeapInUse() - before;
+    const double raw = (double)kRecords * set->GetDataSize();
+    delete set;
+    printf("memory: %zu bytes for %d records of %d bytes (raw %.0f)\n", used, kRecords, 128,
+           raw);
+    return used / raw;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double memory = MemoryRatio();
+    benchmark::Initialize(&argc, argv);
+    Shared();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto ratio = [&](const char* name, const char* a, const char* b, double goal) {
+        const double ta = reporter.times[a], tb = reporter.times[b];
+        if (ta <= 0 || tb <= 0)
+            return;
+        printf("ratio %s %.3f goal <= %.1f\n", name, ta / tb, goal);
+    };
+    ratio("sort_i", "BM_SortI_Set/iterations:5", "BM_SortI_Baseline/iterations:5", 1.3);
+    ratio("sort_c", "BM_SortC_Set/iterations:5", "BM_SortC_Baseline/iterations:5", 1.3);
+    ratio("sort_2keys", "BM_Sort2_Set/iterations:5", "BM_Sort2_Baseline/iterations:5", 1.3);
+    ratio("find", "BM_Find_Set", "BM_Find_Baseline", 1.5);
+    ratio("quickfind", "BM_QuickFind_Set", "BM_Find_Baseline", 1.5);
+    printf("ratio memory %.3f goal <= 1.1\n", memory);
+    return 0;
+}
