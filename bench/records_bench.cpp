@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -237,6 +238,8 @@ BENCHMARK(BM_QuickFind_Set);
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // No colour codes: the ratio lines that follow must start their lines.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -283,6 +286,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::cout << std::flush;
     auto ratio = [&](const char* name, const char* a, const char* b, double goal) {
         const double ta = reporter.times[a], tb = reporter.times[b];
         if (ta <= 0 || tb <= 0)

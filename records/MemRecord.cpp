@@ -169,8 +169,16 @@ void CMemRecord::Create(const char* spec)
                 {
                     f.nWidth = (SHORT)width;
                     f.nOffset = (SHORT)size;
+                    try
+                    {
+                        m_fields.push_back(f);
+                    }
+                    catch (const std::exception&)
+                    {
+                        EmptyUnlocked(); // out of memory: no half layout
+                        return;
+                    }
                     size += bytes;
-                    m_fields.push_back(f);
                 }
             }
         }
@@ -191,7 +199,14 @@ void CMemRecord::CreateFrom(CMemRecord* source)
     EmptyUnlocked();
     if (source->m_fields.empty())
         return;
-    m_fields = source->m_fields;
+    try
+    {
+        m_fields = source->m_fields;
+    }
+    catch (const std::exception&)
+    {
+        return; // out of memory: left empty
+    }
     m_nRecordSize = source->m_nRecordSize.load();
     m_nFieldCount = source->m_nFieldCount.load();
 }
@@ -279,7 +294,14 @@ CMemRecord& CMemRecord::operator=(const CMemRecord& constSource)
         return *this;
     ExclusiveHold hold(*this);
     EmptyUnlocked();
-    m_fields = source.m_fields;
+    try
+    {
+        m_fields = source.m_fields;
+    }
+    catch (const std::exception&)
+    {
+        return *this; // out of memory: left empty
+    }
     m_nSortField = source.m_nSortField;
     m_nSortDirection = source.m_nSortDirection;
     m_nRecordSize = source.m_nRecordSize.load();

@@ -358,7 +358,7 @@ void CMemRecord::GroupFromUnlocked(CMemRecord* source, int n, const int* keyColu
     EmptyUnlocked();
     if (source->m_fields.empty())
         return;
-    m_fields = source->m_fields;
+    m_fields = source->m_fields; // may throw: the caller catches
     m_nRecordSize = source->m_nRecordSize.load();
     m_nFieldCount = source->m_nFieldCount.load();
     const size_t nf = m_fields.size();
@@ -423,9 +423,15 @@ void CMemRecord::GroupFrom(CMemRecord* source, int n, int* keyColumns)
     if (source == this)
     {
         // Grouping a set into itself groups a snapshot of it.
-        CMemRecord snapshot(*this);
-        ExclusiveHold hold(*this);
-        GroupFromUnlocked(&snapshot, n, keyColumns);
+        try
+        {
+            CMemRecord snapshot(*this);
+            ExclusiveHold hold(*this);
+            GroupFromUnlocked(&snapshot, n, keyColumns);
+        }
+        catch (const std::exception&)
+        {
+        }
         return;
     }
     SharedHold src(*source);
