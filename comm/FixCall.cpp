@@ -65,6 +65,7 @@ void CFixCall::DropAnswerPackets()
     if (m_pCurrent)
         m_pCurrent->Release();
     m_pCurrent = nullptr;
+    m_pIndexed = nullptr;
     if (m_pZipBuf)
         m_pZipBuf->Release();
     m_pZipBuf = nullptr;
@@ -381,6 +382,8 @@ BOOL CFixCall::Send()
 
 BOOL CFixCall::SendAndGetNext()
 {
+    // The current record may change below; its index is made again on use.
+    m_pIndexed = nullptr;
     if (!m_bSent)
     {
         if (!Send())
@@ -511,6 +514,16 @@ const char* CFixCall::FindValue(LONG tag, int record, int* length)
             if (m_columns[i] == tag)
                 return GetCompactColumn(body, bodyLength, i, length);
         return nullptr;
+    }
+    if (held && held == m_pCurrent)
+    {
+        // A caller reads many fields of the current record: one walk serves all.
+        if (m_pIndexed != m_pCurrent)
+        {
+            m_index.Build(body, bodyLength);
+            m_pIndexed = m_pCurrent;
+        }
+        return m_index.Find(tag, length);
     }
     return FindFixTag(body, bodyLength, tag, length);
 }

@@ -212,5 +212,8 @@ private:
     BYTE m_bContinuationSecond = 0;
     LONG m_nContCounter = 0;
     BYTE m_bZipFailed = 0; // a corrupt compressed answer: later pieces are ignored
+    // The items of the current record, walked once on its first lookup.
+    CFixFieldIndex m_index;
+    CIOBuffer* m_pIndexed = nullptr; // the record m_index describes; null: none
 };
 } // namespace OrloComm

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace OrloComm
@@ -75,16 +76,19 @@ bool NextItem(FixWalk& w, bool lenient, char* tagBuffer, FixItem& out)
     while (w.pos < length)
     {
         const int start = w.pos;
-        int i = start;
-        while (i < length && body[i] != '=' && body[i] != FIX_SOH)
-            ++i;
-        if (i >= length)
-            return false; // a tag text that never reaches '='
-        if (body[i] == FIX_SOH)
+        // The item's end first (one vectorised search), then its '=' inside
+        // it: an SOH before any '=' ends a stray run that is no item.
+        const char* end = (const char*)memchr(body + start, FIX_SOH, (size_t)(length - start));
+        const int itemEnd = end ? (int)(end - body) : length;
+        const char* eq = (const char*)memchr(body + start, '=', (size_t)(itemEnd - start));
+        if (!eq)
         {
-            w.pos = i + 1; // a stray run without '=': not an item, skipped
+            if (!end)
+                return false; // a tag text that never reaches '='
+            w.pos = itemEnd + 1; // a stray run without '=': not an item, skipped
             continue;
         }
+        const int i = (int)(eq - body);
         const int tagLength = i - start;
         if (tagLength == 0)
             return false;
@@ -96,7 +100,19 @@ bool NextItem(FixWalk& w, bool lenient, char* tagBuffer, FixItem& out)
             memcpy(tagBuffer, body + start, (size_t)n);
             tagBuffer[n] = 0;
         }
-        const LONG tag = FixAtol(body + start, tagLength);
+        // Plain digits (the usual form) read directly; anything else as atol.
+        LONG tag;
+        if (tagLength <= 9 && body[start] >= '1' && body[start] <= '9')
+        {
+            tag = 0;
+            int k = start;
+            for (; k < i && body[k] >= '0' && body[k] <= '9'; ++k)
+                tag = tag * 10 + (body[k] - '0');
+            if (k != i)
+                tag = FixAtol(body + start, tagLength);
+        }
+        else
+            tag = FixAtol(body + start, tagLength);
         const int v = i + 1;
         if (tag == FIX_TAG_RAW_DATA)
         {
@@ -111,8 +127,7 @@ bool NextItem(FixWalk& w, bool lenient, char* tagBuffer, FixItem& out)
             w.pos = v + w.rawCount + 1;
             return true;
         }
-        const char* soh = v < length ? (const char*)memchr(body + v, FIX_SOH, (size_t)(length - v))
-                                     : nullptr;
+        const char* soh = end;
         int valueLength;
         if (soh)
         {
@@ -161,6 +176,64 @@ const char* FindFixTag(const char* body, int length, LONG tag, int* valueLength)
     while (NextItem(w, false, nullptr, item))
         if (item.tag == tag)
             return Hit(item, valueLength);
+    return Miss(valueLength);
+}
+
+namespace
+{
+inline size_t SlotOf(LONG tag, size_t mask) { return ((DWORD)tag * 2654435761u) & mask; }
+} // namespace
+
+void CFixFieldIndex::Build(const char* body, int length)
+{
+    m_entries.clear();
+    m_body = body;
+    if (!body || length <= 0)
+    {
+        m_slots.clear();
+        return;
+    }
+    FixWalk w{body, length};
+    FixItem item;
+    while (NextItem(w, false, nullptr, item))
+        m_entries.push_back({item.tag, (int)(item.value - body), item.valueLength});
+    size_t size = 16;
+    while (size < m_entries.size() * 2)
+        size *= 2;
+    m_slots.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+    {
+        size_t s = SlotOf(m_entries[i].tag, mask);
+        while (m_slots[s] && m_entries[(size_t)m_slots[s] - 1].tag != m_entries[i].tag)
+            s = (s + 1) & mask;
+        if (!m_slots[s]) // the first item of a tag wins, as in FindFixTag
+            m_slots[s] = (int)i + 1;
+    }
+}
+
+void CFixFieldIndex::Clear()
+{
+    m_entries.clear();
+    m_slots.clear();
+    m_body = nullptr;
+}
+
+const char* CFixFieldIndex::Find(LONG tag, int* valueLength) const
+{
+    if (m_slots.empty())
+        return Miss(valueLength);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t s = SlotOf(tag, mask); m_slots[s]; s = (s + 1) & mask)
+    {
+        const Entry& e = m_entries[(size_t)m_slots[s] - 1];
+        if (e.tag == tag)
+        {
+            if (valueLength)
+                *valueLength = e.length;
+            return m_body + e.offset;
+        }
+    }
     return Miss(valueLength);
 }
 
@@ -278,13 +351,63 @@ int TagText(char* out, LONG tag)
     return (int)(r.ptr - out);
 }
 
-// Copies [src, src+n) to packet+at when it stays inside the limit.
-bool Put(char* packet, int at, int limit, const void* src, int n)
+
+// "%.6f" of a finite value below 2^44 in magnitude, exactly as glibc prints
+// it in the C locale (the exact binary value rounded half to even at the
+// sixth decimal), written zero-terminated; -1 for other values. Integer
+// arithmetic, so no locale and no slow general formatter is involved.
+int FormatFixed6(char* out, double value)
 {
-    if (n > limit - at)
-        return false;
-    memcpy(packet + at, src, (size_t)n);
-    return true;
+    if (!(value > -17592186044416.0 && value < 17592186044416.0)) // 2^44: q fits 64 bits
+        return -1;
+    char* p = out;
+    unsigned long long bits;
+    memcpy(&bits, &value, sizeof(bits));
+    if (bits >> 63)
+        *p++ = '-';
+    const int biased = (int)((bits >> 52) & 0x7FF);
+    unsigned long long mant = bits & ((1ull << 52) - 1);
+    int e;
+    if (biased == 0)
+        e = -1074; // subnormal (or zero): value = mant * 2^-1074
+    else
+    {
+        mant |= 1ull << 52;
+        e = biased - 1075; // value = mant * 2^e exactly
+    }
+    unsigned __int128 scaled = (unsigned __int128)mant * 1000000u;
+    unsigned long long q;
+    if (e >= 0)
+        q = (unsigned long long)(scaled << e);
+    else if (-e >= 120)
+        q = 0; // far below 0.5e-6: rounds to 0
+    else
+    {
+        unsigned __int128 whole = scaled >> -e;
+        unsigned __int128 rest = scaled - (whole << -e);
+        unsigned __int128 half = (unsigned __int128)1 << (-e - 1);
+        if (rest > half || (rest == half && (whole & 1)))
+            ++whole;
+        q = (unsigned long long)whole;
+    }
+    unsigned long long ip = q / 1000000u, fp = q % 1000000u;
+    p = std::to_chars(p, p + 24, ip).ptr;
+    if (fp)
+    {
+        // The fraction without its trailing zeros, as TrimTrailingZeros cuts it.
+        int digits = 6;
+        while (fp % 10 == 0)
+            fp /= 10, --digits;
+        *p++ = '.';
+        for (int d = digits - 1; d >= 0; --d)
+        {
+            p[d] = (char)('0' + fp % 10);
+            fp /= 10;
+        }
+        p += digits;
+    }
+    *p = 0;
+    return (int)(p - out);
 }
 } // namespace
 
@@ -297,12 +420,12 @@ int AppendFixString(char* packet, int used, int limit, LONG tag, const char* val
         valueLength = 0;
     if (valueLength < 0)
         return Commit(packet, used, limit, -1);
-    if (valueLength > 0 &&
-        (memchr(value, FIX_SOH, (size_t)valueLength) || memchr(value, 0, (size_t)valueLength)))
-    {
-        packet[used] = 0;
-        return -2;
-    }
+    for (int k = 0; k < valueLength; ++k)
+        if ((unsigned char)value[k] <= (unsigned char)FIX_SOH) // 0 or SOH
+        {
+            packet[used] = 0;
+            return -2;
+        }
     char head[24];
     int h = TagText(head, tag);
     long long n = (long long)h + valueLength + 1;
@@ -321,11 +444,11 @@ int AppendFixLong(char* packet, int used, int limit, LONG tag, LONG value)
         return -1;
     char item[64]; // "-2147483648=-2147483648" SOH at most
     int n = TagText(item, tag);
-    auto r = std::to_chars(item + n, item + 40, (int)value);
-    n = (int)(r.ptr - item);
+    n = (int)(std::to_chars(item + n, item + 40, (int)value).ptr - item);
     item[n++] = FIX_SOH;
-    if (n >= limit - used || !Put(packet, used, limit, item, n))
+    if (n >= limit - used)
         return Commit(packet, used, limit, -1);
+    memcpy(packet + used, item, (size_t)n);
     return Commit(packet, used, limit, n);
 }
 
@@ -333,19 +456,27 @@ int AppendFixDouble(char* packet, int used, int limit, LONG tag, double value)
 {
     if (!packet || used < 0 || used >= limit)
         return -1;
-    // "%lf" in the C locale: fixed notation, six decimals. A double's fixed
-    // form is at most 309 digits before the point.
+    // "%lf" in the C locale: fixed notation, six decimals, then trailing
+    // zeros and a bare point cut. A double's fixed form is at most 309
+    // digits before the point.
     char item[400];
     int h = TagText(item, tag);
-    auto r = std::to_chars(item + h, item + sizeof(item) - 2, value, std::chars_format::fixed, 6);
-    if (r.ec != std::errc())
-        return Commit(packet, used, limit, -1);
-    *r.ptr = 0;
-    TrimTrailingZeros(item + h);
-    int n = h + (int)strlen(item + h);
+    int v = FormatFixed6(item + h, value);
+    if (v < 0)
+    {
+        auto r = std::to_chars(item + h, item + sizeof(item) - 2, value,
+                               std::chars_format::fixed, 6);
+        if (r.ec != std::errc())
+            return Commit(packet, used, limit, -1);
+        *r.ptr = 0;
+        TrimTrailingZeros(item + h);
+        v = (int)strlen(item + h);
+    }
+    int n = h + v;
     item[n++] = FIX_SOH;
-    if (n >= limit - used || !Put(packet, used, limit, item, n))
+    if (n >= limit - used)
         return Commit(packet, used, limit, -1);
+    memcpy(packet + used, item, (size_t)n);
     return Commit(packet, used, limit, n);
 }
 

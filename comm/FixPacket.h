@@ -4,6 +4,8 @@
 // in place and never write at or past the limit they are given.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/WinTypes.h"
 
 namespace OrloComm
@@ -150,6 +152,33 @@ const char* NextFixItem(const char* body, int length, int index, char* tagBuffer
 // NextFixItem does for index 0, 1, 2 ...; null when the walk ends first.
 const char* FindFixItem(const char* body, int length, LONG tag, char* tagBuffer,
                         int* valueLength);
+
+// The items of one body, found by one walk with FindFixTag's rules, so that
+// the many fields of a record are read without walking it again for each.
+// Find gives exactly what FindFixTag gives on the same body; values still
+// point into the body, which must outlive the index (or the next Build).
+class CFixFieldIndex
+{
+public:
+    void Build(const char* body, int length);
+    void Clear();
+    const char* Find(LONG tag, int* valueLength) const;
+    const char* GetBody() const { return m_body; }
+
+private:
+    struct Entry
+    {
+        LONG tag;
+        int offset;
+        int length;
+    };
+    std::vector<Entry> m_entries;
+    // Open addressing over the entries, first item of each tag only:
+    // index + 1 into m_entries, 0 = empty slot. Size a power of two, at
+    // least twice the entries.
+    std::vector<int> m_slots;
+    const char* m_body = nullptr;
+};
 
 // Removes trailing '0' characters after a decimal point, then a bare trailing
 // point, in place; a text without a point is left alone.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,6 +128,24 @@ TEST(FixReaders, EmptyValueIsANonNullPointer)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(p, body.data() + 4);
+}
+
+TEST(FixFieldIndex, FindsWhatFindFixTagFinds)
+{
+    const std::string bodies[] = {B("95=3^96=a^b^35=1^"), B("96=abc^35=1^"), B("95=9^96=ab^"),
+                                  B("35=1^507=^508=ok^"), B("35=1^507=0"), B("=x^35=1^"),
+                                  B("1=a^1=b^035=7^junk^2=c^"), ""};
+    for (const auto& body : bodies)
+    {
+        CFixFieldIndex index;
+        index.Build(body.data(), (int)body.size());
+        for (LONG tag : {1, 2, 35, 95, 96, 507, 508, 9})
+        {
+            int n = -1;
+            const char* p = index.Find(tag, &n);
+            EXPECT_EQ(Value(p, n), Find(body, tag)) << Hex(body) << " tag " << tag;
+        }
+    }
 }
 
 TEST(FixReaders, ScanFixItemSkipsTheRawCount)
@@ -335,6 +354,33 @@ TEST(FixWriters, ItemForms)
               B("1=abc^2=-2147483648^3=1.5^4=2^5=-0.000123^6=^95=4^96=a^") + std::string("\0b", 2) +
                   B("^"));
     EXPECT_EQ(packet[used], 0);
+}
+
+TEST(FixWriters, RealsAsPrintfWritesThemInTheCLocale)
+{
+    std::vector<double> values = {0.0, -0.0, 1.5, 2.0, 0.0000005, 0.0000015, 0.0000025, 1e-7,
+                                  -2.5e-7, 123456.1234565, 4294967295.9999995, 1e15 + 0.3,
+                                  9007199254740991.0, 9007199254740993.0, 1e20, -1e300, 1e-300};
+    unsigned long long x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i)
+    {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        double d;
+        memcpy(&d, &x, sizeof(d));
+        if (std::isfinite(d) && std::fabs(d) < 1e18)
+            values.push_back(d);
+        values.push_back((double)(long long)(x % 100000000000ull) / 1e6 * ((x & 1) ? 1 : -1));
+    }
+    for (double v : values)
+    {
+        char want[400];
+        snprintf(want, sizeof(want), "%lf", v);
+        TrimTrailingZeros(want);
+        char packet[512];
+        int used = AppendFixDouble(packet, 0, sizeof(packet), 7, v);
+        ASSERT_GT(used, 0);
+        ASSERT_EQ(std::string(packet + 2, (size_t)used - 3), want) << v;
+    }
 }
 
 TEST(FixWriters, ValuesThatWouldInjectItemsAreRefused)
