@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comm/FixPacket.h"
+#include "comm/PacketCodec.h"
 #include "comm/SyncLock.h"
 
 namespace OrloComm
@@ -19,6 +20,8 @@ struct LibraryStatics
 {
     std::vector<std::unique_ptr<CPooledObject>> ownedObjects; // deleted at exit
     std::vector<void*> emptyArray;
+    // (here the system makes its two locks, the named-item table and then
+    // the crypto registry: GetCryptoRegistry)
     CSyncLock lock1, lock2;
     struct NamedItem
     {
@@ -34,6 +37,7 @@ struct LibraryStatics
     LONG zippedAnswerLimit = 12 + (LONG)(32768 * 1.001);
     CIOBuffer::Allocator zippedAnswers{zippedAnswerLimit + 10, 1000};
     CIOBuffer::Allocator zippedAnswers2{zippedAnswerLimit + 10, 1000};
+    CPacketCodecSet codecSet;
     CSyncLock lock3;
     CIOBuffer::Allocator buffers8k{8192, 1000};
     struct
@@ -46,8 +50,10 @@ struct LibraryStatics
     CIOBuffer::Allocator buffers16k{16384, 10000};
     std::string base64Alphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    // (then the RSA public-key class lock: CRsaPublicKey's own)
     CObjectPool requestShapedPool2{500};
     CSyncLock lock4;
+    // (then the built-in RSA class lock: CRsaAlgorithm's own)
     CObjectPool processRequestPool{300};
 };
 
@@ -64,4 +70,5 @@ LibraryStatics& Statics()
 CIOBuffer::Allocator& GetZippedAnswerAllocator() { return Statics().zippedAnswers; }
 LONG GetZippedAnswerLimit() { return Statics().zippedAnswerLimit; }
 CObjectPool& GetProcessRequestPool() { return Statics().processRequestPool; }
+CPacketCodecSet& GetPacketCodecSet() { return Statics().codecSet; }
 } // namespace OrloComm
