@@ -13,3 +13,4 @@
 #include "platform/core/NumParse.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Registry.h"
+#include "platform/core/NumberFormat.h"
