@@ -63,7 +63,8 @@ struct Data
 
 Data& Shared()
 {
-    static Data* d = [] {
+    static Data* d = []
+    {
         auto* data = new Data;
         std::mt19937 rng(20261221);
         data->recs.resize(kRecords);
@@ -96,7 +97,10 @@ Data& Shared()
     return *d;
 }
 
-inline int Cmp(LONG a, LONG b) { return a < b ? -1 : (a > b ? 1 : 0); }
+inline int Cmp(LONG a, LONG b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 inline int CmpText(const char* a, const char* b, size_t w)
 {
     const int c = strncmp(a, b, w);
@@ -152,12 +156,14 @@ void BM_SortC_Set(benchmark::State& s)
 }
 void BM_Sort2_Baseline(benchmark::State& s)
 {
-    BaselineSort(s, [](const Rec* a, const Rec* b) {
-        const int c = CmpText(a->gqdm, b->gqdm, 10);
-        if (c != 0)
-            return c < 0;
-        return Cmp(a->wtsl, b->wtsl) < 0;
-    });
+    BaselineSort(s,
+                 [](const Rec* a, const Rec* b)
+                 {
+                     const int c = CmpText(a->gqdm, b->gqdm, 10);
+                     if (c != 0)
+                         return c < 0;
+                     return Cmp(a->wtsl, b->wtsl) < 0;
+                 });
 }
 void BM_Sort2_Set(benchmark::State& s)
 {
@@ -168,7 +174,8 @@ void BM_Sort2_Set(benchmark::State& s)
 // Search keys: existing values, as dictionary look-ups are.
 std::vector<LONG>& Probes()
 {
-    static std::vector<LONG> probes = [] {
+    static std::vector<LONG> probes = []
+    {
         std::vector<LONG> v;
         std::mt19937 rng(5);
         Data& d = Shared();
@@ -272,8 +279,7 @@ double MemoryRatio()
     const size_t used = HeapInUse() - before;
     const double raw = (double)kRecords * set->GetDataSize();
     delete set;
-    printf("memory: %zu bytes for %d records of %d bytes (raw %.0f)\n", used, kRecords, 128,
-           raw);
+    printf("memory: %zu bytes for %d records of %d bytes (raw %.0f)\n", used, kRecords, 128, raw);
     return used / raw;
 }
 } // namespace
@@ -287,7 +293,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::cout << std::flush;
-    auto ratio = [&](const char* name, const char* a, const char* b, double goal) {
+    auto ratio = [&](const char* name, const char* a, const char* b, double goal)
+    {
         const double ta = reporter.times[a], tb = reporter.times[b];
         if (ta <= 0 || tb <= 0)
             return;

@@ -57,7 +57,10 @@ int FieldBytes(char type, int width)
 
 // The decimal prefix of a spec number (the text right after a type letter
 // or a '.'), with atoi's blanks and sign.
-int SpecNumber(const char* s, size_t n) { return (int)numtext::ParseDecimalLong(s, n); }
+int SpecNumber(const char* s, size_t n)
+{
+    return (int)numtext::ParseDecimalLong(s, n);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -65,9 +68,15 @@ int SpecNumber(const char* s, size_t n) { return (int)numtext::ParseDecimalLong(
 
 CMemRecord::CMemRecord() = default;
 
-CMemRecord::CMemRecord(const CMemRecord& source) : CMemRecord() { *this = source; }
+CMemRecord::CMemRecord(const CMemRecord& source) : CMemRecord()
+{
+    *this = source;
+}
 
-CMemRecord::~CMemRecord() { EmptyUnlocked(); }
+CMemRecord::~CMemRecord()
+{
+    EmptyUnlocked();
+}
 
 void CMemRecord::EmptyUnlocked()
 {
@@ -774,7 +783,8 @@ char* CMemRecord::ItemTextUnlocked(int column, char* buf, int len, char* rec)
     switch (f.cType)
     {
     case 'I':
-        numtext::FormatLong(ReadI(p), buf, len >= 1 && (size_t)len < kNumberRoom ? (size_t)len : kNumberRoom);
+        numtext::FormatLong(ReadI(p), buf,
+                            len >= 1 && (size_t)len < kNumberRoom ? (size_t)len : kNumberRoom);
         break;
     case 'R':
         numtext::FormatReal(ReadR(p), f.nDecimals, buf,

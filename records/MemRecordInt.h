@@ -17,21 +17,30 @@ inline DWORD ReadStyle(const char* rec)
     memcpy(&v, rec, sizeof v);
     return v;
 }
-inline void WriteStyle(char* rec, DWORD v) { memcpy(rec, &v, sizeof v); }
+inline void WriteStyle(char* rec, DWORD v)
+{
+    memcpy(rec, &v, sizeof v);
+}
 inline LONG ReadI(const char* p)
 {
     LONG v;
     memcpy(&v, p, sizeof v);
     return v;
 }
-inline void WriteI(char* p, LONG v) { memcpy(p, &v, sizeof v); }
+inline void WriteI(char* p, LONG v)
+{
+    memcpy(p, &v, sizeof v);
+}
 inline double ReadR(const char* p)
 {
     double v;
     memcpy(&v, p, sizeof v);
     return v;
 }
-inline void WriteR(char* p, double v) { memcpy(p, &v, sizeof v); }
+inline void WriteR(char* p, double v)
+{
+    memcpy(p, &v, sizeof v);
+}
 
 // 10 to the power of 0..16: the scale of an R field's comparison.
 extern const double kPow10[17];
@@ -53,7 +62,10 @@ inline int CompareReal(double a, double b, int decimals)
     return 0; // also inf - inf
 }
 
-inline int CompareLong(LONG a, LONG b) { return a < b ? -1 : (a > b ? 1 : 0); }
+inline int CompareLong(LONG a, LONG b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 // Unsigned byte comparison of two texts, each read at most width bytes.
 inline int CompareText(const char* a, const char* b, size_t width)

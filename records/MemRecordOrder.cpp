@@ -12,7 +12,7 @@ using namespace memrecord;
 
 namespace memrecord
 {
-const double kPow10[17] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+const double kPow10[17] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 
 SearchKey MakeSearchKey(const tagFIELDINFO& f, const char* text)
@@ -408,8 +408,8 @@ void CMemRecord::GroupFromUnlocked(CMemRecord* source, int n, const int* keyColu
             if (f.cType == 'I')
                 // Summed wide and saturated: a total never wraps to the
                 // other sign.
-                SetLongUnlocked((int)c,
-                                numtext::SaturateLong((long long)ReadI(gv) + ReadI(sv)), rec);
+                SetLongUnlocked((int)c, numtext::SaturateLong((long long)ReadI(gv) + ReadI(sv)),
+                                rec);
             else if (f.cType == 'R')
                 SetDoubleUnlocked((int)c, ReadR(gv) + ReadR(sv), rec);
         }
@@ -446,4 +446,7 @@ void CMemRecord::GroupFrom(CMemRecord* source, int n, int* keyColumns)
     }
 }
 
-void CMemRecord::GroupFrom(CMemRecord* source, int keyColumn) { GroupFrom(source, 1, &keyColumn); }
+void CMemRecord::GroupFrom(CMemRecord* source, int keyColumn)
+{
+    GroupFrom(source, 1, &keyColumn);
+}

@@ -9,7 +9,10 @@ const DWORD kExclusiveOne = 0x00010000u;
 // only delay, never hang, a thread.
 const DWORD kWaitSliceMs = 500;
 
-inline DWORD ExclusiveCount(DWORD state) { return state >> 16; }
+inline DWORD ExclusiveCount(DWORD state)
+{
+    return state >> 16;
+}
 } // namespace
 
 CRWLockInheritable::CRWLockInheritable()
@@ -30,7 +33,10 @@ CRWLockInheritable::~CRWLockInheritable()
     m_dwOwner = 0;
 }
 
-void CRWLockInheritable::WaitSlice(HANDLE gate) { WaitForSingleObject(gate, kWaitSliceMs); }
+void CRWLockInheritable::WaitSlice(HANDLE gate)
+{
+    WaitForSingleObject(gate, kWaitSliceMs);
+}
 
 void CRWLockInheritable::acquireLockShared()
 {
@@ -117,7 +123,8 @@ void CRWLockInheritable::releaseLockExclusive()
         return;
     }
     EnterCriticalSection(&m_guard);
-    const DWORD after = m_dwState.fetch_sub(kExclusiveOne, std::memory_order_acq_rel) - kExclusiveOne;
+    const DWORD after =
+        m_dwState.fetch_sub(kExclusiveOne, std::memory_order_acq_rel) - kExclusiveOne;
     if (ExclusiveCount(after) == 0)
     {
         m_dwOwner.store(0, std::memory_order_release);
@@ -145,6 +152,12 @@ int CRWLockInheritable::GetWaitingReaders()
     return n;
 }
 
-DWORD CRWLockInheritable::GetState() { return m_dwState.load(); }
+DWORD CRWLockInheritable::GetState()
+{
+    return m_dwState.load();
+}
 
-DWORD CRWLockInheritable::GetOwner() { return m_dwOwner.load(); }
+DWORD CRWLockInheritable::GetOwner()
+{
+    return m_dwOwner.load();
+}

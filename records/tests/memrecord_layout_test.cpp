@@ -71,26 +71,22 @@ TEST(MemRecordLayout, PieceGrammarTable)
         int decimals;
         int recordSize;
     } cases[] = {
-        {"A", 'C', 32, 0, 40},        // bare name
-        {"A[", 'C', 32, 0, 40},       // '[' is the last character
-        {"A[C10]", 'C', 10, 0, 16},   // 11 bytes padded to 12
-        {"A[C11]", 'C', 11, 0, 16},   // 12 bytes
-        {"A[C12]", 'C', 12, 0, 20},   // 13 bytes padded to 16
-        {"A[C]", 'C', 32, 0, 40},     // missing width
-        {"A[C0]", 'C', 32, 0, 40},    // zero width
-        {"A[C-5]", 'C', 32, 0, 40},   // negative width
-        {"A[X7]", 'C', 7, 0, 12},     // any other letter is text
-        {"A[N1]", 'I', 4, 0, 8},      // widths of integers are ignored
-        {"A[N12]", 'I', 4, 0, 8},
-        {"A[d]", 'I', 4, 0, 8},
-        {"A[i99]", 'I', 4, 0, 8},
-        {"A[R9]", 'R', 8, 2, 12},     // no '.': 2 decimals
-        {"A[R9.20]", 'R', 8, 16, 12}, // capped at 16
-        {"A[f10.4]", 'R', 8, 4, 12},
-        {"A[R12.3]", 'R', 8, 3, 12},
-        {"A[R.0]", 'R', 8, 0, 12},
-        {"A[R5.-3]", 'R', 8, 0, 12}, // negative decimals become 0
-        {"A[C8", 'C', 8, 0, 16},     // the closing ']' is not required
+        {"A", 'C', 32, 0, 40},      // bare name
+        {"A[", 'C', 32, 0, 40},     // '[' is the last character
+        {"A[C10]", 'C', 10, 0, 16}, // 11 bytes padded to 12
+        {"A[C11]", 'C', 11, 0, 16}, // 12 bytes
+        {"A[C12]", 'C', 12, 0, 20}, // 13 bytes padded to 16
+        {"A[C]", 'C', 32, 0, 40},   // missing width
+        {"A[C0]", 'C', 32, 0, 40},  // zero width
+        {"A[C-5]", 'C', 32, 0, 40}, // negative width
+        {"A[X7]", 'C', 7, 0, 12},   // any other letter is text
+        {"A[N1]", 'I', 4, 0, 8},    // widths of integers are ignored
+        {"A[N12]", 'I', 4, 0, 8},     {"A[d]", 'I', 4, 0, 8},
+        {"A[i99]", 'I', 4, 0, 8},     {"A[R9]", 'R', 8, 2, 12}, // no '.': 2 decimals
+        {"A[R9.20]", 'R', 8, 16, 12},                           // capped at 16
+        {"A[f10.4]", 'R', 8, 4, 12},  {"A[R12.3]", 'R', 8, 3, 12},
+        {"A[R.0]", 'R', 8, 0, 12},    {"A[R5.-3]", 'R', 8, 0, 12}, // negative decimals become 0
+        {"A[C8", 'C', 8, 0, 16}, // the closing ']' is not required
     };
     for (const Case& c : cases)
     {

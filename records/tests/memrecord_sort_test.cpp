@@ -147,8 +147,8 @@ TEST_F(Sorting, RealsEqualAtTheFieldsPrecisionKeepTheirOrder)
     Add(0, "", 1.000);
     r.Sort(2);
     EXPECT_EQ((std::vector<LONG>{1, 0, 2}), Seq());
-    EXPECT_EQ(r.Locate(2, "1"), 1); // the first of the two equal ones
-    EXPECT_EQ(r.Locate(2, "1.006"), 1); // 1.004 at 2 decimals
+    EXPECT_EQ(r.Locate(2, "1"), 1);         // the first of the two equal ones
+    EXPECT_EQ(r.Locate(2, "1.006"), 1);     // 1.004 at 2 decimals
     EXPECT_EQ(r.Locate(2, "1.006", 2), -1); // 1.000 is not
     EXPECT_EQ(r.Locate(2, "1.003", 2), 2);
 }
@@ -161,9 +161,24 @@ TEST_F(Sorting, SortingOneRecordKeepsTheRememberedField)
     CMemRecord one;
     one.Create("K[N]");
     one.Append();
-    one.Sort(0);               // fewer than two records: not remembered
+    one.Sort(0); // fewer than two records: not remembered
     EXPECT_EQ(one.QuickFind("0"), -1);
     EXPECT_EQ(one.Find(0, "0"), 0); // a linear scan
+}
+
+TEST_F(Sorting, RangeSortsTouchOnlyTheirRange)
+{
+    for (LONG k : {9, 8, 7, 6, 5, 4})
+        Add(k, "", 0);
+    r.Sort(0, true, 1, 4);
+    EXPECT_EQ((std::vector<LONG>{0, 4, 3, 2, 1, 5}), Seq());
+    r.Sort(0, true, 4, 1); // start after end: nothing is sorted
+    EXPECT_EQ((std::vector<LONG>{0, 4, 3, 2, 1, 5}), Seq());
+    r.Sort(0, true, 3, 99); // an end outside the set: up to the last record
+    EXPECT_EQ((std::vector<LONG>{0, 4, 3, 5, 2, 1}), Seq());
+    // The set as a whole is not in order: Find scans and still finds 9.
+    EXPECT_EQ(r.Find(0, "9"), 0);
+    EXPECT_EQ(r.Find(0, "4"), 3);
 }
 
 TEST_F(Sorting, LocateRangesAndTextRules)
@@ -173,7 +188,7 @@ TEST_F(Sorting, LocateRangesAndTextRules)
     Add(7, "abcd", 0);
     EXPECT_EQ(r.Locate(0, "xyz"), 1); // a non-numeric text is 0
     EXPECT_EQ(r.Locate(0, "7abc"), 2);
-    EXPECT_EQ(r.Locate(1, "ab"), 1);  // whole texts, no prefix match
+    EXPECT_EQ(r.Locate(1, "ab"), 1); // whole texts, no prefix match
     EXPECT_EQ(r.Locate(1, "abcde"), -1);
     EXPECT_EQ(r.Locate("C", "abcd"), 2);
     EXPECT_EQ(r.Locate(0, "3", 5, 2), 0); // 5 is outside: from 0
@@ -207,7 +222,8 @@ TEST_F(Sorting, FindReturnsTheFirstOfEqualRecordsInSortedOrder)
 // After each change that can break the order, Find must agree with Locate.
 TEST_F(Sorting, FindFallsBackToLocateOnceTheOrderMayBeGone)
 {
-    auto check = [&](const char* what) {
+    auto check = [&](const char* what)
+    {
         SCOPED_TRACE(what);
         for (int v = -1; v <= 12; ++v)
         {
@@ -215,7 +231,8 @@ TEST_F(Sorting, FindFallsBackToLocateOnceTheOrderMayBeGone)
             ASSERT_EQ(r.Find(0, t.c_str()), r.Locate(0, t.c_str())) << v;
         }
     };
-    auto resort = [&] {
+    auto resort = [&]
+    {
         r.Zap();
         for (LONG k : {4, 8, 2, 6, 10})
             Add(k, "", 0);
@@ -268,12 +285,14 @@ TEST_F(Sorting, RandomStableSortMatchesTheStandardLibrary)
     }
     int keys[] = {1, 0};
     r.Sort(keys, 2, false);
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        const int c = strcmp(a.c.c_str(), b.c.c_str());
-        if (c != 0)
-            return c > 0;
-        return a.k > b.k;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b)
+                     {
+                         const int c = strcmp(a.c.c_str(), b.c.c_str());
+                         if (c != 0)
+                             return c > 0;
+                         return a.k > b.k;
+                     });
     for (size_t i = 0; i < rows.size(); ++i)
         ASSERT_EQ(r.GetLong(3, (int)i), rows[i].seq) << i;
 }

@@ -45,10 +45,10 @@ TEST_F(Values, TextIntoEachType)
         {"1e3", 1, 1000.0, "1000.000"},
         {"1e", 1, 1.0, "1.000"},
         {".5", 0, 0.5, "0.500"},
-        {"inf", 0, 0.0, "0.000"},       // no infinities from text
+        {"inf", 0, 0.0, "0.000"}, // no infinities from text
         {"nan", 0, 0.0, "0.000"},
-        {"0x1p3", 0, 0.0, "0.000"},     // no hex floats: the prefix is "0"
-        {"1,5", 1, 1.0, "1.000"},       // the point is always '.'
+        {"0x1p3", 0, 0.0, "0.000"}, // no hex floats: the prefix is "0"
+        {"1,5", 1, 1.0, "1.000"},   // the point is always '.'
         {"99999999999", 2147483647, 99999999999.0, "99999999999.000"},
         {"-99999999999", -2147483647 - 1, -99999999999.0, "-99999999999.000"},
     };
@@ -70,7 +70,7 @@ TEST_F(Values, DoubleIntoEachType)
     struct Case
     {
         double v;
-        LONG asI; // I field: truncated toward zero, saturated, NaN 0
+        LONG asI;          // I field: truncated toward zero, saturated, NaN 0
         const char* cText; // C10: the first 10 characters of "%.5f"
     } cases[] = {
         {-12.9, -12, "-12.90000"},

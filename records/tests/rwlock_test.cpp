@@ -44,21 +44,23 @@ class Holder
 public:
     Holder(TestLock& lock, bool exclusive) : m_lock(lock), m_exclusive(exclusive)
     {
-        m_thread = std::thread([this] {
-            if (m_exclusive)
-                m_lock.acquireLockExclusive();
-            else
-                m_lock.acquireLockShared();
-            m_holds = true;
-            while (!m_release)
-                std::this_thread::yield();
-            m_holds = false;
-            if (m_exclusive)
-                m_lock.releaseLockExclusive();
-            else
-                m_lock.releaseLockShared();
-            m_done = true;
-        });
+        m_thread = std::thread(
+            [this]
+            {
+                if (m_exclusive)
+                    m_lock.acquireLockExclusive();
+                else
+                    m_lock.acquireLockShared();
+                m_holds = true;
+                while (!m_release)
+                    std::this_thread::yield();
+                m_holds = false;
+                if (m_exclusive)
+                    m_lock.releaseLockExclusive();
+                else
+                    m_lock.releaseLockShared();
+                m_done = true;
+            });
     }
     ~Holder()
     {
@@ -188,34 +190,38 @@ TEST(RWLock, BoundedStressKeepsWritersAlone)
     const int kIterations = 4000;
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < kIterations; ++i)
+        threads.emplace_back(
+            [&]
             {
-                lock.acquireLockExclusive();
-                if (writers.fetch_add(1) != 0 || readers.load() != 0)
-                    broken = true;
-                lock.acquireLockShared(); // the owner reads its own data
-                lock.acquireLockExclusive();
-                ++a;
-                ++b;
-                lock.releaseLockExclusive();
-                lock.releaseLockShared();
-                writers.fetch_sub(1);
-                lock.releaseLockExclusive();
-            }
-        });
+                for (int i = 0; i < kIterations; ++i)
+                {
+                    lock.acquireLockExclusive();
+                    if (writers.fetch_add(1) != 0 || readers.load() != 0)
+                        broken = true;
+                    lock.acquireLockShared(); // the owner reads its own data
+                    lock.acquireLockExclusive();
+                    ++a;
+                    ++b;
+                    lock.releaseLockExclusive();
+                    lock.releaseLockShared();
+                    writers.fetch_sub(1);
+                    lock.releaseLockExclusive();
+                }
+            });
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < kIterations; ++i)
+        threads.emplace_back(
+            [&]
             {
-                lock.acquireLockShared();
-                readers.fetch_add(1);
-                if (writers.load() != 0 || a != b)
-                    broken = true;
-                readers.fetch_sub(1);
-                lock.releaseLockShared();
-            }
-        });
+                for (int i = 0; i < kIterations; ++i)
+                {
+                    lock.acquireLockShared();
+                    readers.fetch_add(1);
+                    if (writers.load() != 0 || a != b)
+                        broken = true;
+                    readers.fetch_sub(1);
+                    lock.releaseLockShared();
+                }
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_FALSE(broken.load());
@@ -230,16 +236,18 @@ TEST(RWLock, RecordSetFilledOnOneThreadAndReadOnAnother)
     r.Create("N[N],M[N]");
     std::atomic<bool> stop{false};
     std::atomic<bool> broken{false};
-    std::thread reader([&] {
-        while (!stop)
+    std::thread reader(
+        [&]
         {
-            r.acquireLockShared();
-            for (int i = 0; i < r.GetCount(); ++i)
-                if (r.GetLong(0, i) != r.GetLong(1, i))
-                    broken = true;
-            r.releaseLockShared();
-        }
-    });
+            while (!stop)
+            {
+                r.acquireLockShared();
+                for (int i = 0; i < r.GetCount(); ++i)
+                    if (r.GetLong(0, i) != r.GetLong(1, i))
+                        broken = true;
+                r.releaseLockShared();
+            }
+        });
     for (int round = 0; round < 50; ++round)
     {
         r.acquireLockExclusive();
