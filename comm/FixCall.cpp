@@ -248,6 +248,7 @@ BOOL CFixCall::Append(int result)
 {
     if (result == -2)
     {
+        CSyncLock::Scope lock(m_answerLock);
         m_strError = kRefusedText;
         return FALSE;
     }
@@ -510,10 +511,15 @@ const char* CFixCall::FindValue(LONG tag, int record, int* length)
         return nullptr;
     if (m_bCompact)
     {
-        for (int i = 0; i < m_columns.GetSize(); ++i)
-            if (m_columns[i] == tag)
-                return GetCompactColumn(body, bodyLength, i, length);
-        return nullptr;
+        int column = -1;
+        {
+            // The receive thread fills the column list from the first record.
+            CSyncLock::Scope lock(m_answerLock);
+            for (int i = 0; i < m_columns.GetSize() && column < 0; ++i)
+                if (m_columns[i] == tag)
+                    column = i;
+        }
+        return column < 0 ? nullptr : GetCompactColumn(body, bodyLength, column, length);
     }
     if (held && held == m_pCurrent)
     {
@@ -577,17 +583,33 @@ LONG CFixCall::GetReturnCode()
     }
     int n;
     const char* code = FindValue(FIX_TAG_RETURN_CODE, -1, &n);
-    if (m_nErrorCode > 0 && code)
+    const LONG error = GetErrorCode();
+    if (error > 0 && code)
         return FixAtol(code, n);
     if (m_strSub3 == "1" && m_nRecordCount == 0 && !code)
         return 0;
+    return error;
+}
+
+CString CFixCall::GetErrorText() const
+{
+    CSyncLock::Scope lock(m_answerLock);
+    return m_strError;
+}
+
+LONG CFixCall::GetErrorCode() const
+{
+    CSyncLock::Scope lock(m_answerLock);
     return m_nErrorCode;
 }
 
 void CFixCall::SetError(LONG code, LPCSTR text)
 {
-    m_nErrorCode = code;
-    m_strError = text ? text : "";
+    {
+        CSyncLock::Scope lock(m_answerLock);
+        m_nErrorCode = code;
+        m_strError = text ? text : "";
+    }
     CString trace;
     trace.Format("Func=%s,Code=%d,Msg=%s,ThrId=%u,Ptr=%p,PackId=%d.", m_strFunction.GetString(),
                  (int)code, m_strError.GetString(), (unsigned)GetCurrentThreadId(),
@@ -644,6 +666,7 @@ void CFixCall::CompactRecord(CIOBuffer* packet)
     const int length = (int)packet->GetUsedLength() - FIX_HEADER_SIZE;
     // Values move towards the front: the write position never passes the
     // read position, since every item loses at least its "tag=".
+    CArray<LONG, LONG> columns;
     int in = 0, out = 0;
     while (in < length)
     {
@@ -652,12 +675,16 @@ void CFixCall::CompactRecord(CIOBuffer* packet)
         const char* v = ScanFixItem(body + in, length - in, &tag, &n);
         if (!v)
             break;
-        m_columns.Add(tag);
+        columns.Add(tag);
         const int next = (int)(v - body) + n + 1;
         memmove(body + out, v, (size_t)n);
         out += n;
         body[out++] = FIX_SOH;
         in = next;
+    }
+    {
+        CSyncLock::Scope lock(m_answerLock);
+        m_columns.Append(columns);
     }
     packet->Empty();
     packet->AddUsed((DWORD)(FIX_HEADER_SIZE + out));

@@ -5,6 +5,8 @@
 // between the caller, the pending list and the receive thread.
 #pragma once
 
+#include <atomic>
+
 #include "comm/FixCallHost.h"
 #include "comm/FixPacket.h"
 #include "comm/FixPushCallback.h"
@@ -80,13 +82,15 @@ public:
     // The raw data (tag 96) of the record, null when it has none or it is
     // empty. Valid while the record is held.
     const char* GetRaw(int record, int* length);
-    LONG GetRecordCount() const { return m_nRecordCount; }
+    LONG GetRecordCount() const { return m_nRecordCount.load(); }
     // Complete: tag 507 of the current record when no error is set and it
     // has one; 0 for order method "1" with no record and no 507; else the
     // error code. Not complete: sets and returns -108.
     LONG GetReturnCode();
-    CString GetErrorText() const { return m_strError; }
-    LONG GetErrorCode() const { return m_nErrorCode; }
+    // The error may be set by the receive thread (a corrupt compressed
+    // answer), so both are read under the answer lock.
+    CString GetErrorText() const;
+    LONG GetErrorCode() const;
     void SetError(LONG code, LPCSTR text);
 
     // --- used by the receive thread ---
@@ -173,15 +177,15 @@ private:
     CString m_strReplyHeader;
     char m_packet[FIX_MAX_PACKET];
     int m_nUsed = 0;
-    LONG m_nRecordCount = 0;
+    std::atomic<LONG> m_nRecordCount{0}; // written by the receive thread
     CFixCallHost* m_pComm = nullptr;
     LONG m_nPacketId = 0;
     LONG m_nTimeout = 10;
     FIXPUSHCALLBACK m_pfnPush = nullptr;
     void* m_pfnWorkerPush = nullptr; // would route pushes to a worker pool; never set
     CArray<CIOBuffer*, CIOBuffer*> m_answers;
-    CSyncLock m_answerLock;
-    BYTE m_bComplete = 0;
+    mutable CSyncLock m_answerLock; // answer queue, completion, column list, error
+    std::atomic<BYTE> m_bComplete{0}; // set by the receive thread, read by the caller
     BYTE m_bAwaitingAnswer = 1;
     CQoEvent m_event;
     DWORD m_dwStartTick = 0;
@@ -202,7 +206,7 @@ private:
     CString m_strSub5;
     CString m_strSub6;
     LONG m_nSub8 = 0;
-    BYTE m_bCompact = 0;
+    std::atomic<BYTE> m_bCompact{0};
     BYTE m_bySeparator = '|';
     BYTE m_byItemEnd = FIX_SOH;
     BYTE m_bHeaderExtension = 0;
