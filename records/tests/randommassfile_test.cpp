@@ -278,7 +278,9 @@ TEST_F(MassFile, ReadSizesAndTerminator)
     ASSERT_TRUE(Put(f, 3, "0123456789"));
     EXPECT_EQ(f.ReadRandomMass(3, NULL, 0, NULL), 16);
     BYTE small[15];
+    memset(small, 0xCC, sizeof(small));
     EXPECT_EQ(f.ReadRandomMass(3, small, sizeof(small), NULL), 16);
+    EXPECT_EQ(small[0], 0xCC) << "a buffer too small is not written";
     BYTE buf[17];
     memset(buf, 0xCC, sizeof(buf));
     EXPECT_EQ(f.ReadRandomMass(3, buf, 16, NULL), 10);
