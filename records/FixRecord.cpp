@@ -24,7 +24,10 @@ CFixFieldValue::CFixFieldValue(UINT identity, LONG value)
 }
 CFixFieldValue::CFixFieldValue(int identity, LONG value) : CFixFieldValue((UINT)identity, value) {}
 
-void CFixFieldValue::SetLong(LONG value) { snprintf(m_szLong, sizeof m_szLong, "%d", value); }
+void CFixFieldValue::SetLong(LONG value)
+{
+    snprintf(m_szLong, sizeof m_szLong, "%d", value);
+}
 
 // --- CFixRecord: handle and ownership ---
 
@@ -51,9 +54,15 @@ size_t ListLength(const CFixFieldValue* pairs, size_t n)
 
 CFixRecord::CFixRecord() = default;
 
-CFixRecord::CFixRecord(const CFixRecord& source) : CFixRecord() { *this = source; }
+CFixRecord::CFixRecord(const CFixRecord& source) : CFixRecord()
+{
+    *this = source;
+}
 
-CFixRecord::~CFixRecord() { Detach(); }
+CFixRecord::~CFixRecord()
+{
+    Detach();
+}
 
 void CFixRecord::Attach(CMemRecord* set)
 {
@@ -350,7 +359,10 @@ void CFixRecord::FilterWhile(CFixRecord* source, UINT identity, LONG value)
     FilterFrom(source, {CFixFieldValue(identity, value)});
 }
 
-int CFixRecord::LocateEx(FieldValues pairs) { return LocateEx(pairs.begin(), pairs.size()); }
+int CFixRecord::LocateEx(FieldValues pairs)
+{
+    return LocateEx(pairs.begin(), pairs.size());
+}
 
 int CFixRecord::LocateEx(const CFixFieldValue* pairs, size_t n)
 {
@@ -371,7 +383,10 @@ int CFixRecord::LocateEx(const CFixFieldValue* pairs, size_t n)
     return -1;
 }
 
-int CFixRecord::LocateExact(FieldValues pairs) { return LocateExact(pairs.begin(), pairs.size()); }
+int CFixRecord::LocateExact(FieldValues pairs)
+{
+    return LocateExact(pairs.begin(), pairs.size());
+}
 
 int CFixRecord::LocateExact(const CFixFieldValue* pairs, size_t n)
 {

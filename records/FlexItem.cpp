@@ -77,7 +77,10 @@ LONG GetFlexItemLong(const char* items, const char* name)
     return DecimalAtol(ShortValue(items, name).text);
 }
 
-LONG GetFlexItemLong(const char* items, UINT id) { return GetFlexItemLong(items, IdName(id).text); }
+LONG GetFlexItemLong(const char* items, UINT id)
+{
+    return GetFlexItemLong(items, IdName(id).text);
+}
 
 double GetFlexItemDouble(const char* items, const char* name)
 {
@@ -146,7 +149,10 @@ int SetFlexItem(char* items, const char* name, LONG v)
     return SetFlexItem(items, name, text);
 }
 
-int SetFlexItem(char* items, UINT id, LONG v) { return SetFlexItem(items, IdName(id).text, v); }
+int SetFlexItem(char* items, UINT id, LONG v)
+{
+    return SetFlexItem(items, IdName(id).text, v);
+}
 
 int SetFlexItem(char* items, const char* name, double v)
 {
@@ -156,4 +162,7 @@ int SetFlexItem(char* items, const char* name, double v)
     return SetFlexItem(items, name, text);
 }
 
-int SetFlexItem(char* items, UINT id, double v) { return SetFlexItem(items, IdName(id).text, v); }
+int SetFlexItem(char* items, UINT id, double v)
+{
+    return SetFlexItem(items, IdName(id).text, v);
+}

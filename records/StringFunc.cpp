@@ -116,7 +116,10 @@ char* rtrim(char* s)
     return s;
 }
 
-char* alltrim(char* s) { return rtrim(ltrim(s)); }
+char* alltrim(char* s)
+{
+    return rtrim(ltrim(s));
+}
 
 char* strpadl(char* s, int n, char c)
 {
@@ -282,19 +285,19 @@ int FindSubString(const char* list, char sep, LONG v)
 {
     if (!list || !*list)
         return -1;
-    return FirstField(list, sep, [&](const Span& s) {
-        return DecimalPrefix(s) == v;
-    });
+    return FirstField(list, sep, [&](const Span& s) { return DecimalPrefix(s) == v; });
 }
 
 namespace
 {
 template <class F> int FirstSubField(const char* list, char sep1, char sep2, int m, F f)
 {
-    return FirstField(list, sep1, [&](const Span& field) {
-        Span sub;
-        return FieldAt(field.begin, field.end, sep2, m, sub) && f(sub);
-    });
+    return FirstField(list, sep1,
+                      [&](const Span& field)
+                      {
+                          Span sub;
+                          return FieldAt(field.begin, field.end, sep2, m, sub) && f(sub);
+                      });
 }
 } // namespace
 
@@ -309,9 +312,7 @@ int FindSubSubString(const char* list, char sep1, char sep2, int m, LONG v)
 {
     if (!list)
         return -1;
-    return FirstSubField(list, sep1, sep2, m, [&](const Span& s) {
-        return DecimalPrefix(s) == v;
-    });
+    return FirstSubField(list, sep1, sep2, m, [&](const Span& s) { return DecimalPrefix(s) == v; });
 }
 
 void SetSubString(char* list, char sep, int n, const char* text)

@@ -14,7 +14,10 @@ namespace records_detail
 // TRUE when b can follow a lead byte in a GBK character (0x40..0xFE but
 // 0x7F). A byte below 0x40 (',', '=', blanks, digits) always stands for
 // itself, so a malformed text never hides such a separator.
-inline bool IsGbkTrailByte(BYTE b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+inline bool IsGbkTrailByte(BYTE b)
+{
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
 
 // Width of the character at p (2 for a lead byte followed by a trail byte
 // inside [p, end), else 1). end may be NULL for a NUL-terminated text.

@@ -250,8 +250,10 @@ TEST(FixRecordFields, TextFormsAreBounded)
 
 TEST(FixRecordTables, UpdateCopiesByIdentityThroughText)
 {
-    const tagFIXHEADERINFO wide[] = {
-        {ID_PRICE, "P4", "R12.4", 0}, {ID_QTY, "Q", "C3", 0}, {ID_CODE, "I", "N4", 0}, {0, "", "", 0}};
+    const tagFIXHEADERINFO wide[] = {{ID_PRICE, "P4", "R12.4", 0},
+                                     {ID_QTY, "Q", "C3", 0},
+                                     {ID_CODE, "I", "N4", 0},
+                                     {0, "", "", 0}};
     CFixRecord src, dst;
     Fill(src, {{"77.9", 12345, 1.23456, "n"}});
     dst.Create(wide);
@@ -300,8 +302,8 @@ TEST(FixRecordTables, FilterFrom)
         {{{ID_NAME, "x"}, {ID_QTY, (LONG)1}}, "A,D"},
         {{{ID_NAME, "x"}, {ID_QTY, "1"}}, "A,D"},
         {{{ID_PRICE, "3.000"}}, "C"},
-        {{{ID_PRICE, "3"}}, ""},          // the whole text form must match
-        {{{ID_ABSENT, "q"}}, "A,B,C,D"},  // dropped pair: every record
+        {{{ID_PRICE, "3"}}, ""},         // the whole text form must match
+        {{{ID_ABSENT, "q"}}, "A,B,C,D"}, // dropped pair: every record
         {{}, "A,B,C,D"},
         {{{ID_NAME, "y"}, {0, "end"}, {ID_NAME, "x"}}, "C"}, // identity 0 ends the list
     };
@@ -414,7 +416,8 @@ TEST(FixRecordSearch, GetResult)
 
 TEST(FixRecordSearch, GetDictText)
 {
-    const tagFIXHEADERINFO dictTable[] = {{1, "KEY", "C4", 0}, {2, "TEXT", "C16", 0}, {0, "", "", 0}};
+    const tagFIXHEADERINFO dictTable[] = {
+        {1, "KEY", "C4", 0}, {2, "TEXT", "C16", 0}, {0, "", "", 0}};
     CFixRecord dict;
     dict.Create(dictTable);
     const char* entries[][2] = {{"3", "撤单"}, {"1", "买入"}, {"2", "卖出"}};
@@ -444,7 +447,8 @@ TEST(FixRecordSearch, GetDictText)
 
 TEST(FixRecordTables, UpdateKeyValue)
 {
-    const tagFIXHEADERINFO withPos[] = {{ID_CODE, "CODE", "C8", 0}, {ID_POS, "POS", "N4", 0}, {0, "", "", 0}};
+    const tagFIXHEADERINFO withPos[] = {
+        {ID_CODE, "CODE", "C8", 0}, {ID_POS, "POS", "N4", 0}, {0, "", "", 0}};
     CFixRecord r, other;
     r.Create(withPos);
     for (const char* code : {"B", "Q", "A"})

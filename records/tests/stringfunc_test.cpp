@@ -12,7 +12,7 @@ namespace
 {
 // A GBK character whose trail byte is '|' and one whose trail byte is ','
 // cannot exist (',' < 0x40), so the separator cases use '|' and '\\'.
-const char kBarChar[] = "\x81\x7c"; // lead 0x81, trail '|'
+const char kBarChar[] = "\x81\x7c";   // lead 0x81, trail '|'
 const char kSlashChar[] = "\x95\x5c"; // lead 0x95, trail '\\'
 
 struct TrimCase
@@ -26,9 +26,7 @@ struct TrimCase
 TEST(Trim, Table)
 {
     const TrimCase cases[] = {
-        {"  ab  ", "ab  ", "  ab", "ab"},
-        {"", "", "", ""},
-        {"   ", "", "", ""},
+        {"  ab  ", "ab  ", "  ab", "ab"},         {"", "", "", ""}, {"   ", "", "", ""},
         {"\tab\t", "\tab\t", "\tab\t", "\tab\t"}, // blanks only, not tabs
         {" a b ", "a b ", " a b", "a b"},
     };
@@ -58,10 +56,10 @@ struct PadCase
 TEST(Pad, Table)
 {
     const PadCase cases[] = {
-        {true, "12", 5, '0', "00012"},   {true, "123456", 5, '0', "12345"},
+        {true, "12", 5, '0', "00012"},    {true, "123456", 5, '0', "12345"},
         {true, "12345", 5, '0', "12345"}, {true, "", 3, ' ', "   "},
-        {false, "ab", 4, '.', "ab.."},   {false, "abcdef", 4, '.', "abcd"},
-        {false, "abcd", 4, '.', "abcd"}, {false, "ab", 0, '.', ""},
+        {false, "ab", 4, '.', "ab.."},    {false, "abcdef", 4, '.', "abcd"},
+        {false, "abcd", 4, '.', "abcd"},  {false, "ab", 0, '.', ""},
     };
     for (const auto& c : cases)
     {
@@ -223,12 +221,9 @@ TEST(GetSubSubString, Table)
     const char* dict = "1,Buy|2,Sell|";
     const SubSubCase cases[] = {
         {dict, 1, 1, "Sell", 4}, // documented examples
-        {dict, 1, 2, "", -1},
-        {dict, 0, 0, "1", 1},
-        {dict, 0, 1, "Buy", 3},
-        {dict, 2, 0, "", -1}, // the empty field after the last '|'
-        {dict, 3, 0, "", -1},
-        {"1,,x|", 0, 1, "", -1}, // empty sub-field
+        {dict, 1, 2, "", -1},    {dict, 0, 0, "1", 1},
+        {dict, 0, 1, "Buy", 3},  {dict, 2, 0, "", -1},    // the empty field after the last '|'
+        {dict, 3, 0, "", -1},    {"1,,x|", 0, 1, "", -1}, // empty sub-field
         {"1,,x|", 0, 2, "x", 1},
     };
     for (const auto& c : cases)
@@ -256,12 +251,8 @@ TEST(FindSubString, TextTable)
 {
     const FindCase cases[] = {
         {"10,1,100", "1", 1}, // documented example: "10" does not match "1"
-        {"10,1,100", "100", 2},
-        {"10,1,100", "1000", -1},
-        {"a,,b", "b", 2},
-        {"a,b", "", -1},
-        {nullptr, "a", -1},
-        {"a", nullptr, -1},
+        {"10,1,100", "100", 2}, {"10,1,100", "1000", -1}, {"a,,b", "b", 2},
+        {"a,b", "", -1},        {nullptr, "a", -1},       {"a", nullptr, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindSubString(c.list, ',', c.text), c.result) << (c.text ? c.text : "(null)");
