@@ -96,7 +96,6 @@ private:
     QO_OVERLAPPED m_overlapped;
     CLinkList::Link m_link;
     std::atomic<LONG> m_allocationWord;
-    DWORD m_spare;
     std::atomic<LONG> m_ref;
     DWORD m_releaseWords[2];
     BYTE m_doNotReuse;

@@ -7,7 +7,7 @@
 
 namespace OrloComm
 {
-CQoThread::CQoThread() : m_name("CQoThread"), m_stop(1), m_spare(100), m_thread(nullptr) {}
+CQoThread::CQoThread() : m_name("CQoThread"), m_stop(1), m_thread(nullptr) {}
 
 CQoThread::~CQoThread() { CloseThreadHandle(); }
 

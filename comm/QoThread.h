@@ -49,7 +49,6 @@ private:
 
     std::string m_name;
     std::atomic<LONG> m_stop;
-    LONG m_spare;
     CSyncLock m_lock;
     // Written by the controlling threads only, under m_lock where it races.
     std::atomic<HANDLE> m_thread;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "comm/Diagnostics.h"
+#include "comm/IOCompletionPort.h"
+#include "comm/PooledObject.h"
 #include "comm/QoEvent.h"
 #include "comm/QoException.h"
 #include "comm/QoThread.h"
@@ -223,4 +225,38 @@ TEST(Diagnostics, NextRequestIdIsProcessWideAndAtomic)
     EXPECT_EQ(all.size(), 4000u);
     EXPECT_EQ(*all.begin(), 2);
     EXPECT_EQ(*all.rbegin(), 4001);
+}
+
+namespace
+{
+class Request : public CPooledObject
+{
+public:
+    Request() : CPooledObject(nullptr) {}
+    void Reset() override {}
+};
+} // namespace
+
+// The dormant worker pool only queues: a null key posts nothing; a
+// dispatched buffer carries one more reference on it and on the request.
+TEST(IOWorkerPool, PostsAndDispatchesWithoutWorkers)
+{
+    CIOWorkerPool pool;
+    EXPECT_EQ(pool.Post(nullptr, 1, nullptr), 0);
+    EXPECT_EQ(pool.GetPort().GetQueuedCount(), 0u);
+    CIOBuffer::Allocator allocator(16, 0);
+    CIOBuffer* buffer = allocator.Allocate();
+    Request request;
+    EXPECT_TRUE(pool.DispatchBuffer(&request, buffer));
+    EXPECT_EQ(request.GetRefCount(), 2);
+    EXPECT_EQ(buffer->GetRefCount(), 2);
+    CIOCompletionPort::Completion c{};
+    ASSERT_TRUE(pool.GetPort().TakeStatus(c));
+    EXPECT_EQ(c.key, &request);
+    EXPECT_EQ(c.bytes, 1u);
+    EXPECT_EQ(c.overlapped, buffer->GetOverlapped());
+    pool.Shutdown(); // no workers: returns at once
+    buffer->Release();
+    buffer->Release();
+    EXPECT_EQ(allocator.GetInUseCount(), 0);
 }
