@@ -64,7 +64,7 @@ public:
     // and changes nothing when they do not fit.
     void AddData(const void* bytes, DWORD n)
     {
-        if ((DWORD)m_capacity - m_used < n)
+        if (m_used > (DWORD)m_capacity || (DWORD)m_capacity - m_used < n)
             throw CQoException("CIOBuffer::AddData", "Not enough space in buffer");
         memmove(GetData() + m_used, bytes, n);
         m_used += n;
