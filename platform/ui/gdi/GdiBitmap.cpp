@@ -175,6 +175,12 @@ void Bitmap::ImportBits()
 {
     if (!dib || !bits)
         return;
+    size_t n = (size_t)stride * (size_t)std::abs(header.biHeight);
+    // Decoding is dear; comparing is cheap. Only a change by the caller
+    // since the last sync needs a new picture.
+    if (synced.size() == n && std::memcmp(synced.data(), bits, n) == 0)
+        return;
+    synced.assign(bits, bits + n);
     QImage fresh = DecodeRows(header, colors.data(), (int)colors.size(), masks, bits, false);
     if (header.biBitCount == 32 && header.biCompression == BI_RGB) {
         // Keep the alpha byte as the caller wrote it (premultiplied).
@@ -202,12 +208,20 @@ static int NearestIndex(const std::vector<RGBQUAD>& colors, QRgb p)
     return best;
 }
 
-void Bitmap::ExportBits()
+void Bitmap::ExportBits(const QRect* area)
 {
     if (!dib || !bits)
         return;
     int w = img.width(), h = img.height(), bpp = header.biBitCount;
-    for (int y = 0; y < h; ++y) {
+    int y0 = 0, y1 = h;
+    if (area) {
+        y0 = std::max(0, area->top());
+        y1 = std::min(h, area->bottom() + 1);
+    }
+    size_t n = (size_t)stride * (size_t)h;
+    if (synced.size() != n)
+        synced.assign(bits, bits + n);
+    for (int y = y0; y < y1; ++y) {
         unsigned char* row = bits + (size_t)stride * (header.biHeight < 0 ? y : h - 1 - y);
         const QRgb* in = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -244,6 +258,10 @@ void Bitmap::ExportBits()
             case 32: std::memcpy(row + x * 4, &p, 4); break;
             }
         }
+    }
+    for (int y = y0; y < y1; ++y) {
+        size_t off = (size_t)stride * (size_t)(header.biHeight < 0 ? y : h - 1 - y);
+        std::memcpy(synced.data() + off, bits + off, (size_t)stride);
     }
 }
 

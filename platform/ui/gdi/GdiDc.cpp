@@ -87,14 +87,14 @@ Target Begin(HDC h)
     return t;
 }
 
-void End(Target& t)
+void End(Target& t, const QRect* area)
 {
     if (!t.img)
         return;
     if (t.mono && t.bitmap && !t.bitmap->stock)
         t.bitmap->img = Threshold(t.bitmap->img);
     if (t.bitmap && t.bitmap->dib)
-        t.bitmap->ExportBits();
+        t.bitmap->ExportBits(area);
 }
 } // namespace gdi
 

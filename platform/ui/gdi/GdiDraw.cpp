@@ -391,7 +391,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
         return CLR_INVALID;
     PutPixel(t, p.x(), p.y(), ToRgb(PlainColor(dc, color)), R2_COPYPEN);
     QRgb now = t.img->pixel(p);
-    End(t);
+    QRect one(p, QSize(1, 1));
+    End(t, &one);
     if (t.mono)
         now = t.bitmap->img.pixel(p);
     return ToColorref(now);

@@ -77,8 +77,10 @@ struct Bitmap : Obj
     std::vector<RGBQUAD> colors;
     DWORD masks[3]{};
     int stride = 0;
-    void ImportBits();  // bits -> img, before GDI reads or draws
-    void ExportBits();  // img -> bits, after GDI drew
+    std::vector<unsigned char> synced;  // the bits as of the last import/export
+    void ImportBits();  // bits -> img when the caller changed them
+    // img -> bits after GDI drew; `area` limits the rows written.
+    void ExportBits(const QRect* area = nullptr);
 };
 
 struct Region : Obj
@@ -170,7 +172,7 @@ struct Target
 };
 Target Begin(HDC dc);
 // After drawing: keeps monochrome bitmaps black and white and DIB bits current.
-void End(Target& t);
+void End(Target& t, const QRect* area = nullptr);
 // Image pixels -> device coordinates of the target DC.
 QPoint DeviceOffset(DC* dc);
 
