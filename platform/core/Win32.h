@@ -14,3 +14,4 @@
 #include "platform/core/Ini.h"
 #include "platform/core/Registry.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/core/CodePage.h"
