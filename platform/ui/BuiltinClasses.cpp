@@ -1,0 +1,28 @@
+// The window classes every program has: controls and the dialog class.
+#include <mutex>
+
+#include "platform/ui/UiInternal.h"
+
+namespace ui
+{
+// Each control's file registers its class through one of these.
+void RegisterDialogClass();
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEditClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClass();
+
+void RegisterBuiltinClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterDialogClass();
+        RegisterButtonClass();
+        RegisterStaticClass();
+        RegisterEditClass();
+        RegisterListBoxClass();
+        RegisterComboBoxClass();
+    });
+}
+} // namespace ui
