@@ -1,8 +1,4 @@
 namespace ui {
-void RegisterDialogClass() {}
-void RegisterButtonClass() {}
-void RegisterStaticClass() {}
-void RegisterEditClass() {}
 void RegisterListBoxClass() {}
 void RegisterComboBoxClass() {}
 }

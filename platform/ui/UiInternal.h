@@ -215,6 +215,12 @@ LRESULT RunHooks(ThreadQueue* q, int kind, int code, WPARAM wp, LPARAM lp);
 // Hot keys: TRUE when the key is a registered hot key (its WM_HOTKEY posted).
 bool CheckHotKey(UINT vk);
 
+// While set, WM_COMMAND/WM_NOTIFY from controls to that window are dropped
+// (UpdateData runs); returns the previous one.
+HWND SetNotifyLockout(HWND h);
+
 // Built-in window classes register themselves here on first use.
 void RegisterBuiltinClasses();
+// Registers a built-in class (no recursion into RegisterBuiltinClasses).
+WORD RegisterClassInternal(const WNDCLASSEX& wc);
 } // namespace ui

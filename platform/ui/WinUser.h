@@ -206,3 +206,7 @@ PLATFORM_API HWND WindowFromDC(HDC dc);
 // role of the original framework's creation hook).
 typedef void (*WNDCREATEDPROC)(HWND h, const CREATESTRUCT* cs);
 PLATFORM_API WNDCREATEDPROC SetWindowCreatedHook(WNDCREATEDPROC hook);
+// Called on the UI thread after a window's WM_NCDESTROY, while its handle
+// still resolves for the last time.
+typedef void (*WNDDESTROYEDPROC)(HWND h);
+PLATFORM_API WNDDESTROYEDPROC SetWindowDestroyedHook(WNDDESTROYEDPROC hook);

@@ -44,7 +44,7 @@ static void Restack(Wnd* w, HWND after)
     }
     if (w->style & WS_CHILD)
         SyncZOrder(Get(w->parent));
-    else if (w->widget)
+    else if (w->widget && QGuiApplication::platformName() != "offscreen")
     {
         if (after == HWND_TOPMOST || after == HWND_NOTOPMOST)
         {
@@ -544,7 +544,7 @@ static void Activate(HWND h, bool byMouse)
         return;
     }
     if (Wnd* w = Get(h))
-        if (w->widget && w->widget->isVisible())
+        if (w->widget && w->widget->isVisible() && QGuiApplication::platformName() != "offscreen")
         {
             w->widget->raise();
             w->widget->activateWindow();

@@ -15,6 +15,7 @@ std::unordered_map<uintptr_t, std::unique_ptr<Wnd>> g_map;
 std::vector<std::unique_ptr<WndClass>> g_classes;
 uintptr_t g_nextHandle = 0x10000;
 thread_local WNDCREATEDPROC t_createdHook = nullptr;
+WNDDESTROYEDPROC g_destroyedHook = nullptr;
 } // namespace
 
 std::vector<HWND> g_topLevels; // z-order, topmost first
@@ -112,6 +113,7 @@ static WORD DoRegister(const WNDCLASSEX& wc)
     g_classes.push_back(std::move(c));
     return (WORD)(0xC000 + g_classes.size() - 1);
 }
+WORD RegisterClassInternal(const WNDCLASSEX& wc) { return DoRegister(wc); }
 } // namespace ui
 
 using namespace ui;
@@ -262,6 +264,13 @@ WNDCREATEDPROC SetWindowCreatedHook(WNDCREATEDPROC hook)
     return old;
 }
 
+WNDDESTROYEDPROC SetWindowDestroyedHook(WNDDESTROYEDPROC hook)
+{
+    WNDDESTROYEDPROC old = g_destroyedHook;
+    g_destroyedHook = hook;
+    return old;
+}
+
 namespace ui
 {
 static void SendParentNotify(Wnd* w, UINT event)
@@ -395,6 +404,10 @@ static void SendNcDestroyAndFree(HWND h)
     SendMessage(h, WM_NCDESTROY, 0, 0);
     w = Get(h);
     if (!w)
+        return;
+    if (g_destroyedHook)
+        g_destroyedHook(h);
+    if (!(w = Get(h)))
         return;
     KillWindowTimers(h);
     ForgetWindowHotKeys(h);

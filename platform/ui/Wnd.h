@@ -228,7 +228,7 @@ public:
 
     // ---- handlers (the default ones pass the message on) ----
 protected:
-    afx_msg int OnCreate(LPCREATESTRUCT cs) { return (int)Default(); }
+    afx_msg int OnCreate(LPCREATESTRUCT) { return (int)Default(); }
     afx_msg BOOL OnNcCreate(LPCREATESTRUCT) { return (BOOL)Default(); }
     afx_msg void OnDestroy() { Default(); }
     afx_msg void OnNcDestroy();

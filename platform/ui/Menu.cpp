@@ -1,0 +1,495 @@
+// Menus behind HMENU handles and TrackPopupMenu over a Qt menu.
+#include "platform/ui/Menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/ui/UiInternal.h"
+#include "platform/ui/UiTest.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/res/Resources.h"
+
+namespace
+{
+struct MenuItem
+{
+    UINT flags = 0;
+    UINT_PTR id = 0; // the command, or the sub-menu's handle for MF_POPUP
+    std::string text;
+};
+struct MenuData
+{
+    bool popup = false;
+    std::vector<MenuItem> items;
+    UINT defaultItem = (UINT)-1;
+};
+std::recursive_mutex g_menuLock;
+std::unordered_map<uintptr_t, std::unique_ptr<MenuData>> g_menus;
+uintptr_t g_nextMenu = 0x20000;
+std::unordered_map<HMENU, CMenu*> g_tempMenus;
+std::unordered_map<HWND, HMENU> g_sysMenus;
+
+MenuData* Find(HMENU m)
+{
+    auto it = g_menus.find((uintptr_t)m);
+    return it == g_menus.end() ? nullptr : it->second.get();
+}
+
+HMENU NewMenu(bool popup)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    HMENU h = (HMENU)g_nextMenu;
+    g_nextMenu += 4;
+    auto d = std::make_unique<MenuData>();
+    d->popup = popup;
+    g_menus[(uintptr_t)h] = std::move(d);
+    return h;
+}
+
+// The item at a position or with a command (searching sub-menus), with the
+// menu that holds it.
+MenuItem* Locate(HMENU m, UINT pos, UINT flags, MenuData** owner, size_t* index)
+{
+    MenuData* d = Find(m);
+    if (!d)
+        return nullptr;
+    if (flags & MF_BYPOSITION)
+    {
+        if (pos >= d->items.size())
+            return nullptr;
+        if (owner)
+            *owner = d;
+        if (index)
+            *index = pos;
+        return &d->items[pos];
+    }
+    for (size_t i = 0; i < d->items.size(); ++i)
+    {
+        MenuItem& it = d->items[i];
+        if (it.flags & MF_POPUP)
+        {
+            if (MenuItem* sub = Locate((HMENU)it.id, pos, flags, owner, index))
+                return sub;
+        }
+        else if (it.id == pos && !(it.flags & MF_SEPARATOR))
+        {
+            if (owner)
+                *owner = d;
+            if (index)
+                *index = i;
+            return &it;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+HMENU CreateMenu() { return NewMenu(false); }
+HMENU CreatePopupMenu() { return NewMenu(true); }
+
+BOOL DestroyMenu(HMENU m)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuData* d = Find(m);
+    if (!d)
+        return FALSE;
+    std::vector<HMENU> subs;
+    for (auto& it : d->items)
+        if (it.flags & MF_POPUP)
+            subs.push_back((HMENU)it.id);
+    g_menus.erase((uintptr_t)m);
+    for (HMENU s : subs)
+        DestroyMenu(s);
+    auto t = g_tempMenus.find(m);
+    if (t != g_tempMenus.end())
+    {
+        CMenu* w = t->second;
+        g_tempMenus.erase(t);
+        w->m_hMenu = nullptr;
+        delete w;
+    }
+    return TRUE;
+}
+
+BOOL IsMenu(HMENU m)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    return Find(m) != nullptr;
+}
+
+BOOL InsertMenu(HMENU m, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuData* d = Find(m);
+    if (!d)
+        return FALSE;
+    MenuItem item;
+    item.flags = flags & ~(UINT)(MF_BYPOSITION | MF_APPEND | MF_CHANGE | MF_DELETE | MF_REMOVE);
+    item.id = idOrPopup;
+    if (!(flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) && text)
+        item.text = text;
+    size_t at = d->items.size();
+    if (position != (UINT)-1)
+    {
+        if (flags & MF_BYPOSITION)
+            at = std::min<size_t>(position, d->items.size());
+        else
+        {
+            MenuData* owner = nullptr;
+            size_t idx = 0;
+            if (Locate(m, position, 0, &owner, &idx) && owner)
+            {
+                owner->items.insert(owner->items.begin() + (long)idx, item);
+                return TRUE;
+            }
+        }
+    }
+    d->items.insert(d->items.begin() + (long)at, item);
+    return TRUE;
+}
+
+BOOL AppendMenu(HMENU m, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
+{
+    return InsertMenu(m, (UINT)-1, flags | MF_BYPOSITION, idOrPopup, text);
+}
+
+BOOL ModifyMenu(HMENU m, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuItem* it = Locate(m, position, flags, nullptr, nullptr);
+    if (!it)
+        return FALSE;
+    it->flags = flags & ~(UINT)MF_BYPOSITION;
+    it->id = idOrPopup;
+    it->text = (!(flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) && text) ? text : "";
+    return TRUE;
+}
+
+static BOOL RemoveItem(HMENU m, UINT position, UINT flags, bool destroySub)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuData* owner = nullptr;
+    size_t idx = 0;
+    MenuItem* it = Locate(m, position, flags, &owner, &idx);
+    if (!it || !owner)
+        return FALSE;
+    HMENU sub = (it->flags & MF_POPUP) ? (HMENU)it->id : nullptr;
+    owner->items.erase(owner->items.begin() + (long)idx);
+    if (sub && destroySub)
+        DestroyMenu(sub);
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU m, UINT position, UINT flags) { return RemoveItem(m, position, flags, true); }
+BOOL RemoveMenu(HMENU m, UINT position, UINT flags) { return RemoveItem(m, position, flags, false); }
+
+int GetMenuItemCount(HMENU m)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuData* d = Find(m);
+    return d ? (int)d->items.size() : -1;
+}
+
+UINT GetMenuItemID(HMENU m, int pos)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuData* d = Find(m);
+    if (!d || pos < 0 || (size_t)pos >= d->items.size())
+        return (UINT)-1;
+    const MenuItem& it = d->items[(size_t)pos];
+    if (it.flags & MF_POPUP)
+        return (UINT)-1;
+    return (it.flags & MF_SEPARATOR) ? 0 : (UINT)it.id;
+}
+
+HMENU GetSubMenu(HMENU m, int pos)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuData* d = Find(m);
+    if (!d || pos < 0 || (size_t)pos >= d->items.size())
+        return nullptr;
+    const MenuItem& it = d->items[(size_t)pos];
+    return (it.flags & MF_POPUP) ? (HMENU)it.id : nullptr;
+}
+
+UINT GetMenuState(HMENU m, UINT id, UINT flags)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuItem* it = Locate(m, id, flags, nullptr, nullptr);
+    if (!it)
+        return (UINT)-1;
+    UINT s = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_MENUBREAK | MF_MENUBARBREAK);
+    if (it->flags & MF_POPUP)
+        s |= (UINT)GetMenuItemCount((HMENU)it->id) << 8;
+    return s;
+}
+
+int GetMenuString(HMENU m, UINT id, LPSTR buf, int max, UINT flags)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuItem* it = Locate(m, id, flags, nullptr, nullptr);
+    if (!it)
+    {
+        if (buf && max > 0)
+            buf[0] = 0;
+        return 0;
+    }
+    if (!buf || max <= 0)
+        return (int)it->text.size();
+    int n = std::min((int)it->text.size(), max - 1);
+    memcpy(buf, it->text.data(), (size_t)n);
+    buf[n] = 0;
+    return n;
+}
+
+DWORD CheckMenuItem(HMENU m, UINT id, UINT check)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuItem* it = Locate(m, id, check, nullptr, nullptr);
+    if (!it)
+        return (DWORD)-1;
+    DWORD old = it->flags & MF_CHECKED;
+    it->flags = (it->flags & ~(UINT)MF_CHECKED) | (check & MF_CHECKED);
+    return old;
+}
+
+BOOL EnableMenuItem(HMENU m, UINT id, UINT enable)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuItem* it = Locate(m, id, enable, nullptr, nullptr);
+    if (!it)
+        return -1;
+    BOOL old = (BOOL)(it->flags & (MF_GRAYED | MF_DISABLED));
+    it->flags = (it->flags & ~(UINT)(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    return old;
+}
+
+BOOL SetMenuDefaultItem(HMENU m, UINT item, UINT)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuData* d = Find(m);
+    if (!d)
+        return FALSE;
+    d->defaultItem = item;
+    return TRUE;
+}
+
+static void BuildQMenu(QMenu* q, HMENU m)
+{
+    MenuData* d = Find(m);
+    if (!d)
+        return;
+    for (const MenuItem& it : d->items)
+    {
+        if (it.flags & MF_SEPARATOR)
+        {
+            q->addSeparator();
+            continue;
+        }
+        QString text = ui::ToQt(it.text.c_str());
+        if (it.flags & MF_POPUP)
+        {
+            QMenu* sub = q->addMenu(text);
+            BuildQMenu(sub, (HMENU)it.id);
+            sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            continue;
+        }
+        QAction* a = q->addAction(text);
+        a->setData(QVariant::fromValue((qulonglong)it.id));
+        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+        if (it.flags & MF_CHECKED)
+        {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+    }
+}
+
+static std::string Describe(HMENU m)
+{
+    std::string s;
+    MenuData* d = Find(m);
+    if (!d)
+        return s;
+    for (const MenuItem& it : d->items)
+    {
+        if (!s.empty())
+            s += '\n';
+        s += (it.flags & MF_SEPARATOR) ? std::string("-") : it.text;
+    }
+    return s;
+}
+
+BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    if (!IsMenu(m) || !IsWindow(owner))
+        return FALSE;
+    if (!ui::IsUiThread())
+        return ui::OnUi<BOOL>([&] { return TrackPopupMenu(m, flags, x, y, 0, owner, nullptr); });
+    if (!(flags & TPM_NONOTIFY))
+    {
+        SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
+        SendMessage(owner, WM_INITMENU, (WPARAM)m, 0);
+        SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)m, MAKELPARAM(0, 0));
+    }
+    int chosen = 0;
+    uitest::ShownModal what{"TrackPopupMenu", "", "", flags};
+    {
+        std::lock_guard<std::recursive_mutex> g(g_menuLock);
+        what.text = Describe(m);
+    }
+    if (!uitest::TakeAnswer(what, 0, &chosen))
+    {
+        QMenu q;
+        {
+            std::lock_guard<std::recursive_mutex> g(g_menuLock);
+            BuildQMenu(&q, m);
+        }
+        QAction* a = q.exec(QPoint(x, y));
+        chosen = a ? (int)a->data().toULongLong() : 0;
+    }
+    if (!(flags & TPM_NONOTIFY))
+        SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+    if (flags & TPM_RETURNCMD)
+        return chosen;
+    if (chosen)
+        PostMessage(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return chosen != 0;
+}
+
+HMENU GetMenu(HWND h)
+{
+    ui::Wnd* w = ui::Get(h);
+    return w && !(w->style & WS_CHILD) ? w->menu : nullptr;
+}
+
+BOOL SetMenu(HWND h, HMENU m)
+{
+    ui::Wnd* w = ui::Get(h);
+    if (!w || (w->style & WS_CHILD))
+        return FALSE;
+    w->menu = m;
+    return TRUE;
+}
+
+HMENU GetSystemMenu(HWND h, BOOL revert)
+{
+    if (!IsWindow(h))
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    auto it = g_sysMenus.find(h);
+    if (revert)
+    {
+        if (it != g_sysMenus.end())
+        {
+            DestroyMenu(it->second);
+            g_sysMenus.erase(it);
+        }
+        return nullptr;
+    }
+    if (it != g_sysMenus.end() && IsMenu(it->second))
+        return it->second;
+    HMENU m = CreatePopupMenu();
+    AppendMenu(m, MF_STRING, SC_RESTORE, "还原(&R)");
+    AppendMenu(m, MF_STRING, SC_MOVE, "移动(&M)");
+    AppendMenu(m, MF_STRING, SC_SIZE, "大小(&S)");
+    AppendMenu(m, MF_STRING, SC_MINIMIZE, "最小化(&N)");
+    AppendMenu(m, MF_STRING, SC_MAXIMIZE, "最大化(&X)");
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(m, MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
+    g_sysMenus[h] = m;
+    return m;
+}
+
+static void FillFromTemplate(HMENU m, const std::vector<MenuItemTemplate>& items)
+{
+    for (const auto& it : items)
+    {
+        if (!it.children.empty() || (it.flags & MF_POPUP))
+        {
+            HMENU sub = CreatePopupMenu();
+            FillFromTemplate(sub, it.children);
+            AppendMenu(m, MF_POPUP | (it.flags & (MF_GRAYED | MF_DISABLED)), (UINT_PTR)sub, it.text.c_str());
+        }
+        else if (it.flags & MF_SEPARATOR)
+            AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenu(m, MF_STRING | (it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), it.id, it.text.c_str());
+    }
+}
+
+HMENU LoadMenu(HINSTANCE module, LPCSTR name)
+{
+    MenuTemplate t;
+    if (!ResLoadMenu(module, name, &t))
+        return nullptr;
+    HMENU m = CreateMenu();
+    FillFromTemplate(m, t.items);
+    return m;
+}
+
+// ---- CMenu ----
+CMenu::~CMenu()
+{
+    if (m_hMenu)
+        DestroyMenu();
+}
+
+HMENU CMenu::SafeOf(const CMenu* m) { return m ? m->m_hMenu : nullptr; }
+
+CMenu* CMenu::FromHandle(HMENU m)
+{
+    if (!m)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    auto it = g_tempMenus.find(m);
+    if (it != g_tempMenus.end())
+        return it->second;
+    if (!Find(m))
+        return nullptr;
+    CMenu* w = new CMenu();
+    w->m_hMenu = m;
+    g_tempMenus[m] = w;
+    return w;
+}
+
+BOOL CMenu::Attach(HMENU m)
+{
+    if (!m || m_hMenu)
+        return FALSE;
+    m_hMenu = m;
+    return TRUE;
+}
+
+HMENU CMenu::Detach()
+{
+    HMENU m = m_hMenu;
+    m_hMenu = nullptr;
+    return m;
+}
+
+BOOL CMenu::LoadMenu(LPCSTR name) { return Attach(::LoadMenu(AfxFindResourceHandle(name, RT_MENU), name)); }
+
+BOOL CMenu::DestroyMenu()
+{
+    HMENU m = Detach();
+    return m ? ::DestroyMenu(m) : FALSE;
+}
+
+int CMenu::GetMenuString(UINT id, CString& out, UINT flags) const
+{
+    char buf[512];
+    int n = ::GetMenuString(m_hMenu, id, buf, sizeof(buf), flags);
+    out = buf;
+    return n;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT r)
+{
+    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner->GetSafeHwnd(), r);
+}

@@ -1,0 +1,147 @@
+// Test answers for modal things, the record of what was shown, and window
+// pictures composed from the windows' surfaces.
+#include "platform/ui/UiTest.h"
+
+#include <QPainter>
+#include <deque>
+#include <mutex>
+
+#include "platform/ui/UiInternal.h"
+
+namespace uitest
+{
+namespace
+{
+std::mutex g_lock;
+std::deque<int> g_answers;
+std::deque<std::string> g_files;
+std::deque<COLORREF> g_colors;
+std::vector<ShownModal> g_shown;
+bool g_auto = false;
+} // namespace
+
+void PushAnswer(int answer)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_answers.push_back(answer);
+}
+
+void PushFileAnswer(const std::string& path)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_files.push_back(path);
+}
+
+void PushColorAnswer(COLORREF color)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_colors.push_back(color);
+}
+
+void ClearAnswers()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_answers.clear();
+    g_files.clear();
+    g_colors.clear();
+}
+
+void SetAutoAnswer(bool on)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_auto = on;
+}
+
+std::vector<ShownModal> Shown()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_shown;
+}
+
+void ClearShown()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_shown.clear();
+}
+
+bool TakeAnswer(const ShownModal& what, int defaultAnswer, int* answer)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_shown.push_back(what);
+    if (!g_answers.empty())
+    {
+        *answer = g_answers.front();
+        g_answers.pop_front();
+        return true;
+    }
+    if (g_auto)
+    {
+        *answer = defaultAnswer;
+        return true;
+    }
+    return false;
+}
+
+bool TakeFileAnswer(std::string* path)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    if (g_files.empty())
+        return false;
+    *path = g_files.front();
+    g_files.pop_front();
+    return true;
+}
+
+bool TakeColorAnswer(COLORREF* color)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    if (g_colors.empty())
+        return false;
+    *color = g_colors.front();
+    g_colors.pop_front();
+    return true;
+}
+
+static void Compose(QPainter& p, HWND h, QPoint at)
+{
+    ui::Wnd* w = ui::Get(h);
+    if (!w || !(w->style & WS_VISIBLE))
+        return;
+    p.drawImage(at, w->surface);
+    std::vector<HWND> kids = w->children;
+    // The list is topmost first: draw from the bottom up.
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    {
+        ui::Wnd* c = ui::Get(*it);
+        if (!c)
+            continue;
+        Compose(p, *it, at + QPoint(w->client.left + c->rect.left, w->client.top + c->rect.top));
+    }
+}
+
+QImage RenderWindow(HWND h)
+{
+    ui::Wnd* w = ui::Get(h);
+    if (!w)
+        return QImage();
+    ui::PaintTree(h);
+    if (!(w = ui::Get(h)))
+        return QImage();
+    QImage img(std::max(1, (int)(w->rect.right - w->rect.left)), std::max(1, (int)(w->rect.bottom - w->rect.top)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    bool wasVisible = w->style & WS_VISIBLE;
+    w->style |= WS_VISIBLE; // a hidden window is drawn all the same
+    Compose(p, h, QPoint(0, 0));
+    if (!wasVisible)
+        w->style &= ~(DWORD)WS_VISIBLE;
+    return img;
+}
+
+bool RenderWindowToPng(HWND h, const char* path)
+{
+    QImage img = RenderWindow(h);
+    return !img.isNull() && img.save(QString::fromUtf8(path), "PNG");
+}
+} // namespace uitest

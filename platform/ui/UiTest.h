@@ -1,0 +1,49 @@
+// The layer's test interface: answers for the modal things that wait for a
+// person (message boxes, pop-up menus, the common dialogs), a record of what
+// was shown, and pictures of windows.
+#pragma once
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "platform/core/Export.h"
+#include "platform/ui/WinUserDefs.h"
+
+namespace uitest
+{
+struct ShownModal
+{
+    std::string kind;    // "MessageBox", "TrackPopupMenu", "ColorDialog", "FontDialog", "FileDialog"
+    std::string text;    // GBK: the message, or the menu items joined by '\n'
+    std::string caption; // GBK
+    UINT flags = 0;      // MB_* / TPM_* / OFN_* as passed
+};
+
+// The next modal thing is answered with `answer` instead of waiting: the
+// button id of a message box, the command of a menu (0 = dismissed), IDOK /
+// IDCANCEL of a common dialog. Answers are taken in order.
+PLATFORM_API void PushAnswer(int answer);
+// For a file dialog answered IDOK: the path it gives back (GBK).
+PLATFORM_API void PushFileAnswer(const std::string& path);
+// For a colour dialog answered IDOK: the colour it gives back.
+PLATFORM_API void PushColorAnswer(COLORREF color);
+PLATFORM_API void ClearAnswers();
+// With no answer queued: TRUE answers every modal thing with its default
+// (the default button, no menu command, IDCANCEL) instead of showing it.
+PLATFORM_API void SetAutoAnswer(bool on);
+PLATFORM_API std::vector<ShownModal> Shown();
+PLATFORM_API void ClearShown();
+
+// ---- used by the layer ----
+// TRUE with *answer set when the modal thing is answered by the test
+// interface; records it either way.
+PLATFORM_API bool TakeAnswer(const ShownModal& what, int defaultAnswer, int* answer);
+PLATFORM_API bool TakeFileAnswer(std::string* path);
+PLATFORM_API bool TakeColorAnswer(COLORREF* color);
+
+// The window as a person would see it, its children drawn over it; paints
+// what is pending first.
+PLATFORM_API QImage RenderWindow(HWND h);
+PLATFORM_API bool RenderWindowToPng(HWND h, const char* path);
+} // namespace uitest
