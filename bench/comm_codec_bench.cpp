@@ -158,19 +158,23 @@ void BM_Scan(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Codec);
-BENCHMARK(BM_QuickFix);
-BENCHMARK(BM_Scan);
+// Medians of several runs: the machine the figures come from is shared.
+BENCHMARK(BM_Codec)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuickFix)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Scan)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Keeps each benchmark's time per iteration for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // No colours: the ratio lines that follow must start the line plainly.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Aggregate &&
+                r.aggregate_name == "median")
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;

@@ -153,9 +153,11 @@ private:
 
     void BuildHeader();
     BOOL Append(int result);
-    // The packet of a record (see the reading functions) with one reference
-    // added, or null; the body pointer and length of the record.
+    // The value of a tag in a record (see the reading functions), or null.
     const char* FindValue(LONG tag, int record, int* length);
+    // The body and its length of a record (the push view for a
+    // subscription), or null; *held is the packet it lies in. No reference
+    // is added: only this thread takes packets out of the queue.
     const char* RecordBody(int record, int* length, CIOBuffer** held);
     void CompactRecord(CIOBuffer* packet);
     BOOL UnzipAnswer(CIOBuffer* gathered);

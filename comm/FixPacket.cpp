@@ -80,7 +80,14 @@ bool NextItem(FixWalk& w, bool lenient, char* tagBuffer, FixItem& out)
         // it: an SOH before any '=' ends a stray run that is no item.
         const char* end = (const char*)memchr(body + start, FIX_SOH, (size_t)(length - start));
         const int itemEnd = end ? (int)(end - body) : length;
-        const char* eq = (const char*)memchr(body + start, '=', (size_t)(itemEnd - start));
+        // Tags are a few digits: a short loop finds '=' sooner than a call.
+        const char* eq = nullptr;
+        for (int k = start; k < itemEnd; ++k)
+            if (body[k] == '=')
+            {
+                eq = body + k;
+                break;
+            }
         if (!eq)
         {
             if (!end)
@@ -442,13 +449,18 @@ int AppendFixLong(char* packet, int used, int limit, LONG tag, LONG value)
 {
     if (!packet || used < 0 || used >= limit)
         return -1;
-    char item[64]; // "-2147483648=-2147483648" SOH at most
+    // "-2147483648=-2147483648" SOH is 24 bytes: with room for more than
+    // that the item is formatted in place, else in a scratch area first.
+    char scratch[64];
+    const bool inPlace = limit - used > 32;
+    char* item = inPlace ? packet + used : scratch;
     int n = TagText(item, tag);
     n = (int)(std::to_chars(item + n, item + 40, (int)value).ptr - item);
     item[n++] = FIX_SOH;
     if (n >= limit - used)
         return Commit(packet, used, limit, -1);
-    memcpy(packet + used, item, (size_t)n);
+    if (!inPlace)
+        memcpy(packet + used, item, (size_t)n);
     return Commit(packet, used, limit, n);
 }
 
@@ -457,8 +469,24 @@ int AppendFixDouble(char* packet, int used, int limit, LONG tag, double value)
     if (!packet || used < 0 || used >= limit)
         return -1;
     // "%lf" in the C locale: fixed notation, six decimals, then trailing
-    // zeros and a bare point cut. A double's fixed form is at most 309
-    // digits before the point.
+    // zeros and a bare point cut. The exact path writes at most 34 bytes
+    // ("-2147483648=" and 22 characters), in place when there is room; the
+    // general one (a double's fixed form has up to 309 digits before the
+    // point) goes through a scratch area.
+    if (limit - used > 40)
+    {
+        char* item = packet + used;
+        int h = TagText(item, tag);
+        int v = FormatFixed6(item + h, value);
+        if (v >= 0)
+        {
+            int n = h + v;
+            item[n++] = FIX_SOH;
+            if (n >= limit - used)
+                return Commit(packet, used, limit, -1);
+            return Commit(packet, used, limit, n);
+        }
+    }
     char item[400];
     int h = TagText(item, tag);
     int v = FormatFixed6(item + h, value);
