@@ -150,8 +150,10 @@ public:
 
 int main(int argc, char** argv)
 {
-    const std::pair<const char*, std::pair<void (*)(benchmark::State&), void (*)(benchmark::State&)>>
-        pairs[] = {{"Std", {CipherStd, BareXor}}, {"BF", {CipherBF, BareBF}},
+    const std::pair<const char*,
+                    std::pair<void (*)(benchmark::State&), void (*)(benchmark::State&)>>
+        pairs[] = {{"Std", {CipherStd, BareXor}},
+                   {"BF", {CipherBF, BareBF}},
                    {"rc4", {CipherRc4, BareRc4}}};
     for (const auto& p : pairs)
     {

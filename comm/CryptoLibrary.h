@@ -33,8 +33,9 @@ struct QO_CRYPTO_LISTS
 // The two exports, looked up by these names. QoCrypto is called with
 // version 1 and returns non-zero on success; QoEngine is called once with
 // (0, 0) after the algorithms were taken.
-extern "C" {
-typedef int (*PFN_QOCRYPTO)(int version, OrloComm::QO_CRYPTO_LISTS* lists);
-typedef int (*PFN_QOENGINE)(LPVOID, LPVOID);
+extern "C"
+{
+    typedef int (*PFN_QOCRYPTO)(int version, OrloComm::QO_CRYPTO_LISTS* lists);
+    typedef int (*PFN_QOENGINE)(LPVOID, LPVOID);
 }
 #define QO_CRYPTO_EXPORT extern "C" __attribute__((visibility("default")))

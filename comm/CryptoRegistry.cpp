@@ -14,10 +14,22 @@ namespace OrloComm
 {
 namespace
 {
-CSymmetricAlgorithm* MakeXor(LPVOID, LPVOID) { return new CXorAlgorithm; }
-CSymmetricAlgorithm* MakeBlowfish(LPVOID, LPVOID) { return new CBlowfishAlgorithm; }
-CSymmetricAlgorithm* MakeRc4(LPVOID, LPVOID) { return new CRc4Algorithm; }
-CAsymmetricAlgorithm* MakeRsa(LPVOID, LPVOID) { return new CRsaAlgorithm; }
+CSymmetricAlgorithm* MakeXor(LPVOID, LPVOID)
+{
+    return new CXorAlgorithm;
+}
+CSymmetricAlgorithm* MakeBlowfish(LPVOID, LPVOID)
+{
+    return new CBlowfishAlgorithm;
+}
+CSymmetricAlgorithm* MakeRc4(LPVOID, LPVOID)
+{
+    return new CRc4Algorithm;
+}
+CAsymmetricAlgorithm* MakeRsa(LPVOID, LPVOID)
+{
+    return new CRsaAlgorithm;
+}
 
 // Equal ignoring the case of ASCII letters only, and of the same length.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b)

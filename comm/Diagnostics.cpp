@@ -14,7 +14,10 @@ const BYTE g_traceOn = 0;
 const void* const g_errorTextTable = nullptr;
 } // namespace
 
-void SetReportCallback(QO_REPORT_CALLBACK callback) { g_reportCallback.store(callback); }
+void SetReportCallback(QO_REPORT_CALLBACK callback)
+{
+    g_reportCallback.store(callback);
+}
 
 int ReportError(const std::string& message, LONG level, const std::string& source1,
                 const std::string& source2)
@@ -30,7 +33,10 @@ int ReportError(const std::string& message, LONG level, const std::string& sourc
     return 1;
 }
 
-bool IsReportSuppressed() { return g_reportSuppressed != 0; }
+bool IsReportSuppressed()
+{
+    return g_reportSuppressed != 0;
+}
 
 bool TraceLog(const char* category, const char* topic, const char* text, int length)
 {
@@ -39,11 +45,23 @@ bool TraceLog(const char* category, const char* topic, const char* text, int len
     return true;
 }
 
-bool TraceLogWrite(const char*, const char*, const char*, int) { return true; }
+bool TraceLogWrite(const char*, const char*, const char*, int)
+{
+    return true;
+}
 
-const void* GetErrorTextTable() { return g_errorTextTable; }
+const void* GetErrorTextTable()
+{
+    return g_errorTextTable;
+}
 
-void LookupErrorText(const void*, std::string& text, LONG) { text.clear(); }
+void LookupErrorText(const void*, std::string& text, LONG)
+{
+    text.clear();
+}
 
-LONG NextRequestId() { return g_requestCounter.fetch_add(1) + 1; }
+LONG NextRequestId()
+{
+    return g_requestCounter.fetch_add(1) + 1;
+}
 } // namespace OrloComm

@@ -9,8 +9,7 @@ namespace OrloComm
 {
 CIOBuffer::CIOBuffer(Allocator* allocator, int capacity)
     : m_overlapped{}, m_allocationWord(0), m_ref(1), m_releaseWords{0, 0},
-      m_doNotReuse(0), m_wsabuf{0, nullptr}, m_allocator(allocator), m_capacity(capacity),
-      m_used(0)
+      m_doNotReuse(0), m_wsabuf{0, nullptr}, m_allocator(allocator), m_capacity(capacity), m_used(0)
 {
     Empty();
 }
@@ -37,7 +36,8 @@ LONG CIOBuffer::Release()
     return 0;
 }
 
-CIOBuffer::Allocator::Allocator(int capacity, int maxFree) : m_capacity(capacity), m_maxFree(maxFree)
+CIOBuffer::Allocator::Allocator(int capacity, int maxFree)
+    : m_capacity(capacity), m_maxFree(maxFree)
 {
 }
 

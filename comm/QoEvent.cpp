@@ -8,7 +8,10 @@ namespace OrloComm
 {
 CQoEvent::CQoEvent() : m_event(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
 
-CQoEvent::~CQoEvent() { CloseHandle(m_event); }
+CQoEvent::~CQoEvent()
+{
+    CloseHandle(m_event);
+}
 
 void CQoEvent::Set()
 {

@@ -32,5 +32,8 @@ std::string GetSystemErrorText(DWORD code, ErrorTextLookup lookup)
     return std::string();
 }
 
-std::string GetSystemErrorText(DWORD code) { return GetSystemErrorText(code, SystemLookup); }
+std::string GetSystemErrorText(DWORD code)
+{
+    return GetSystemErrorText(code, SystemLookup);
+}
 } // namespace OrloComm

@@ -9,7 +9,10 @@ namespace OrloComm
 {
 CQoThread::CQoThread() : m_name("CQoThread"), m_stop(1), m_thread(nullptr) {}
 
-CQoThread::~CQoThread() { CloseThreadHandle(); }
+CQoThread::~CQoThread()
+{
+    CloseThreadHandle();
+}
 
 void CQoThread::CloseThreadHandle()
 {

@@ -9,7 +9,8 @@ namespace OrloComm
 {
 // A fixed order of letters, digits and two punctuation characters. The peer
 // never sees the order; it only sees key texts made of these characters.
-const char kKeyTextAlphabet[65] = "q3Wm8ZrTf1KxYb6NvHc0JpLd5GsAe9MhUt2EkRiX7nBgOwC4lVjDySoP#uFzIaQ$";
+const char kKeyTextAlphabet[65] =
+    "q3Wm8ZrTf1KxYb6NvHc0JpLd5GsAe9MhUt2EkRiX7nBgOwC4lVjDySoP#uFzIaQ$";
 
 bool MakeRandomKeyText(char* buffer, int n)
 {

@@ -44,9 +44,15 @@ bool Rc4CipherPacket(CIOBuffer* buffer, const std::string& key, bool mark)
 
 CRc4Algorithm::CRc4Algorithm() : CSymmetricAlgorithm("rc4", "rc4") {}
 
-bool CRc4Algorithm::Encrypt(CIOBuffer* buffer) { return Rc4CipherPacket(buffer, m_keyText, true); }
+bool CRc4Algorithm::Encrypt(CIOBuffer* buffer)
+{
+    return Rc4CipherPacket(buffer, m_keyText, true);
+}
 
-bool CRc4Algorithm::Decrypt(CIOBuffer* buffer) { return Rc4CipherPacket(buffer, m_keyText, false); }
+bool CRc4Algorithm::Decrypt(CIOBuffer* buffer)
+{
+    return Rc4CipherPacket(buffer, m_keyText, false);
+}
 
 bool CRc4Algorithm::SetKey(const std::string& key)
 {

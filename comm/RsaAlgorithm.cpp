@@ -52,10 +52,22 @@ bool CRsaAlgorithm::SetPublicKey(const std::string& keyText)
     return m_key != nullptr;
 }
 
-bool CRsaAlgorithm::SetPrivateKey(const std::string&) { return true; }
-bool CRsaAlgorithm::Sign(const std::string&, std::string&) { return false; }
-bool CRsaAlgorithm::Verify(const std::string&, const std::string&) { return false; }
-bool CRsaAlgorithm::SetOption(const std::string&, const std::string&) { return true; }
+bool CRsaAlgorithm::SetPrivateKey(const std::string&)
+{
+    return true;
+}
+bool CRsaAlgorithm::Sign(const std::string&, std::string&)
+{
+    return false;
+}
+bool CRsaAlgorithm::Verify(const std::string&, const std::string&)
+{
+    return false;
+}
+bool CRsaAlgorithm::SetOption(const std::string&, const std::string&)
+{
+    return true;
+}
 
 bool CRsaAlgorithm::PublicEncrypt(const char* text, std::string& hexText)
 {

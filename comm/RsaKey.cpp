@@ -19,7 +19,8 @@ namespace RsaKey
 namespace
 {
 // 72 characters and the terminating zero, fed before every key creation.
-const char kSeedText[73] = "Session keys of this client are made from fresh randomness on each call.";
+const char kSeedText[73] =
+    "Session keys of this client are made from fresh randomness on each call.";
 static_assert(sizeof kSeedText == 73, "the seed is 72 characters and a zero");
 
 struct BnFree
@@ -46,7 +47,10 @@ std::string BnBytes(EVP_PKEY* key, const char* name)
 }
 } // namespace
 
-void SeedRandom() { RAND_seed(kSeedText, (int)sizeof kSeedText); }
+void SeedRandom()
+{
+    RAND_seed(kSeedText, (int)sizeof kSeedText);
+}
 
 EVP_PKEY* FromHex(const std::string& modulusHex, const std::string& exponentHex)
 {
@@ -96,8 +100,14 @@ EVP_PKEY* Generate()
     return key;
 }
 
-std::string ModulusBytes(EVP_PKEY* key) { return BnBytes(key, OSSL_PKEY_PARAM_RSA_N); }
-std::string ExponentBytes(EVP_PKEY* key) { return BnBytes(key, OSSL_PKEY_PARAM_RSA_E); }
+std::string ModulusBytes(EVP_PKEY* key)
+{
+    return BnBytes(key, OSSL_PKEY_PARAM_RSA_N);
+}
+std::string ExponentBytes(EVP_PKEY* key)
+{
+    return BnBytes(key, OSSL_PKEY_PARAM_RSA_E);
+}
 
 bool EncryptBlock(EVP_PKEY* key, const unsigned char* data, size_t n, std::string& out)
 {
@@ -143,8 +153,8 @@ bool EncryptText(EVP_PKEY* key, const char* text, std::string& hex)
     {
         size_t piece = n - at < kPieceLength ? n - at : kPieceLength;
         if (EncryptBlock(key, bytes + at, piece, block))
-            hex += BytesToLowerHex(reinterpret_cast<const unsigned char*>(block.data()),
-                                   block.size());
+            hex +=
+                BytesToLowerHex(reinterpret_cast<const unsigned char*>(block.data()), block.size());
     }
     return true;
 }

@@ -23,8 +23,7 @@ CXorAlgorithm::CXorAlgorithm() : CSymmetricAlgorithm("Std", "通用加密算法"
 
 bool CXorAlgorithm::Encrypt(CIOBuffer* buffer)
 {
-    if (m_keyText.size() != kKeyLength || !buffer ||
-        buffer->GetUsedLength() < PacketHeader::kSize)
+    if (m_keyText.size() != kKeyLength || !buffer || buffer->GetUsedLength() < PacketHeader::kSize)
         return false;
     PacketHeader::MarkEnciphered(buffer, true);
     int n = (int)(buffer->GetUsedLength() - PacketHeader::kSize);
@@ -35,8 +34,7 @@ bool CXorAlgorithm::Encrypt(CIOBuffer* buffer)
 
 bool CXorAlgorithm::Decrypt(CIOBuffer* buffer)
 {
-    if (m_keyText.size() != kKeyLength || !buffer ||
-        buffer->GetUsedLength() < PacketHeader::kSize)
+    if (m_keyText.size() != kKeyLength || !buffer || buffer->GetUsedLength() < PacketHeader::kSize)
         return false;
     int n = (int)(buffer->GetUsedLength() - PacketHeader::kSize);
     if (XorWithKey(buffer->GetData() + PacketHeader::kSize, n, m_keyText.data()) != n)

@@ -238,37 +238,41 @@ TEST(IOBuffer, ConcurrentTakeHandOverAndReleaseStress)
     std::vector<std::thread> threads;
     for (int t = 0; t < kPairs; ++t)
     {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kRounds; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                CIOBuffer* b = allocator.Allocate();
-                ASSERT_NE(b, nullptr);
-                b->AddData(&t, sizeof t);
-                b->AddRef();
+                for (int i = 0; i < kRounds; ++i)
                 {
-                    std::lock_guard<std::mutex> g(lock);
-                    handed.push_back(b);
+                    CIOBuffer* b = allocator.Allocate();
+                    ASSERT_NE(b, nullptr);
+                    b->AddData(&t, sizeof t);
+                    b->AddRef();
+                    {
+                        std::lock_guard<std::mutex> g(lock);
+                        handed.push_back(b);
+                    }
+                    ready.notify_one();
+                    b->Release();
                 }
-                ready.notify_one();
-                b->Release();
-            }
-            std::lock_guard<std::mutex> g(lock);
-            --producing;
-            ready.notify_all();
-        });
-        threads.emplace_back([&] {
-            for (;;)
+                std::lock_guard<std::mutex> g(lock);
+                --producing;
+                ready.notify_all();
+            });
+        threads.emplace_back(
+            [&]
             {
-                std::unique_lock<std::mutex> g(lock);
-                ready.wait(g, [&] { return !handed.empty() || producing == 0; });
-                if (handed.empty())
-                    return;
-                CIOBuffer* b = handed.front();
-                handed.pop_front();
-                g.unlock();
-                b->Release();
-            }
-        });
+                for (;;)
+                {
+                    std::unique_lock<std::mutex> g(lock);
+                    ready.wait(g, [&] { return !handed.empty() || producing == 0; });
+                    if (handed.empty())
+                        return;
+                    CIOBuffer* b = handed.front();
+                    handed.pop_front();
+                    g.unlock();
+                    b->Release();
+                }
+            });
     }
     for (auto& t : threads)
         t.join();

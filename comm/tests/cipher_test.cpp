@@ -47,9 +47,18 @@ CIOBuffer* MakePacket(CIOBuffer::Allocator& allocator, const std::string& body)
     return b;
 }
 
-std::string Bytes(CIOBuffer* b) { return std::string((char*)b->GetData(), b->GetUsedLength()); }
-WORD LengthField(CIOBuffer* b) { return (WORD)(b->GetData()[0] | b->GetData()[1] << 8); }
-bool Enciphered(CIOBuffer* b) { return (b->GetData()[7] & 1) != 0; }
+std::string Bytes(CIOBuffer* b)
+{
+    return std::string((char*)b->GetData(), b->GetUsedLength());
+}
+WORD LengthField(CIOBuffer* b)
+{
+    return (WORD)(b->GetData()[0] | b->GetData()[1] << 8);
+}
+bool Enciphered(CIOBuffer* b)
+{
+    return (b->GetData()[7] & 1) != 0;
+}
 
 // The header bytes that no cipher may change: 2-6, 7 without bit 0, 8-11.
 void ExpectHeaderKept(CIOBuffer* b)
@@ -209,7 +218,7 @@ TEST(Ciphers, BlowfishRoundTripsEveryLengthWithItsLayout)
         if (n < 64 || n % 509 == 0)
         {
             std::string expect = legacy.Run("BF-CBC", kKey16.substr(0, 8), kKey16.substr(8),
-                                             body + std::string(pad, '\0'));
+                                            body + std::string(pad, '\0'));
             ASSERT_EQ(Bytes(p).substr(12, n + pad), expect) << n;
         }
         ASSERT_TRUE(bf.Decrypt(p));

@@ -22,7 +22,10 @@ namespace
 const char kGoodLibrary[] = "testcrypto.so";
 const char kNoEngineLibrary[] = "testcrypto_noengine.so";
 
-CSymmetricAlgorithm* MakeXor(LPVOID, LPVOID) { return new CXorAlgorithm; }
+CSymmetricAlgorithm* MakeXor(LPVOID, LPVOID)
+{
+    return new CXorAlgorithm;
+}
 
 template <class T> bool Is(CSymmetricAlgorithm* a)
 {
@@ -109,10 +112,12 @@ TEST(CryptoRegistry, RefusesALibraryWithoutBothExports)
     HMODULE held = LoadLibrary((AfxGetProgramFolder() + kNoEngineLibrary).c_str());
     ASSERT_NE(held, nullptr);
     static std::string reported;
-    SetReportCallback([](const QO_REPORT* r) -> BYTE {
-        reported = (*r->texts)[0];
-        return 1;
-    });
+    SetReportCallback(
+        [](const QO_REPORT* r) -> BYTE
+        {
+            reported = (*r->texts)[0];
+            return 1;
+        });
     EXPECT_FALSE(registry.LoadCryptoLibrary(kNoEngineLibrary));
     SetReportCallback(nullptr);
     EXPECT_EQ(reported, std::string("加载加密库") + kNoEngineLibrary + "失败!(模块不规范!)");

@@ -231,11 +231,11 @@ TEST(RsaAlgorithm, PrivateDecryptFailsOnBadInput)
     std::string corrupt = hex;
     corrupt[300] = corrupt[300] == '0' ? '1' : '0'; // damage the second block
     const std::string cases[] = {
-        "abc",                       // odd length
-        std::string(256, '0'),       // one block of zeros
-        hex.substr(0, 200),          // short of a block
-        hex.substr(0, 500),          // more than a block, not a multiple
-        corrupt,                     // one block does not decipher
+        "abc",                 // odd length
+        std::string(256, '0'), // one block of zeros
+        hex.substr(0, 200),    // short of a block
+        hex.substr(0, 500),    // more than a block, not a multiple
+        corrupt,               // one block does not decipher
     };
     for (const std::string& c : cases)
         EXPECT_FALSE(rsa.PrivateDecrypt(c, out)) << c.size();

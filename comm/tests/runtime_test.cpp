@@ -87,7 +87,7 @@ TEST(QoThread, NeverStartedAndStoppedObjects)
     EXPECT_TRUE(never.Wait(0));
     EXPECT_FALSE(never.IsRunning());
     EXPECT_TRUE(never.IsStopRequested()); // the flag is set at construction
-    never.Stop(true);                      // returns at once
+    never.Stop(true);                     // returns at once
 
     TestThread t;
     t.Start();
@@ -107,7 +107,10 @@ TEST(QoThread, TerminateReportsFailureAndKeepsTheThread)
     t.Stop(true);
 }
 
-TEST(QoThread, ThreadEntryOfNullIsZero) { EXPECT_EQ(CQoThread::ThreadEntry(nullptr), 0u); }
+TEST(QoThread, ThreadEntryOfNullIsZero)
+{
+    EXPECT_EQ(CQoThread::ThreadEntry(nullptr), 0u);
+}
 
 TEST(QoEvent, ManualResetStaysSignalledUntilReset)
 {
@@ -124,10 +127,12 @@ TEST(QoEvent, ManualResetStaysSignalledUntilReset)
 TEST(QoEvent, WaitWakesWhenSetFromAnotherThread)
 {
     CQoEvent e;
-    std::thread t([&] {
-        Sleep(20);
-        e.Set();
-    });
+    std::thread t(
+        [&]
+        {
+            Sleep(20);
+            e.Set();
+        });
     e.Wait();
     t.join();
 }
@@ -145,10 +150,12 @@ TEST(SyncLock, ScopeLeavesOnExceptionAndLockIsRecursive)
     {
     }
     bool other = false;
-    std::thread t([&] {
-        CSyncLock::Scope s(lock); // would hang if the lock was still held
-        other = true;
-    });
+    std::thread t(
+        [&]
+        {
+            CSyncLock::Scope s(lock); // would hang if the lock was still held
+            other = true;
+        });
     t.join();
     EXPECT_TRUE(other);
     lock.Enter();
@@ -175,7 +182,8 @@ TEST(Exceptions, SystemTextFallsBackToTheLookupsOwnError)
     EXPECT_FALSE(none.empty());
     EXPECT_EQ(none.substr(none.size() - 2), "\r\n");
     // When the second lookup fails as well, the text is empty.
-    auto failing = [](DWORD, std::string&) {
+    auto failing = [](DWORD, std::string&)
+    {
         SetLastError(ERROR_MR_MID_NOT_FOUND);
         return false;
     };
@@ -194,11 +202,13 @@ TEST(Diagnostics, HooksAreOffAndCounterCounts)
 
     static std::vector<std::string> seen;
     static LONG kind = 0;
-    SetReportCallback([](const QO_REPORT* r) -> BYTE {
-        kind = r->kind;
-        seen = *r->texts;
-        return 1;
-    });
+    SetReportCallback(
+        [](const QO_REPORT* r) -> BYTE
+        {
+            kind = r->kind;
+            seen = *r->texts;
+            return 1;
+        });
     EXPECT_NE(ReportError("message", 2, "one", "two"), 0);
     SetReportCallback(nullptr);
     EXPECT_EQ(kind, 390);
@@ -213,10 +223,12 @@ TEST(Diagnostics, NextRequestIdIsProcessWideAndAtomic)
     std::vector<std::thread> threads;
     std::vector<std::vector<LONG>> got(4);
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&got, t] {
-            for (int i = 0; i < 1000; ++i)
-                got[t].push_back(NextRequestId());
-        });
+        threads.emplace_back(
+            [&got, t]
+            {
+                for (int i = 0; i < 1000; ++i)
+                    got[t].push_back(NextRequestId());
+            });
     for (auto& t : threads)
         t.join();
     std::set<LONG> all;

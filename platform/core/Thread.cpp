@@ -72,14 +72,18 @@ uintptr_t _beginthreadex(void*, unsigned, THREAD_START_ROUTINE_EX start, void* a
     std::future<DWORD> startedId = started.get_future();
     try
     {
-        object->m_thread = std::thread([state, start, argument, started = std::move(started)]() mutable {
-            started.set_value(GetCurrentThreadId());
-            unsigned result = start(argument);
-            CKernelObject::Change([&] {
-                state->exitCode = result;
-                state->ended = true;
+        object->m_thread = std::thread(
+            [state, start, argument, started = std::move(started)]() mutable
+            {
+                started.set_value(GetCurrentThreadId());
+                unsigned result = start(argument);
+                CKernelObject::Change(
+                    [&]
+                    {
+                        state->exitCode = result;
+                        state->ended = true;
+                    });
             });
-        });
     }
     catch (...)
     {

@@ -59,8 +59,14 @@ public:
     bool SetOption(const std::string&, const std::string&) override { return true; }
 };
 
-CSymmetricAlgorithm* MakeTestXor(LPVOID, LPVOID) { return new CTestXor; }
-CAsymmetricAlgorithm* MakeTestRsa(LPVOID argument, LPVOID) { return new CTestRsa(argument); }
+CSymmetricAlgorithm* MakeTestXor(LPVOID, LPVOID)
+{
+    return new CTestXor;
+}
+CAsymmetricAlgorithm* MakeTestRsa(LPVOID argument, LPVOID)
+{
+    return new CTestRsa(argument);
+}
 } // namespace
 
 QO_CRYPTO_EXPORT int QoCrypto(int version, QO_CRYPTO_LISTS* lists)

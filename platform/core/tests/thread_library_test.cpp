@@ -125,9 +125,9 @@ TEST(SystemError, TextsFromTheCLibraryWithTheWin32LineEnd)
                             511, nullptr),
               0u);
 
-    EXPECT_EQ(FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x20000001, 0, buffer, 511,
-                            nullptr),
-              0u);
+    EXPECT_EQ(
+        FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x20000001, 0, buffer, 511, nullptr),
+        0u);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_MR_MID_NOT_FOUND);
     EXPECT_EQ(FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 2, 0, buffer, 5, nullptr), 0u);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
