@@ -700,6 +700,14 @@ void CFixCall::FailZippedAnswer()
     m_event.Set();
 }
 
+void CFixCall::CompleteWithError(LONG code, LPCSTR text)
+{
+    SetError(code, text);
+    CSyncLock::Scope lock(m_answerLock);
+    m_bComplete = 1;
+    m_event.Set();
+}
+
 BOOL CFixCall::AddZipBuf(const void* piece, int length, BOOL last)
 {
     if (length <= 0 || !piece || m_bZipFailed)

@@ -102,6 +102,9 @@ public:
     // the answer is corrupt: the request then completes with -108, holds no
     // row of that answer and ignores further pieces.
     BOOL AddZipBuf(const void* piece, int length, BOOL last);
+    // Ends the wait of the request's caller with an error (the link broke):
+    // error code and text set, completion flag 1, the event set.
+    void CompleteWithError(LONG code, LPCSTR text);
 
     // --- settings made by the connection that hands the request out ---
     void SetConnection(CFixCallHost* comm) { m_pComm = comm; }
@@ -133,6 +136,8 @@ public:
 
     // --- subscriptions ---
     void AssignPushId();
+    // A renewed subscription keeps the push id of the one it replaces.
+    void SetPushId(LONG id) { m_nPushId = id; }
     LONG GetPushId() const { return m_nPushId; }
     LONG GetSubscribeState() const { return m_nSubscribeState; }
     void SetSubscribeState(LONG state) { m_nSubscribeState = state; }

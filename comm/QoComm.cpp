@@ -31,18 +31,23 @@ CQoComm::CQoComm() : CIOBuffer::Allocator(kBufferSize + 1, kMaxFreeBuffers)
 CQoComm::~CQoComm()
 {
     ClearQueues();
-    if (m_socket != INVALID_SOCKET)
+    // No virtual call from the destructor: the derived part is gone, and so
+    // is any reader.
+    CSyncLock::Scope lock(m_sendLock);
+    SOCKET s = m_socket.exchange(INVALID_SOCKET);
+    if (s != INVALID_SOCKET)
     {
-        // No virtual call from the destructor: the derived part is gone.
-        CSyncLock::Scope lock(m_sendLock);
-        NetSetHardClose(m_socket);
-        NetClose(m_socket);
-        m_socket = INVALID_SOCKET;
+        NetSetHardClose(s);
+        NetClose(s);
     }
+    for (SOCKET r : m_retired)
+        NetClose(r);
+    m_retired.clear();
 }
 
 void CQoComm::Reset()
 {
+    CSyncLock::Scope lock(m_stateLock);
     m_connected = 0;
     m_protocol = kProtocolTcp;
     m_sessionKey.clear();
@@ -75,20 +80,55 @@ bool CQoComm::SetCipherName(const char* name)
 
 void CQoComm::SetErrorInfo(const char* text, LONG code)
 {
+    CSyncLock::Scope lock(m_stateLock);
     m_lastErrorText = text ? text : "";
     m_lastErrorCode = code;
 }
 
+LONG CQoComm::GetLastErrorCode()
+{
+    CSyncLock::Scope lock(m_stateLock);
+    return m_lastErrorCode;
+}
+
+std::string CQoComm::GetLastErrorTextOfSocket()
+{
+    CSyncLock::Scope lock(m_stateLock);
+    return m_lastErrorText;
+}
+
+void CQoComm::SetSessionKeyText(const std::string& key)
+{
+    CSyncLock::Scope lock(m_stateLock);
+    m_sessionKey = key;
+}
+
+std::string CQoComm::GetSessionKeyText()
+{
+    CSyncLock::Scope lock(m_stateLock);
+    return m_sessionKey;
+}
+
 void CQoComm::SetAddress(const char* host, LONG port, int protocol)
 {
+    CSyncLock::Scope lock(m_stateLock);
     CopyBounded(m_host, sizeof m_host, host);
     m_port = port;
     m_protocol = protocol;
 }
 
+std::string CQoComm::GetHost()
+{
+    CSyncLock::Scope lock(m_stateLock);
+    return m_host;
+}
+
 bool CQoComm::OpenSocket(const char* host, LONG port, int protocol)
 {
     CloseSocket();
+    DWORD reader = m_readerThread.load();
+    if (reader == 0 || reader == GetCurrentThreadId())
+        CloseRetiredSockets();
     if (protocol == kProtocolSpx)
     {
         // An IPX address is "network.node"; without the '.' the text is no
@@ -163,16 +203,34 @@ bool CQoComm::CloseSocket()
 {
     OnLinkBroken();
     m_currentRead = 0;
-    Reset();
     CSyncLock::Scope lock(m_sendLock);
-    if (m_socket != INVALID_SOCKET)
+    Reset();
+    SOCKET s = m_socket.exchange(INVALID_SOCKET);
+    if (s != INVALID_SOCKET)
     {
-        NetSetHardClose(m_socket);
-        NetClose(m_socket);
-        m_socket = INVALID_SOCKET;
+        NetSetHardClose(s);
+        DWORD reader = m_readerThread.load();
+        if (reader == 0 || reader == GetCurrentThreadId())
+            NetClose(s);
+        else
+        {
+            NetShutdown(s); // the reader wakes; it closes the descriptor
+            CSyncLock::Scope state(m_stateLock);
+            m_retired.push_back(s);
+        }
     }
     m_connected = 0;
     return true;
+}
+
+void CQoComm::CloseRetiredSockets()
+{
+    // Only the state lock, held for moments: the receive thread calls this
+    // for every packet and must never wait behind a slow write.
+    CSyncLock::Scope lock(m_stateLock);
+    for (SOCKET s : m_retired)
+        NetClose(s);
+    m_retired.clear();
 }
 
 bool CQoComm::IsBroken()
@@ -270,6 +328,9 @@ int CQoComm::Write(CIOBuffer* packet)
 {
     if (!packet)
         return -5;
+    CSyncLock::Scope lock(m_sendLock);
+    // Under the send lock: a close (which turns encryption off and drops the
+    // cipher) cannot come between enciphering and sending.
     if (m_encryptOutgoing && m_cipher)
     {
         // Once the session is enciphered nothing goes out in the clear: a
@@ -277,7 +338,7 @@ int CQoComm::Write(CIOBuffer* packet)
         bool ok = false;
         try
         {
-            ok = m_cipher->Encrypt(packet);
+            ok = m_cipher.load()->Encrypt(packet);
         }
         catch (...)
         {
@@ -286,7 +347,6 @@ int CQoComm::Write(CIOBuffer* packet)
         if (!ok)
             return -1;
     }
-    CSyncLock::Scope lock(m_sendLock);
     DWORD length = packet->GetUsedLength();
     if (length < 1 || length > (DWORD)kMaxWrite)
         return -5;
@@ -449,8 +509,8 @@ int CQoComm::Read(void* destination, int capacity)
     if (body > capacity)
         return 0;
     memcpy(m_lastHeader, packet->GetData(), 12);
-    if ((packet->GetData()[7] & 0x01) && m_cipher)
-        m_cipher->Decrypt(packet);
+    if (CSymmetricAlgorithm* cipher = m_cipher.load(); (packet->GetData()[7] & 0x01) && cipher)
+        cipher->Decrypt(packet);
     body = (int)packet->GetUsedLength() - 12;
     if (body > capacity)
         body = capacity;
@@ -462,7 +522,7 @@ int CQoComm::Read(void* destination, int capacity)
 
 void CQoComm::ClearQueues()
 {
-    m_sessionKey.clear();
+    SetSessionKeyText("");
     for (CIOBuffer* b : m_sendQueue)
         b->Release();
     m_sendQueue.clear();

@@ -9,8 +9,10 @@
 // reader returns -1 (error) or -2 (peer closed).
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "comm/IOBuffer.h"
 #include "comm/SyncLock.h"
@@ -61,12 +63,14 @@ public:
     CSymmetricAlgorithm* GetCipher() const { return m_cipher; }
     void SetEncryptOutgoing(bool on) { m_encryptOutgoing = on ? 1 : 0; }
     bool GetEncryptOutgoing() const { return m_encryptOutgoing != 0; }
-    void SetSessionKeyText(const std::string& key) { m_sessionKey = key; }
-    const std::string& GetSessionKeyText() const { return m_sessionKey; }
+    void SetSessionKeyText(const std::string& key);
+    std::string GetSessionKeyText();
 
+    // The last error is set and read from several threads (the caller's,
+    // the receive thread's, the re-authentication's): always as a copy.
     void SetErrorInfo(const char* text, LONG code);
-    LONG GetLastErrorCode() const { return m_lastErrorCode; }
-    const std::string& GetLastErrorTextOfSocket() const { return m_lastErrorText; }
+    LONG GetLastErrorCode();
+    std::string GetLastErrorTextOfSocket();
 
     // Opens and connects the socket to host:port (or to the proxy, then
     // negotiates the tunnel). On failure the socket is closed and the last
@@ -82,6 +86,13 @@ public:
     bool IsBroken();
     bool IsConnected() const { return m_connected != 0; }
     SOCKET GetSocket() const { return m_socket; }
+    // Sockets closed on another thread than the receive thread are only shut
+    // down (which wakes the reader) and closed here, by the reader or once it
+    // has stopped: closing a descriptor another thread still reads could
+    // hand it a reused descriptor.
+    void CloseRetiredSockets();
+    // The thread that reads the socket (0: none runs).
+    void SetReaderThread(DWORD id) { m_readerThread = id; }
 
     void SetNonBlocking();
     void SetBlocking();
@@ -112,7 +123,7 @@ public:
     // Waits at most timeoutSeconds for exactly n reply bytes.
     bool ReceiveProxyReply(SOCKET s, BYTE* buffer, int n, int timeoutSeconds);
 
-    const char* GetHost() const { return m_host; }
+    std::string GetHost();
     LONG GetPort() const { return m_port; }
     int GetProtocol() const { return m_protocol; }
     void SetAddress(const char* host, LONG port, int protocol);
@@ -126,35 +137,38 @@ public:
 protected:
     BYTE m_itemSeparator = 0x01;
     BYTE m_subFieldSeparator = '|';
-    BYTE m_packetKind = 0;
-    SOCKET m_socket = INVALID_SOCKET;
-    int m_protocol = kProtocolTcp;
+    std::atomic<BYTE> m_packetKind{0};
+    std::atomic<SOCKET> m_socket{INVALID_SOCKET};
+    std::atomic<int> m_protocol{kProtocolTcp};
     std::deque<CIOBuffer*> m_sendQueue;
     int m_sentOfHead = 0;
     std::deque<CIOBuffer*> m_receiveQueue;
     CIOBuffer* m_reading = nullptr;
-    int m_currentRead = 0;
-    LONG m_connected = 0;
+    std::atomic<int> m_currentRead{0};
+    std::atomic<LONG> m_connected{0};
     QO_PROXY m_proxy;
-    std::string m_sessionKey;
-    BYTE m_encryptOutgoing = 0;
-    CSymmetricAlgorithm* m_cipher = nullptr;
+    std::string m_sessionKey; // under m_stateLock
+    std::atomic<BYTE> m_encryptOutgoing{0};
+    std::atomic<CSymmetricAlgorithm*> m_cipher{nullptr};
     std::string m_cipherName;
-    LONG m_lastErrorCode = 1;
-    std::string m_lastErrorText;
+    LONG m_lastErrorCode = 1;    // under m_stateLock
+    std::string m_lastErrorText; // under m_stateLock
     std::string m_connectionText;
     std::string m_serverText;
     void* m_sslContext = nullptr;
     void* m_ssl = nullptr;
     BYTE m_blocking = 1;
-    char m_host[kMaxHost + 1] = {};
-    LONG m_port = 0;
+    char m_host[kMaxHost + 1] = {}; // under m_stateLock
+    std::atomic<LONG> m_port{0};
     LONG m_timeout = 10;
     LONG m_packetsReceived = 0;
     LONG m_packetsSent = 0;
     BYTE m_lastHeader[12] = {};
     CSyncLock m_receiveLock;
     CSyncLock m_sendLock;
+    CSyncLock m_stateLock;
+    std::vector<SOCKET> m_retired; // under m_stateLock
+    std::atomic<DWORD> m_readerThread{0};
     int m_lastSocketError = 0;
 };
 

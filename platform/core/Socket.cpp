@@ -197,6 +197,12 @@ void NetClose(SOCKET s)
     close(s);
 }
 
+void NetShutdown(SOCKET s)
+{
+    if (s != INVALID_SOCKET)
+        shutdown(s, SHUT_RDWR);
+}
+
 int NetWaitReadable(SOCKET s, long microseconds) { return WaitFor(s, POLLIN, microseconds); }
 int NetWaitWritable(SOCKET s, long microseconds) { return WaitFor(s, POLLOUT, microseconds); }
 

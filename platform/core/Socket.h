@@ -60,6 +60,8 @@ PLATFORM_API bool NetSetNonBlocking(SOCKET s, bool on);
 // Shuts both directions down (a reader blocked on another thread wakes) and
 // closes the handle.
 PLATFORM_API void NetClose(SOCKET s);
+// Shuts both directions down without closing the handle.
+PLATFORM_API void NetShutdown(SOCKET s);
 // 1 readable / writable within the wait, 0 not, -1 error.
 PLATFORM_API int NetWaitReadable(SOCKET s, long microseconds);
 PLATFORM_API int NetWaitWritable(SOCKET s, long microseconds);

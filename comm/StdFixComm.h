@@ -1,0 +1,210 @@
+// The connection object: one authenticated link to a trading server. It
+// joins the socket layer (its primary base) with the receive thread and owns
+// the session state: server list, request pool, pending list, subscriptions,
+// the session cipher and the settings that go into every request header.
+// The application derives its own class and lends the object to the voucher
+// library, whose request code uses the same pool, pending list and send
+// lock through the CFixCallHost interface.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "comm/FixCallHost.h"
+#include "comm/FixPushCallback.h"
+#include "comm/FixSessionState.h"
+#include "comm/QoComm.h"
+#include "comm/QoThread.h"
+#include "platform/core/CString.h"
+
+namespace OrloComm
+{
+class CFixCall;
+class CSymmetricAlgorithm;
+class CQoPacket;
+
+// Decides whether the server's public key (its fingerprint, see
+// CStdFixComm::ServerKeyFingerprint) is trusted; false fails the handshake.
+typedef bool (*SERVERKEYCHECK)(CStdFixComm* comm, const char* fingerprint, void* user);
+
+class CStdFixComm : public CQoComm, public CQoThread, public CFixCallHost
+{
+public:
+    CStdFixComm();
+    virtual ~CStdFixComm();
+
+    // --- settings (texts are copied) ---
+    void SetHeaderField1(const char* text) { m_headerField1 = text ? text : ""; }
+    void SetOperatorCode(const char* text) { m_operatorCode = text ? text : ""; }
+    void SetOrderMethod(const char* text) { m_orderMethod = text ? text : ""; }
+    void SetBranch(const char* text) { m_branch = text ? text : ""; }
+    // Ignored when empty; else the own and the session's station text.
+    void SetStation(const char* text);
+    // The session's station text, or the own one when that is empty.
+    CString GetStation();
+    void SetProgramName(const char* text) { m_programName = text ? text : ""; }
+    void SetVersion(const char* text) { m_version = text ? text : ""; }
+    void SetCommUser(const char* user, const char* password);
+    // The communication user and password the handshake sends while no user
+    // is set (defaults "quembly" / "horplane"; the application sets them
+    // from its settings).
+    void SetDefaultCommUser(const char* user, const char* password);
+    // Mode 3 also turns TLS on with the cipher list "RC4-MD5"; any other
+    // mode turns TLS off. True.
+    bool SetEncryptMode(LONG mode);
+    void SetAutoReconnect(bool on) { m_autoReconnect = on ? 1 : 0; }
+    bool GetAutoReconnect() const { return m_autoReconnect != 0; }
+    void SetReconnectInterval(LONG seconds) { m_reconnectInterval = seconds; }
+    bool HasHeaderExtension() const { return m_session->headerExtension != 0; }
+    bool IsOffline() const { return m_authenticated.load() < 1; }
+
+    // The server's public key is taken on trust unless one of these is set:
+    // an expected fingerprint (hex text, compared ignoring case) or a check
+    // callback. A key that fails fails the handshake with -2013.
+    void SetExpectedServerKey(const char* fingerprint);
+    void SetServerKeyCheck(SERVERKEYCHECK check, void* user);
+    // Lower-case hex SHA-256 of "<modulus hex>:<exponent hex>" (both lower
+    // case), the fingerprint of a server key.
+    static std::string ServerKeyFingerprint(const char* modulusHex, const char* exponentHex);
+    // The fingerprint of the key the last handshake received ("" before).
+    const std::string& GetServerKeyFingerprint() const { return m_serverFingerprint; }
+
+    // --- server list ---
+    void AddServer(const char* text);
+    void SelectServer(const char* text);
+    bool ClearServers();
+    const std::vector<std::string>& GetServers() const { return m_session->servers; }
+    const std::string& GetCurrentServer() const { return m_serverText; }
+
+    // --- request factories ---
+    // A filled request object with one reference (the caller releases it),
+    // or null when the pool has none.
+    CFixCall* NewRequest();
+    // Replaces the current request by a fresh one for the function.
+    void BeginRequest(LONG function);
+    void BeginRequest(const char* function);
+    CFixCall* GetCurrentRequest() const { return m_session->current; }
+
+    // --- the current request (one thread at a time) ---
+    bool SetLong(LONG tag, LONG value);
+    bool SetString(LONG tag, const char* text);
+    // Sends the request (null or (CFixCall*)-1: the current one) with the
+    // connection's packet kind and makes the first answer record current.
+    bool Execute(CFixCall* request = nullptr);
+    LONG GetRecordCount();
+    CString GetString(LONG tag, int record = -1);
+    LONG GetLong(LONG tag, int record = -1);
+    // Tag 508 of the current record, else the current request's error text,
+    // else the socket layer's last error text.
+    CString GetLastErrorText();
+
+    // --- pending list and send path (CFixCallHost) ---
+    LONG NextPacketId() override;
+    BOOL AddPending(CFixCall* request) override;
+    BOOL RemovePending(CFixCall* request) override;
+    // The first pending request with this packet id, with a reference the
+    // caller must release (with remove, the list's own reference). Null when
+    // none is pending.
+    CFixCall* FindPending(LONG packetId, bool remove);
+    LONG SendReq(char* packet, int length, BOOL mayBeforeAuth) override;
+    BOOL IsReceiveStopping() override { return IsStopRequested(); }
+    CIOBuffer* AllocatePacketBuffer() override { return Allocate(); }
+    LONG GetPendingCount();
+
+    // --- connecting, handshake, closing ---
+    // Opens, authenticates and starts the receive thread for the connection
+    // text ("host@port/TCP"); false with the last error set.
+    bool Connect(const char* connection, const char* unused = "");
+    bool Authenticate();
+    bool Close();
+    bool ParseAddress();
+    void ClearPendingSends();
+    CFixSessionState& Session() { return *m_session; }
+
+    // --- receive thread, pushes, subscriptions ---
+    bool ReceiveAndDispatch();
+    CString GetPushString(LONG tag);
+    LONG GetPushLong(LONG tag);
+    // Subscribes with the current request; the push id, or 0 on failure.
+    LONG Subscribe(FIXPUSHCALLBACK callback, LONG userValue);
+    bool Unsubscribe(LONG pushId);
+    void SetPushCallback(FIXPUSHCALLBACK callback) { m_session->globalPush = callback; }
+    bool OnLinkBroken() override;
+    bool OnServerUnsubscribe(const char* subscriptionId);
+    bool Resubscribe();
+    bool Reconnect();
+    LONG GetActiveCount();
+    LONG GetResubscribeCount();
+
+    // Thread bodies: the re-authentication after a reconnection, and the
+    // process-wide renewal of server-ended subscriptions.
+    static unsigned ReconnectThread(void* comm);
+    static unsigned AutoResubscribeThread(void* comm);
+
+    // Hooks of the derived classes (return true here).
+    virtual bool OnHook1() { return true; }
+    virtual bool OnHook2() { return true; }
+
+    // Process-wide: the lock around socket opening and proxy negotiation,
+    // and the one around the handshake's RSA step.
+    static CSyncLock& ConnectLock();
+    static CSyncLock& RsaLock();
+
+protected:
+    int ThreadMain() override;
+
+private:
+    void FillRequest(CFixCall* call);
+    bool HandshakeRsa1024();
+    // Subscribes with the given request object; the push id or 0.
+    LONG SubscribeCall(CFixCall* call, FIXPUSHCALLBACK callback, LONG userValue);
+    void JoinReconnectThread();
+    bool CheckServerKey(const char* modulusHex, const char* exponentHex);
+
+    std::string m_operatorCode = "00009999";
+    std::string m_headerField1 = "3";
+    std::string m_ownStation;
+    std::string m_orderMethod = "8";
+    std::string m_subField5 = "1";
+    std::string m_branch = "1";
+    std::string m_programName;
+    std::string m_commUser;
+    std::string m_commPassword;
+    std::string m_defaultUser = "quembly";
+    std::string m_defaultPassword = "horplane";
+    std::atomic<LONG> m_handshakeInProgress{0};
+    CSyncLock m_pendingLock;
+    CIOBuffer* m_dispatched = nullptr;
+    CSymmetricAlgorithm* m_sessionCipher = nullptr;
+    std::string m_version = "2.0";
+    LONG m_subField8 = 1;
+    LONG m_socketOpened = 0;
+    BYTE m_stopAtDestruction = 1;
+    CFixSessionState* m_session;
+    BYTE m_tlsOn = 0;
+    std::string m_clientCertificate;
+    std::string m_trustedCertificate;
+    std::string m_cipherList;
+    std::atomic<LONG> m_authenticated{0};
+    LONG m_reconnectInterval = 10;
+    std::atomic<LONG> m_lastReconnect{0};
+    std::atomic<BYTE> m_autoReconnect{1};
+    std::atomic<LONG> m_packetId{0};
+    std::string m_expectedFingerprint;
+    SERVERKEYCHECK m_keyCheck = nullptr;
+    void* m_keyCheckUser = nullptr;
+    std::string m_serverFingerprint;
+    char m_tagBuffer[128] = {};
+    std::atomic<HANDLE> m_reconnectThread{nullptr};
+    bool m_attemptedConnect = false;
+};
+
+// Library utilities.
+// Splits at every separator; empty fields are kept, the field after the last
+// separator only when it is not empty; a zero byte inside length ends it.
+void SplitFields(const char* text, char separator, std::vector<std::string>& out, int length = -1);
+// Days from b to a (YYYYMMDD integers, local midnights); 0 when either is
+// not a valid date (days untouched), else 1.
+int DaysBetween(LONG a, LONG b, LONG* days);
+std::string BytesToHex(const BYTE* bytes, int count);
+} // namespace OrloComm

@@ -1,0 +1,345 @@
+// Connecting, the RSA1024 handshake and closing.
+#include <cstdio>
+#include <cstring>
+#include <openssl/evp.h>
+
+#include "comm/CryptoRegistry.h"
+#include "comm/Diagnostics.h"
+#include "comm/FixCall.h"
+#include "comm/RsaPublicKey.h"
+#include "comm/StdFixComm.h"
+#include "comm/SymmetricAlgorithm.h"
+
+namespace OrloComm
+{
+namespace
+{
+// Connection texts longer than this do not fit the parser's work area.
+constexpr size_t kMaxConnectionText = 239;
+constexpr size_t kMaxHandshakeRecord = 1023;
+
+enum : LONG
+{
+    kErrServerKey = -2013,    // the server's public key is not the trusted one
+    kErrSessionCipher = -2014, // no session cipher could be made
+    kErrRecordTooLong = -2015, // user, password or program name too long
+    kErrRefused = -2016,      // the server refused (its text is tag 241)
+};
+
+void Trace(const char* prefix, const char* host, LONG port, const void* self)
+{
+    char text[256];
+    snprintf(text, sizeof text, "%s(%s@%d)(ThrId=%u)(Ptr=%lu).", prefix, host, (int)port,
+             (unsigned)GetCurrentThreadId(), (unsigned long)(uintptr_t)self);
+    TraceLogWrite("Message", "", text, (int)strlen(text));
+}
+
+std::string Md5HexUpper(const std::string& text)
+{
+    unsigned char digest[16];
+    unsigned int n = 0;
+    EVP_Digest(text.data(), text.size(), digest, &n, EVP_md5(), nullptr);
+    return BytesToHex(digest, 16);
+}
+
+std::string FormatStation(DWORD addr)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%u.%u.%u.%u", (unsigned)(addr >> 24) & 255,
+             (unsigned)(addr >> 16) & 255, (unsigned)(addr >> 8) & 255, (unsigned)addr & 255);
+    return text;
+}
+
+// A refusal is a 507 or a 240 below 1 in the answer record.
+bool Refused(CFixCall* call)
+{
+    return (call->HasField(507) && call->GetLong(507) < 1) ||
+           (call->HasField(240) && call->GetLong(240) < 1);
+}
+} // namespace
+
+bool CStdFixComm::ParseAddress()
+{
+    if (m_serverText.empty())
+        return false;
+    if (m_serverText.size() > kMaxConnectionText)
+    {
+        SetErrorInfo("非法连接字符串!", -2003);
+        return false;
+    }
+    std::string text = m_serverText;
+    AsciiUpper(text.data());
+    for (char& c : text)
+        if (c == '@')
+            c = ',';
+    int protocol;
+    size_t cut = text.find("/TCP");
+    if (cut != std::string::npos)
+        protocol = kProtocolTcp;
+    else if ((cut = text.find("/SPX")) != std::string::npos)
+        protocol = kProtocolSpx;
+    else
+    {
+        SetErrorInfo("非法连接字符串!", -2003);
+        return false;
+    }
+    text.resize(cut);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == ',')
+        {
+            if (i > start)
+                parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    std::string host = parts.empty() ? "127.0.0.1" : parts[0];
+    LONG port = parts.size() > 1 ? (LONG)atoi(parts[1].c_str()) : 0;
+    if (host.size() > kMaxHost)
+    {
+        SetErrorInfo("非法连接字符串!", -2003);
+        return false;
+    }
+    SetAddress(host.c_str(), port, protocol);
+    return true;
+}
+
+bool CStdFixComm::Connect(const char* connection, const char*)
+{
+    SetErrorInfo("", 1);
+    // Stop the receive thread before the socket goes, so that it does not
+    // take the closing for a broken link and reconnect.
+    Stop(false);
+    CloseSocket();
+    Stop(true);
+    JoinReconnectThread();
+
+    ClearServers();
+    SelectServer(connection ? connection : "");
+    if (!ParseAddress())
+    {
+        Trace("客户端与服务器连接时地址解析失败", GetHost().c_str(), m_port, this);
+        return false;
+    }
+    SetNonBlocking();
+    const std::string host = GetHost();
+    Trace("客户端开始与服务器连接", host.c_str(), m_port, this);
+    bool opened;
+    {
+        CSyncLock::Scope lock(ConnectLock());
+        m_lastReconnect = ProcessClockMs();
+        opened = OpenSocket(host.c_str(), m_port, m_protocol);
+    }
+    if (!opened)
+    {
+        Trace("客户端与服务器连接失败", host.c_str(), m_port, this);
+        return false;
+    }
+    m_socketOpened = 1;
+    m_connectionText = connection ? connection : "";
+    DWORD local = 0;
+    if (NetLocalAddress(m_socket, &local))
+    {
+        m_ownStation = FormatStation(local);
+        m_session->station = m_ownStation;
+    }
+    SetBlocking();
+    BYTE autoReconnect = m_autoReconnect.exchange(0);
+    if (IsBroken())
+    {
+        Trace("客户端与服务器异常连接中断", host.c_str(), m_port, this);
+        m_autoReconnect = autoReconnect;
+        return false;
+    }
+    Start();
+    Trace("客户端与服务器成功连接", host.c_str(), m_port, this);
+    m_handshakeInProgress = 1;
+    m_authenticated = 0;
+    if (Authenticate())
+    {
+        m_autoReconnect = autoReconnect;
+        Trace("客户端与服务器通信认证完成", host.c_str(), m_port, this);
+        m_authenticated = 1;
+        m_handshakeInProgress = 0;
+        return true;
+    }
+    // Close keeps the refusal's text as the last error.
+    std::string text = GetLastErrorTextOfSocket();
+    LONG code = GetLastErrorCode();
+    Close();
+    SetErrorInfo(text.c_str(), code);
+    Trace("客户端与服务器认证失败", host.c_str(), m_port, this);
+    m_handshakeInProgress = 0;
+    m_autoReconnect = autoReconnect;
+    return false;
+}
+
+bool CStdFixComm::Authenticate()
+{
+    if (m_tlsOn || m_session->encryptionMode == 2 || !m_clientCertificate.empty())
+    {
+        // The TLS-mode, secure-session and certificate handshakes are not
+        // part of this library's build yet.
+        SetErrorInfo("不支持的通信认证方式!", kErrRefused);
+        return false;
+    }
+    return HandshakeRsa1024();
+}
+
+bool CStdFixComm::HandshakeRsa1024()
+{
+    m_session->handshakeDone = 0;
+    CSyncLock::Scope handshake(m_session->handshakeLock);
+
+    // First exchange: the server's public key and a challenge.
+    CRsaPublicKey serverKey;
+    std::string challenge;
+    {
+        CFixCall* call = NewRequest();
+        if (!call)
+            return false;
+        call->SetFunction(9);
+        call->SetString(235, "RSA1024");
+        call->SetString(230, m_headerField1.c_str());
+        call->SetHandshakeFlag(TRUE);
+        call->SetMaySendBeforeAuth(TRUE);
+        bool ok = call->SendAndGetNext();
+        if (ok)
+        {
+            if (Refused(call))
+            {
+                SetErrorInfo(call->GetString(241), kErrRefused);
+                call->Release();
+                return false;
+            }
+            CString modulus = call->GetString(242), exponent = call->GetString(243);
+            if (!CheckServerKey(modulus, exponent))
+            {
+                SetErrorInfo("服务器公钥校验失败!", kErrServerKey);
+                call->Release();
+                return false;
+            }
+            if (!serverKey.SetPublicKey(modulus, exponent))
+            {
+                call->Release();
+                return false;
+            }
+            challenge = (const char*)call->GetString(389);
+        }
+        call->Release();
+        if (!ok)
+            return false;
+    }
+
+    // A fresh session cipher and key.
+    delete m_sessionCipher;
+    m_sessionCipher = GetCryptoRegistry().CreateSymmetric("Std");
+    if (!m_sessionCipher || !m_sessionCipher->GenerateKey())
+    {
+        // Without a cipher the session would go out in the clear.
+        SetErrorInfo("创建会话密钥失败!", kErrSessionCipher);
+        return false;
+    }
+    std::string cipherId = m_sessionCipher->GetId();
+    std::string key = m_sessionCipher->GetKeyText();
+    SetEncryptOutgoing(false);
+
+    bool noUser = m_commUser.empty();
+    std::string record = (noUser ? m_defaultUser : m_commUser) + "," +
+                         (noUser ? m_defaultPassword : m_commPassword) + "," + key + ",0," +
+                         cipherId + "," + m_cipherName + "," + m_programName + "," + m_version +
+                         "," + m_programName + ",";
+    if (record.size() > kMaxHandshakeRecord)
+    {
+        SetErrorInfo("认证数据过长!", kErrRecordTooLong);
+        return false;
+    }
+    char cipherText[2048] = {};
+    {
+        CSyncLock::Scope rsa(RsaLock());
+        serverKey.PublicEncrypt(record.c_str(), cipherText, sizeof cipherText);
+    }
+    // The record carries the password: no copy of it stays behind.
+    OPENSSL_cleanse(record.data(), record.size());
+
+    // Second exchange: the enciphered record and the challenge's digest.
+    {
+        CFixCall* call = NewRequest();
+        if (!call)
+            return false;
+        call->SetFunction(8);
+        call->SetString(245, cipherText);
+        if (!challenge.empty())
+            call->SetString(390, Md5HexUpper(challenge + challenge).c_str());
+        call->SetHandshakeFlag(TRUE);
+        call->SetMaySendBeforeAuth(TRUE);
+        bool ok = call->SendAndGetNext();
+        if (ok)
+        {
+            if (Refused(call))
+            {
+                SetErrorInfo(call->GetString(241), kErrRefused);
+                call->Release();
+                return false;
+            }
+            m_session->sessionText = (const char*)call->GetString(203);
+            if (call->HasField(212))
+                m_session->station = (const char*)call->GetString(212);
+        }
+        call->Release();
+        if (m_session->station.empty())
+            m_session->station = m_ownStation;
+        if (!ok)
+            return false;
+    }
+
+    if (!key.empty())
+    {
+        SetSessionKeyText(key);
+        SetCipher(m_sessionCipher);
+        SetEncryptOutgoing(true);
+    }
+    m_session->handshakeDone = 1;
+    return true;
+}
+
+bool CStdFixComm::Close()
+{
+    const std::string host = GetHost();
+    if (!host.empty() && m_port > 0 && m_socket != INVALID_SOCKET)
+    {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "关闭客户端与服务器连接(%s@%d)(ThrId=%u)(Ptr=%lu)(socket=%d)(status=%s).",
+                 host.c_str(),
+                 (int)m_port, (unsigned)GetCurrentThreadId(), (unsigned long)(uintptr_t)this,
+                 (int)m_socket, m_session->receiveStep.load());
+        TraceLogWrite("Message", "", text, (int)strlen(text));
+    }
+    BYTE autoReconnect = m_autoReconnect.exchange(0);
+    Stop(false);
+    if (IsRunning())
+    {
+        // Closing the socket ends the thread's blocked read.
+        CloseSocket();
+        for (int waited = 0; waited < 5000; waited += 10)
+        {
+            if (m_session->receiveStopped.load() || !IsRunning())
+                break;
+            Sleep(10);
+        }
+        // A thread is never killed: it has been told to stop and is joined.
+        Stop(true);
+    }
+    else
+    {
+        CloseSocket();
+        Stop(true);
+    }
+    JoinReconnectThread();
+    CloseRetiredSockets();
+    Sleep(200);
+    m_autoReconnect = autoReconnect;
+    return true;
+}
+} // namespace OrloComm

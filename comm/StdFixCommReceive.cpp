@@ -1,0 +1,230 @@
+// The receive thread: reads one packet at a time, deciphers it, and routes
+// answers to their pending requests (inflating compressed answers), data
+// pushes to their subscriptions and control pushes to the subscription
+// logic.
+#include <cstdio>
+#include <cstring>
+#include <zlib.h>
+
+#include "comm/Diagnostics.h"
+#include "comm/FixCall.h"
+#include "comm/FixPacket.h"
+#include "comm/QoPacket.h"
+#include "comm/StdFixComm.h"
+#include "comm/SymmetricAlgorithm.h"
+
+namespace OrloComm
+{
+// The process-wide renewal thread of server-ended subscriptions.
+bool StartAutoResubscribeThreadOnce(CStdFixComm* comm);
+
+int CStdFixComm::ThreadMain()
+{
+    m_session->receiveStopped = 0;
+    SetReaderThread(GetCurrentThreadId());
+    while (!IsStopRequested())
+    {
+        CloseRetiredSockets();
+        if (IsBroken())
+        {
+            // A link found broken by the probe (the peer closed it between
+            // two packets) is closed here, so that the pending requests fail
+            // at once with -105 whether or not a reconnection follows.
+            if (m_socket != INVALID_SOCKET)
+                CloseSocket();
+            if (m_autoReconnect.load() && !IsStopRequested())
+            {
+                m_authenticated = 0;
+                Reconnect();
+            }
+            Sleep(100);
+        }
+        else
+            ReceiveAndDispatch();
+    }
+    SetReaderThread(0);
+    CloseRetiredSockets();
+    m_session->receiveStopped = 1;
+    return 1;
+}
+
+bool CStdFixComm::ReceiveAndDispatch()
+{
+    if (m_dispatched)
+    {
+        m_dispatched->Release();
+        m_dispatched = nullptr;
+    }
+    CIOBuffer* packet = Allocate();
+    if (!packet)
+    {
+        Sleep(10);
+        return false;
+    }
+    m_dispatched = packet;
+    BYTE* data = packet->GetData();
+    m_session->receiveStep = "Recv1";
+    if (Receive(data, 12) != 12)
+    {
+        CloseSocket();
+        return false;
+    }
+    m_session->receiveStep = "Recv1OK";
+    int length = GetFixPacketLength(data);
+    if (length < 12 || length > kBufferSize)
+    {
+        CloseSocket();
+        return false;
+    }
+    m_session->receiveStep = "Recv2";
+    if (length > 12 && Receive(data + 12, length - 12) != length - 12)
+    {
+        CloseSocket();
+        return false;
+    }
+    m_session->receiveStep = "Recv3";
+    m_session->lastReceiveTick = GetTickCount();
+    packet->Empty();
+    packet->AddUsed((DWORD)length);
+    if ((data[7] & FIX_BODY_ENCIPHERED) && m_sessionCipher)
+    {
+        // A packet that cannot be deciphered is garbage to everyone after it:
+        // the link is dropped rather than read on out of step.
+        if (!m_sessionCipher->Decrypt(packet))
+        {
+            CloseSocket();
+            return false;
+        }
+        length = (int)packet->GetUsedLength();
+    }
+    data[length] = 0; // the buffer has one byte of room behind a full packet
+
+    LONG id = GetFixPacketId(data);
+    char topic[48];
+    snprintf(topic, sizeof topic, "id=%d.%d", (int)id, GetBytesOfCurrentPacket());
+    const char* body = reinterpret_cast<const char*>(data) + 12;
+    int bodyLength = length - 12;
+    BYTE kind = data[6];
+
+    // Control push: the server ends a subscription.
+    if ((data[8] & FIX_MSG_CONTROL) && kind == FIX_KIND_PUSH)
+    {
+        TraceLog("RcSPush", topic, body, bodyLength);
+        CQoPacket view;
+        view.Attach(packet);
+        TraceLog("RcSPush", topic, "收到自动退订", -1);
+        if (view.GetMsgType() == 14)
+        {
+            CString subscription = view.GetItem(384);
+            OnServerUnsubscribe(subscription);
+            StartAutoResubscribeThreadOnce(this);
+        }
+        return false;
+    }
+
+    // Data push.
+    if (kind == FIX_KIND_PUSH)
+    {
+        if (data[7] & FIX_BODY_COMPRESSED)
+        {
+            CIOBuffer* inflated = Allocate();
+            if (!inflated)
+                return false;
+            uLongf out = 4084;
+            int rc = uncompress(inflated->GetData() + 12, &out, data + 12, (uLong)bodyLength);
+            if (rc != Z_OK)
+            {
+                inflated->Release();
+                return false; // a push that cannot be inflated is dropped
+            }
+            memcpy(inflated->GetData(), data, 12);
+            inflated->Empty();
+            inflated->AddUsed((DWORD)(12 + out));
+            SetFixPacketLength(inflated->GetData(), (WORD)(12 + out));
+            inflated->GetData()[12 + out] = 0;
+            m_dispatched->Release();
+            m_dispatched = inflated;
+            packet = inflated;
+            body = reinterpret_cast<const char*>(inflated->GetData()) + 12;
+            bodyLength = (int)out;
+        }
+        CQoPacket view;
+        view.Attach(packet);
+        CString subscription = view.GetItem(384);
+        TraceLog("SSSS", topic, body, bodyLength);
+        if (!subscription.IsEmpty() || !m_session->globalPush)
+        {
+            CSyncLock::Scope lock(m_session->subscriptionLock);
+            for (CFixCall* c : m_session->active)
+            {
+                if (c->GetSubscriptionId() != subscription)
+                    continue;
+                c->CountPush();
+                if (FIXPUSHCALLBACK cb = c->GetPushCallback())
+                {
+                    TraceLog("RcvPush", topic, body, bodyLength);
+                    cb(this, c->GetPushId(), 0);
+                    TraceLog("PushOvr", topic, body, bodyLength);
+                }
+                return false;
+            }
+            TraceLog("UnknowPush", topic, body, bodyLength);
+            return false;
+        }
+        TraceLog("RcvQute", topic, body, bodyLength);
+        m_session->globalPush(this, 0, 0);
+        TraceLog("QuteOvr", topic, body, bodyLength);
+        return true;
+    }
+
+    // Answer to a pending request.
+    bool last = (data[8] & FIX_MSG_LAST) != 0;
+    CFixCall* call = FindPending(id, last);
+    if (!call)
+    {
+        TraceLog("ReadUnk", topic, body, bodyLength);
+        return false;
+    }
+    if (data[7] & FIX_BODY_COMPRESSED)
+    {
+        try
+        {
+            if (!call->AddZipBuf(body, bodyLength, (data[7] & FIX_BODY_ZIP_LAST) != 0))
+            {
+                // The caller wakes up with an incomplete answer (-108).
+                call->GetAnswerEvent().Set();
+            }
+        }
+        catch (...)
+        {
+            // The request has completed with -108: its waiter wakes up.
+            TraceLog("Message", "Warn", "AddZipBuf Fail!", -1);
+        }
+    }
+    else
+        call->AddAnswer(packet);
+    // FindPending handed out a reference: the list's (when removed) or one
+    // of its own.
+    call->Release();
+    return true;
+}
+
+CString CStdFixComm::GetPushString(LONG tag)
+{
+    if (!m_dispatched)
+        return CString();
+    int length = (int)m_dispatched->GetUsedLength() - 12;
+    if (length < 0)
+        return CString();
+    int n = 0;
+    const char* v = FindFixItem(reinterpret_cast<const char*>(m_dispatched->GetData()) + 12,
+                                length, tag, m_tagBuffer, &n);
+    return v ? CString(v, n) : CString();
+}
+
+LONG CStdFixComm::GetPushLong(LONG tag)
+{
+    CString v = GetPushString(tag);
+    return v.IsEmpty() ? 0 : FixAtol(v, v.GetLength());
+}
+} // namespace OrloComm
