@@ -137,6 +137,8 @@ void BareRc4(benchmark::State& state)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // No colour codes, so the ratio lines after the table start clean.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> perIteration;
     void ReportRuns(const std::vector<Run>& runs) override
     {

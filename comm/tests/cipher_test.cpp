@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#include <atomic>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -404,4 +406,35 @@ TEST(KeyText, XorWithKeyUsesEightKeyBytes)
         EXPECT_EQ(data[i], (BYTE)(i ^ "ABCDEFGH"[i % 8]));
     EXPECT_EQ(XorWithKey(data, 20, "\0BCDEFGH"), 0);
     EXPECT_EQ(data[0], (BYTE)('A'));
+}
+
+// A connection's session cipher enciphers on sending threads while the
+// receive thread deciphers: one object, used from several threads at once.
+TEST(Ciphers, OneObjectEnciphersAndDeciphersOnSeveralThreads)
+{
+    CXorAlgorithm std8;
+    CBlowfishAlgorithm bf;
+    CRc4Algorithm rc4;
+    ASSERT_TRUE(std8.SetKey(kKey8) && bf.SetKey(kKey16) && rc4.SetKey(kKey16));
+    CSymmetricAlgorithm* ciphers[] = {&std8, &bf, &rc4};
+    CIOBuffer::Allocator allocator(kPacketMax, 64);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                CSymmetricAlgorithm* c = ciphers[t % 3];
+                for (DWORD n = 0; n < 600; n += 7)
+                {
+                    std::string body = Body(n);
+                    CIOBuffer* p = MakePacket(allocator, body);
+                    if (!c->Encrypt(p) || (n > 0 && !c->Decrypt(p)) || Bytes(p).substr(12) != body)
+                        ++failures;
+                    p->Release();
+                }
+            });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
 }
