@@ -440,7 +440,7 @@ static bool TakeOne(ThreadQueue* q, MSG* out, HWND h, UINT first, UINT last, boo
         }
         if (!found)
             break;
-        if (IsKeyMsg(m.message))
+        if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP)
         {
             if (RunHooks(q, WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, m.wParam, m.lParam))
             {

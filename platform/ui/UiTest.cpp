@@ -2,11 +2,16 @@
 // pictures composed from the windows' surfaces.
 #include "platform/ui/UiTest.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <deque>
 #include <mutex>
 
+#include "platform/ui/DialogManager.h"
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/WinApp.h"
 
 namespace uitest
 {
@@ -143,5 +148,58 @@ bool RenderWindowToPng(HWND h, const char* path)
 {
     QImage img = RenderWindow(h);
     return !img.isNull() && img.save(QString::fromUtf8(path), "PNG");
+}
+} // namespace uitest
+
+namespace uitest
+{
+QWidget* WidgetOf(HWND h)
+{
+    ui::Wnd* w = ui::Get(h);
+    return w ? w->widget : nullptr;
+}
+
+void TypeKey(HWND h, int qtKey, Qt::KeyboardModifiers mods, const QString& text)
+{
+    QWidget* w = WidgetOf(h);
+    if (!w)
+        return;
+    QKeyEvent down(QEvent::KeyPress, qtKey, mods, text);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, qtKey, mods, text);
+    QApplication::sendEvent(w, &up);
+}
+
+void Click(HWND h, int x, int y, Qt::MouseButton button)
+{
+    QWidget* w = WidgetOf(h);
+    ui::Wnd* wnd = ui::Get(h);
+    if (!w || !wnd)
+        return;
+    QPoint local(x + wnd->client.left, y + wnd->client.top);
+    QPoint global = ui::WindowOriginOnScreen(wnd) + local;
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(local), QPointF(global), button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(local), QPointF(global), button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
+
+void Pump(HWND dlg)
+{
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (m.message == WM_QUIT)
+        {
+            PostQuitMessage((int)m.wParam);
+            return;
+        }
+        if (dlg && IsDialogMessage(dlg, &m))
+            continue;
+        if (!dlg && AfxPreTranslateMessage(&m))
+            continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
 }
 } // namespace uitest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,14 @@ PLATFORM_API bool TakeColorAnswer(COLORREF* color);
 // The window as a person would see it, its children drawn over it; paints
 // what is pending first.
 PLATFORM_API QImage RenderWindow(HWND h);
+// The Qt widget that hosts a window (where synthesized Qt input goes).
+PLATFORM_API QWidget* WidgetOf(HWND h);
+// Sends a Qt key press and release to the window's widget, as typing does.
+PLATFORM_API void TypeKey(HWND h, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString());
+// A Qt mouse press and release at a client point of the window.
+PLATFORM_API void Click(HWND h, int x, int y, Qt::MouseButton button = Qt::LeftButton);
+// Dispatches what the calling thread's queue holds (through IsDialogMessage
+// for `dlg` when given, and the thread's PreTranslateMessage otherwise).
+PLATFORM_API void Pump(HWND dlg = nullptr);
 PLATFORM_API bool RenderWindowToPng(HWND h, const char* path);
 } // namespace uitest
