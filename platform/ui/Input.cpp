@@ -588,6 +588,32 @@ void TranslateKey(HostWidget* from, QKeyEvent* e, bool down)
     HWND target = g_focus ? g_focus : g_active ? g_active : from->hwnd();
     if (!IsWindow(target))
         return;
+    ThreadQueue* tq = QueueOf(Get(target)->tid);
+    if (!tq)
+        return;
+    // The modifier keys as a keyboard sends them: their own key messages
+    // whenever Qt's modifier state differs from what was last sent.
+    static const struct
+    {
+        Qt::KeyboardModifier mod;
+        UINT vk;
+    } mods[] = {{Qt::ShiftModifier, VK_SHIFT}, {Qt::ControlModifier, VK_CONTROL}, {Qt::AltModifier, VK_MENU}};
+    for (auto& m : mods)
+    {
+        if (m.vk == vk)
+            continue;
+        bool want = (e->modifiers() & m.mod) != 0;
+        bool have = (g_async[m.vk] & 0x80) != 0;
+        if (want != have)
+        {
+            SetAsyncKey((int)m.vk, want);
+            UINT km = want ? WM_KEYDOWN : WM_KEYUP;
+            if (m.vk == VK_MENU)
+                km = want ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+            PostToQueue(tq, MSG{target, km, m.vk, KeyLParam(m.vk, want, false, m.vk == VK_MENU && want, 1),
+                                GetTickCount(), POINT{0, 0}});
+        }
+    }
     bool wasDown = (g_async[vk] & 0x80) != 0;
     SetAsyncKey((int)vk, down);
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
