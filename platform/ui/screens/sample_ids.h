@@ -1,0 +1,19 @@
+// Ids of the sample dialog that scripts/screens renders.
+#define IDD_SAMPLE 100
+#define IDI_SAMPLE 101
+#define IDC_CODE 1001
+#define IDC_PASSWORD 1002
+#define IDC_NOTE 1003
+#define IDC_KIND 1004
+#define IDC_MARKET 1005
+#define IDC_LIST 1006
+#define IDC_BUY 1007
+#define IDC_SELL 1008
+#define IDC_CONFIRM 1009
+#define IDC_SCROLL 1010
+#define IDC_SPIN 1011
+#define IDC_PROGRESS 1012
+#define IDC_HOTKEY 1013
+#define IDC_DATE 1014
+#define IDC_ICON 1015
+#define IDC_QUANTITY 1016
