@@ -28,7 +28,9 @@ static void Fill(CDialog& dlg)
     dlg.SendDlgItemMessage(IDC_LIST, LB_SETCURSEL, 1, 0);
     dlg.CheckRadioButton(IDC_BUY, IDC_SELL, IDC_BUY);
     dlg.CheckDlgButton(IDC_CONFIRM, BST_CHECKED);
+#ifdef PBM_SETPOS
     dlg.SendDlgItemMessage(IDC_PROGRESS, PBM_SETPOS, 60, 0);
+#endif
 }
 
 int main(int argc, char** argv)
