@@ -371,6 +371,22 @@ TEST(FixCallAnswer, CompressedAnswerInflatesToSeveralPackets)
     }
 }
 
+TEST(FixCallAnswer, InnerPacketSizeLimits)
+{
+    // Inner packets of 12 bytes (header only) and of 4096 bytes are taken.
+    Request r;
+    r.call->SetFunction(1);
+    ASSERT_TRUE(r.call->Send());
+    LONG id = r.call->GetPacketId();
+    std::string big = Packet(id, 0, 0, B("1=") + std::string(4096 - 12 - 3, 'x') + B("^"));
+    ASSERT_EQ(big.size(), 4096u);
+    std::string inner =
+        Packet(id, 0, FIX_MSG_NO_RECORD, "") + big + Packet(id, 0, FIX_MSG_LAST, B("1=e^"));
+    ASSERT_TRUE(FeedZipped(r.call, Compress(inner), 512));
+    EXPECT_EQ(r.call->GetRecordCount(), 2);
+    EXPECT_EQ(r.call->GetString(1, 1).GetLength(), 4096 - 12 - 3);
+}
+
 TEST(FixCallAnswer, CorruptCompressedAnswersGiveAnError)
 {
     const LONG baseline = GetZippedAnswerAllocator().GetInUseCount();
