@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -21,6 +22,8 @@ const std::string& WorkFile()
         std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         std::string dir = base + "/brindle-ini-fuzz-" + std::to_string(getpid());
         CreateDirectory(dir.c_str(), nullptr);
+        static std::string s_dir = dir;
+        atexit([] { std::filesystem::remove_all(s_dir); });
         return dir + "/f.ini";
     }();
     return path;

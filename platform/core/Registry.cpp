@@ -20,7 +20,7 @@
 //   [<component>\<component>...]        a key; components escaped
 //   <name> <type> <hex bytes>            a value of the key above; the name
 //                                        escaped, "@" for the default value
-// Escaping writes every byte outside '!'..'~' and each of " %@[\]" as %XX,
+// Escaping writes every byte outside '!'..'~' and each of " %;@[\]" as %XX,
 // so names may hold blanks, GBK bytes and even '\' trail bytes.
 
 namespace
@@ -110,7 +110,7 @@ std::string Escape(const std::string& s)
     std::string out;
     for (unsigned char c : s)
     {
-        if (c > ' ' && c < 0x7F && !strchr("\"%@[\\]", c))
+        if (c > ' ' && c < 0x7F && !strchr("\"%;@[\\]", c))
             out += (char)c;
         else
         {

@@ -148,6 +148,9 @@ TEST_F(RegistryTest, NamesAreFoldedAsAsciiOnly)
         {"Soft\\A B\\%41@[x]", "v a l", "SOFT\\a b\\%41@[X]", "Soft\\A B\\A@[x]"},
         {"Soft\\\x95\x5c\\in", "\xb0\x41", "soft\\\x95\x5c\\IN", "Soft\\\x95\x5c\\in2"},
         {"Soft\\\xb0\x41", "n", "SOFT\\\xb0\x41", "Soft\\\xb0\x61"},
+        // Names that look like the store's own comment and key lines.
+        {"Soft\\;k", ";not a comment", "soft\\;K", "Soft\\k"},
+        {"Soft\\[k]", "[v]", "soft\\[K]", "Soft\\k]"},
     };
     for (const Case& c : cases)
     {
