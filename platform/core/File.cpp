@@ -184,7 +184,7 @@ std::string NativePath(const char* path)
     return out;
 }
 
-HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD attributes,
                   HANDLE)
 {
     if (!name || !*name)
@@ -196,6 +196,8 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD
     bool rd = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
     bool wr = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
     int flags = O_CLOEXEC;
+    if (attributes & FILE_FLAG_WRITE_THROUGH)
+        flags |= O_DSYNC; // every write reaches the disk before it returns
     flags |= (rd && wr) ? O_RDWR : wr ? O_WRONLY : O_RDONLY;
     bool existed = ::access(path.c_str(), F_OK) == 0;
     switch (disposition)
@@ -685,7 +687,7 @@ UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out)
             return 0;
         }
         memcpy(out, name.c_str(), name.size() + 1);
-        return unique & 0xFFFFu;
+        return unique;
     }
     // Start from a value that differs between processes and calls, then
     // take the first name that O_EXCL can create.

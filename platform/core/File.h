@@ -73,6 +73,8 @@ PLATFORM_API std::string NativePath(const char* path);
 // ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED, ...).
 // CREATE_ALWAYS and OPEN_ALWAYS on an existing file succeed with the error
 // ERROR_ALREADY_EXISTS, else 0. A folder cannot be opened (access denied).
+// FILE_FLAG_WRITE_THROUGH makes every write synchronous; other flags and
+// attributes are accepted and have no effect.
 PLATFORM_API HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                DWORD disposition, DWORD flags, HANDLE templateFile);
 // Read and write at the handle's file pointer and advance it. Reading at or
@@ -128,8 +130,9 @@ PLATFORM_API BOOL RemoveDirectory(LPCSTR name);
 PLATFORM_API DWORD GetTempPath(DWORD size, LPSTR buffer);
 // "<path>/<first 3 of prefix><hex>.tmp" into out (MAX_PATH bytes). unique 0:
 // a new name is chosen and the file created empty (never an existing one);
-// else the name is made from unique and nothing is created. Returns the
-// number used, 0 with the error set on failure.
+// else the name is made from the low 16 bits of unique and nothing is
+// created. Returns the number used (unique itself when given), 0 with the
+// error set on failure.
 PLATFORM_API UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out);
 // module NULL: the executable's full path (/proc/self/exe). Returns the
 // length copied; when the path does not fit it is cut to size-1 characters,
