@@ -10,6 +10,13 @@
 
 namespace
 {
+// Bytes of the colour table (and the masks of BI_BITFIELDS) after a
+// BITMAPINFOHEADER, as the decoder reads them.
+size_t TableBytes(const BITMAPINFOHEADER& h)
+{
+    return (size_t)gdi::DibColorCount(h) * 4 + (h.biCompression == BI_BITFIELDS && h.biSize == 40 ? 12 : 0);
+}
+
 std::string Resource(HINSTANCE module, LPCSTR name, LPCSTR type)
 {
     HRSRC r = FindResource(module, name, type);
@@ -34,8 +41,7 @@ HBITMAP BitmapFromDib(const std::string& dib, bool dibSection)
     int bpp = h.biSize == 12 ? (uint8_t)dib[10] : h.biBitCount;
     if (w <= 0 || hh <= 0 || w > 32767 || hh > 32767 || bpp <= 0 || bpp > 32)
         return nullptr;
-    size_t table = h.biSize == 12 ? (bpp <= 8 ? 3u << bpp : 0)
-                                  : (size_t)gdi::DibColorCount(h) * 4 + (h.biCompression == BI_BITFIELDS && h.biSize == 40 ? 12 : 0);
+    size_t table = h.biSize == 12 ? (bpp <= 8 ? 3u << bpp : 0) : TableBytes(h);
     size_t need = h.biSize + table + (size_t)gdi::DibStride(w, bpp) * hh;
     if (need > dib.size())
         return nullptr;
@@ -98,7 +104,7 @@ HICON IconFromFile(const std::string& file, int cx, int cy, bool cursor)
             h.biHeight > 2048)
             return nullptr;
         int w = h.biWidth, hh = h.biHeight / 2;
-        size_t table = h.biBitCount <= 8 ? (size_t)gdi::DibColorCount(h) * 4 : 0;
+        size_t table = TableBytes(h);
         size_t xorBytes = (size_t)gdi::DibStride(w, h.biBitCount) * hh;
         size_t andStride = (size_t)gdi::DibStride(w, 1);
         if (h.biSize + table + xorBytes > size)

@@ -164,6 +164,21 @@ TEST(GdiPictures, LoadImageFromBmpFileAndRefusesDamagedFiles)
     f.close();
     EXPECT_EQ(LoadImage(nullptr, p.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImage(nullptr, "/no/such/file.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    // Icons whose directory points outside the file or whose picture is cut.
+    const unsigned char badIcons[][22] = {
+        {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 0xF0, 0xFF, 0, 0},
+        {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0xFF, 0xFF, 0, 0, 22, 0, 0, 0},
+        {0, 0, 1, 0, 9, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0},
+    };
+    for (const auto& bad : badIcons) {
+        QString ipath = dir + "/bad.ico";
+        QFile fi(ipath);
+        ASSERT_TRUE(fi.open(QIODevice::WriteOnly));
+        fi.write(reinterpret_cast<const char*>(bad), sizeof bad);
+        fi.close();
+        std::string ip = GdiToGbk(ipath);
+        EXPECT_EQ(LoadImage(nullptr, ip.c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE), nullptr);
+    }
     QDir(dir).removeRecursively();
 }
 
