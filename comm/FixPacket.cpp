@@ -66,6 +66,29 @@ struct FixItem
     int valueLength;
 };
 
+// Position of the first SOH in body[from, length), or -1. Eight bytes at a
+// time while eight remain (loads stay inside the body), then byte by byte:
+// values are short, and a library call per value costs more than the scan.
+inline int FindSoh(const char* body, int from, int length)
+{
+    constexpr unsigned long long kOnes = 0x0101010101010101ull;
+    constexpr unsigned long long kHigh = 0x8080808080808080ull;
+    int k = from;
+    for (; k + 8 <= length; k += 8)
+    {
+        unsigned long long x;
+        memcpy(&x, body + k, 8);
+        x ^= kOnes; // SOH bytes become zero
+        unsigned long long z = (x - kOnes) & ~x & kHigh;
+        if (z)
+            return k + (__builtin_ctzll(z) >> 3);
+    }
+    for (; k < length; ++k)
+        if (body[k] == FIX_SOH)
+            return k;
+    return -1;
+}
+
 // Next item at w.pos. `lenient` gives NextFixItem's rules (tag length
 // limit, an unterminated last item counts). Returns false at the end of the
 // walk: the body is exhausted or an item breaks a rule that ends it.
@@ -78,8 +101,9 @@ bool NextItem(FixWalk& w, bool lenient, char* tagBuffer, FixItem& out)
         const int start = w.pos;
         // The item's end first (one vectorised search), then its '=' inside
         // it: an SOH before any '=' ends a stray run that is no item.
-        const char* end = (const char*)memchr(body + start, FIX_SOH, (size_t)(length - start));
-        const int itemEnd = end ? (int)(end - body) : length;
+        const int sohAt = FindSoh(body, start, length);
+        const char* end = sohAt >= 0 ? body + sohAt : nullptr;
+        const int itemEnd = end ? sohAt : length;
         // Tags are a few digits: a short loop finds '=' sooner than a call.
         const char* eq = nullptr;
         for (int k = start; k < itemEnd; ++k)
@@ -427,12 +451,24 @@ int AppendFixString(char* packet, int used, int limit, LONG tag, const char* val
         valueLength = 0;
     if (valueLength < 0)
         return Commit(packet, used, limit, -1);
-    for (int k = 0; k < valueLength; ++k)
-        if ((unsigned char)value[k] <= (unsigned char)FIX_SOH) // 0 or SOH
-        {
-            packet[used] = 0;
-            return -2;
-        }
+    // A byte 0 or SOH anywhere refuses the value: bytes <= 1 are those whose
+    // bits above the lowest are all clear.
+    bool bad = false;
+    int k = 0;
+    for (; k + 8 <= valueLength && !bad; k += 8)
+    {
+        unsigned long long x;
+        memcpy(&x, value + k, 8);
+        x &= 0xFEFEFEFEFEFEFEFEull;
+        bad = ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+    }
+    for (; k < valueLength && !bad; ++k)
+        bad = (unsigned char)value[k] <= (unsigned char)FIX_SOH;
+    if (bad)
+    {
+        packet[used] = 0;
+        return -2;
+    }
     char head[24];
     int h = TagText(head, tag);
     long long n = (long long)h + valueLength + 1;

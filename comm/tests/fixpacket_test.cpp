@@ -120,6 +120,24 @@ TEST(FixReaders, FindFixTagTable)
         EXPECT_EQ(Find(c.body, c.tag), c.want) << c.name;
 }
 
+TEST(FixReaders, LongValuesAndRawData)
+{
+    // Values longer than a machine word, SOH at every position of a word.
+    for (size_t n = 0; n < 40; ++n)
+    {
+        std::string value(n, 'v');
+        std::string body = B("1=" + value + "^2=x^");
+        EXPECT_EQ(Find(body, 1), value);
+        EXPECT_EQ(Find(body, 2), "x");
+        std::string raw(n, 'r');
+        if (n > 2)
+            raw[n / 2] = FIX_SOH;
+        std::string rawBody = B("95=") + std::to_string(n) + B("^96=") + raw + B("^3=y^");
+        EXPECT_EQ(Find(rawBody, 96), raw);
+        EXPECT_EQ(Find(rawBody, 3), "y");
+    }
+}
+
 TEST(FixReaders, EmptyValueIsANonNullPointer)
 {
     std::string body = B("507=^");
@@ -387,7 +405,11 @@ TEST(FixWriters, ValuesThatWouldInjectItemsAreRefused)
 {
     char packet[64];
     memcpy(packet, "8=x\x01", 4);
-    for (std::string bad : {std::string("1\x01" "598=9"), std::string("a\0b", 3)})
+    std::string longSoh(40, 'v'), longZero(40, 'v');
+    longSoh[13] = FIX_SOH;
+    longZero[31] = 0;
+    for (std::string bad : {std::string("1\x01" "598=9"), std::string("a\0b", 3), longSoh,
+                            longZero, std::string(39, 'v') + '\x01'})
     {
         EXPECT_EQ(AppendFixString(packet, 4, sizeof(packet), 605, bad.data(), (int)bad.size()), -2);
         EXPECT_EQ(packet[4], 0);
