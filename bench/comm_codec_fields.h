@@ -1,6 +1,6 @@
 // The 20 fields that every codec of the codec benchmark builds and reads.
 // Kept C++14-clean: the QuickFIX side is compiled as C++14 (its headers
-// carry dynamic exception specifications, which C++17 removed).
+// carry dynamic throw() clauses, which C++17 removed).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Record layouts from specification strings, GetDetail round trips and
+// Record layouts from layout strings, GetDetail round trips and
 // field descriptors.
 #include <gtest/gtest.h>
 
