@@ -65,11 +65,15 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h)
     if (!h)
         return nullptr;
     GdiWrapperMaps& m = GdiWrapperMaps::Get();
-    std::lock_guard<std::recursive_mutex> g(m.lock);
-    if (auto it = m.permanent.find(h); it != m.permanent.end())
-        return it->second;
-    if (auto it = m.temporary.find(h); it != m.temporary.end())
-        return it->second;
+    {
+        std::lock_guard<std::recursive_mutex> g(m.lock);
+        if (auto it = m.permanent.find(h); it != m.permanent.end())
+            return it->second;
+        if (auto it = m.temporary.find(h); it != m.temporary.end())
+            return it->second;
+    }
+    // The object map is asked without the wrapper lock: deleting an object
+    // takes the object map's lock first and then this one.
     CGdiObject* w;
     switch (::GetObjectType(h)) {
     case OBJ_PEN: w = new CPen; break;
@@ -81,8 +85,13 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h)
     default: return nullptr;
     }
     w->m_hObject = h;
-    m.temporary[h] = w;
-    return w;
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    auto [it, fresh] = m.temporary.emplace(h, w);
+    if (!fresh) {
+        w->m_hObject = nullptr;
+        delete w;
+    }
+    return it->second;
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ h)
@@ -184,18 +193,25 @@ CDC* CDC::FromHandle(HDC h)
     if (!h)
         return nullptr;
     GdiWrapperMaps& m = GdiWrapperMaps::Get();
-    std::lock_guard<std::recursive_mutex> g(m.lock);
-    if (auto it = m.permanentDC.find(h); it != m.permanentDC.end())
-        return it->second;
-    if (auto it = m.temporaryDC.find(h); it != m.temporaryDC.end())
-        return it->second;
+    {
+        std::lock_guard<std::recursive_mutex> g(m.lock);
+        if (auto it = m.permanentDC.find(h); it != m.permanentDC.end())
+            return it->second;
+        if (auto it = m.temporaryDC.find(h); it != m.temporaryDC.end())
+            return it->second;
+    }
     if (!gdi::GetDC(h))
         return nullptr;
     CDC* dc = new CDC;
     dc->m_hDC = dc->m_hAttribDC = h;
     dc->m_temporary = true;
-    m.temporaryDC[h] = dc;
-    return dc;
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    auto [it, fresh] = m.temporaryDC.emplace(h, dc);
+    if (!fresh) {
+        dc->m_hDC = dc->m_hAttribDC = nullptr;
+        delete dc;
+    }
+    return it->second;
 }
 
 BOOL CDC::Attach(HDC h)
