@@ -94,7 +94,9 @@ void Paint(HWND h, HDC dc, ButtonState& s)
     }
     else if (k == BS_GROUPBOX)
     {
-        FillRect(dc, &rc, bk);
+        // Only the frame and the label: the controls it frames show through.
+        ui::SetSurfaceTransparent(h);
+        ui::ClearSurface(h);
         SIZE ts{};
         GetTextExtentPoint32(dc, text, (int)strlen(text), &ts);
         RECT frame = rc;

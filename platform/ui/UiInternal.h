@@ -94,6 +94,9 @@ struct Wnd
     DWORD trackFlags = 0; // TrackMouseEvent
     DWORD hoverTime = 0;
     bool mouseInside = false;
+    // The window paints only part of itself (a group box): what it leaves
+    // shows the windows below it.
+    bool transparent = false;
 };
 
 // A call carried to another thread: a sent message or a marshalled function.
@@ -218,6 +221,11 @@ bool CheckHotKey(UINT vk);
 // While set, WM_COMMAND/WM_NOTIFY from controls to that window are dropped
 // (UpdateData runs); returns the previous one.
 HWND SetNotifyLockout(HWND h);
+
+// Makes the window's surface see-through where it does not paint, and
+// clears it (a group box over the controls it frames).
+void SetSurfaceTransparent(HWND h);
+void ClearSurface(HWND h);
 
 // Built-in window classes register themselves here on first use.
 void RegisterBuiltinClasses();

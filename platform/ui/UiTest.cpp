@@ -112,6 +112,7 @@ static void Compose(QPainter& p, HWND h, QPoint at)
     ui::Wnd* w = ui::Get(h);
     if (!w || !(w->style & WS_VISIBLE))
         return;
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.drawImage(at, w->surface);
     std::vector<HWND> kids = w->children;
     // The list is topmost first: draw from the bottom up.

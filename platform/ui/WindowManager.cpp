@@ -343,7 +343,7 @@ void SyncWidgetGeometry(Wnd* w)
     if (w->surface.size() != sz)
     {
         QImage img(sz.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
+        img.fill(w->transparent ? Qt::transparent : Qt::white);
         if (!w->surface.isNull())
         {
             for (int y = 0; y < std::min(img.height(), w->surface.height()); ++y)
@@ -352,6 +352,23 @@ void SyncWidgetGeometry(Wnd* w)
         }
         w->surface = img;
     }
+}
+
+void SetSurfaceTransparent(HWND h)
+{
+    Wnd* w = Get(h);
+    if (!w || w->transparent)
+        return;
+    w->transparent = true;
+    if (w->widget)
+        w->widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    w->surface.fill(Qt::transparent);
+}
+
+void ClearSurface(HWND h)
+{
+    if (Wnd* w = Get(h))
+        w->surface.fill(w->transparent ? Qt::transparent : Qt::white);
 }
 
 void SyncZOrder(Wnd* parent)

@@ -1,4 +1,0 @@
-namespace ui {
-void RegisterListBoxClass() {}
-void RegisterComboBoxClass() {}
-}

@@ -1,0 +1,336 @@
+// The basic controls' messages and notifications: buttons, edits, list
+// boxes, combo boxes; owner drawing; painting into the window surfaces.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+
+#include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
+
+namespace
+{
+std::vector<std::pair<int, int>> g_notes; // (id, code)
+std::vector<UINT> g_drawn;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COMMAND && lp)
+        g_notes.emplace_back(LOWORD(wp), HIWORD(wp));
+    if (m == WM_DRAWITEM)
+    {
+        auto* dis = (DRAWITEMSTRUCT*)lp;
+        g_drawn.push_back(dis->CtlType);
+        FillRect(dis->hDC, &dis->rcItem, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        return TRUE;
+    }
+    if (m == WM_MEASUREITEM)
+    {
+        ((MEASUREITEMSTRUCT*)lp)->itemHeight = 20;
+        return TRUE;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+HWND Parent()
+{
+    static bool reg = false;
+    if (!reg)
+    {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = &ParentProc;
+        wc.lpszClassName = "NoteParent";
+        wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_3DFACE + 1);
+        RegisterClass(&wc);
+        reg = true;
+    }
+    HWND h = CreateWindowEx(0, "NoteParent", "p", WS_POPUP | WS_VISIBLE, 10, 10, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    g_notes.clear();
+    g_drawn.clear();
+    return h;
+}
+
+bool Has(int id, int code)
+{
+    for (auto& n : g_notes)
+        if (n.first == id && n.second == code)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(Controls, ButtonKindsAnswerTheirMessages)
+{
+    HWND p = Parent();
+    struct Case
+    {
+        DWORD style;
+        LRESULT dlgCode;
+        UINT checkAfterClick;
+    } cases[] = {
+        {BS_PUSHBUTTON, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON, 0},
+        {BS_DEFPUSHBUTTON, DLGC_BUTTON | DLGC_DEFPUSHBUTTON, 0},
+        {BS_AUTOCHECKBOX, DLGC_BUTTON, BST_CHECKED},
+        {BS_CHECKBOX, DLGC_BUTTON, BST_UNCHECKED},
+        {BS_AUTORADIOBUTTON, DLGC_BUTTON | DLGC_RADIOBUTTON, BST_CHECKED},
+        {BS_AUTO3STATE, DLGC_BUTTON, BST_CHECKED},
+    };
+    int id = 10;
+    for (auto& c : cases)
+    {
+        HWND b = CreateWindowEx(0, "Button", "b", WS_CHILD | WS_VISIBLE | c.style, 5, 5, 80, 20, p, (HMENU)(uintptr_t)id,
+                                nullptr, nullptr);
+        EXPECT_EQ(SendMessage(b, WM_GETDLGCODE, 0, 0), c.dlgCode) << c.style;
+        g_notes.clear();
+        uitest::Click(b, 4, 4);
+        uitest::Pump();
+        EXPECT_TRUE(Has(id, BN_CLICKED)) << c.style;
+        EXPECT_EQ((UINT)SendMessage(b, BM_GETCHECK, 0, 0), c.checkAfterClick) << c.style;
+        DestroyWindow(b);
+        ++id;
+    }
+    // A click that leaves the button before the release is no click.
+    HWND b = CreateWindowEx(0, "Button", "b", WS_CHILD | WS_VISIBLE, 5, 5, 80, 20, p, (HMENU)50, nullptr, nullptr);
+    g_notes.clear();
+    SendMessage(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_TRUE(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    SendMessage(b, WM_LBUTTONUP, 0, MAKELPARAM(200, 3));
+    EXPECT_FALSE(Has(50, BN_CLICKED));
+    // The space bar clicks.
+    SetFocus(b);
+    SendMessage(b, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessage(b, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_TRUE(Has(50, BN_CLICKED));
+    DestroyWindow(p);
+}
+
+TEST(Controls, EditLimitSelectionUndoAndPassword)
+{
+    HWND p = Parent();
+    HWND e = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 120, 22, p,
+                            (HMENU)7, nullptr, nullptr);
+    SendMessage(e, EM_LIMITTEXT, 5, 0);
+    g_notes.clear();
+    SendMessage(e, EM_REPLACESEL, TRUE, (LPARAM)"中文字");
+    char buf[32];
+    GetWindowText(e, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "中文"); // the limit never splits a double-byte character
+    EXPECT_TRUE(Has(7, EN_MAXTEXT));
+    EXPECT_TRUE(Has(7, EN_UPDATE));
+    EXPECT_TRUE(Has(7, EN_CHANGE));
+    EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
+    SendMessage(e, EM_SETSEL, 0, 2);
+    DWORD a = 9, b = 9;
+    SendMessage(e, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, 2u);
+    SendMessage(e, EM_REPLACESEL, TRUE, (LPARAM)"x");
+    GetWindowText(e, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "x文");
+    EXPECT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
+    SendMessage(e, EM_UNDO, 0, 0);
+    GetWindowText(e, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "中文");
+    SendMessage(e, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(4, 6));
+    EXPECT_EQ(SendMessage(e, EM_GETMARGINS, 0, 0), MAKELONG(4, 6));
+    RECT r;
+    SendMessage(e, EM_GETRECT, 0, (LPARAM)&r);
+    EXPECT_EQ(r.left, 4);
+    SendMessage(e, EM_SETPASSWORDCHAR, '*', 0);
+    EXPECT_EQ(SendMessage(e, EM_GETPASSWORDCHAR, 0, 0), '*');
+    // The text stays the text; only the picture is masked.
+    GetWindowText(e, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "中文");
+    DestroyWindow(p);
+}
+
+TEST(Controls, ListBoxSelectionAndNotifications)
+{
+    HWND p = Parent();
+    HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT, 5, 5, 120, 100, p,
+                             (HMENU)8, nullptr, nullptr);
+    for (const char* s : {"卖出", "Beta", "alpha", "Gamma"})
+        SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
+    char buf[32];
+    SendMessage(lb, LB_GETTEXT, 0, (LPARAM)buf);
+    EXPECT_STREQ(buf, "alpha"); // sorted without regard to case
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"gamma"), 2);
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, (WPARAM)-1, (LPARAM)"be"), 1);
+    SendMessage(lb, LB_SETITEMDATA, 2, 0x1234);
+    EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 2, 0), 0x1234);
+    g_notes.clear();
+    EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 1, 0), 1);
+    EXPECT_FALSE(Has(8, LBN_SELCHANGE)); // a program's selection is not notified
+    int ih = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+    uitest::Click(lb, 10, ih * 2 + 2);
+    uitest::Pump();
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_TRUE(Has(8, LBN_SELCHANGE));
+    g_notes.clear();
+    SetFocus(lb);
+    uitest::TypeKey(lb, Qt::Key_Down);
+    uitest::Pump();
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_TRUE(Has(8, LBN_SELCHANGE));
+    EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 3, 0), 3);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+    DestroyWindow(p);
+}
+
+TEST(Controls, ComboBoxDropDownListPicks)
+{
+    HWND p = Parent();
+    HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 120, 150,
+                             p, (HMENU)9, nullptr, nullptr);
+    RECT wr;
+    GetWindowRect(cb, &wr);
+    EXPECT_LT(wr.bottom - wr.top, 40); // the window is the selection field only
+    for (const char* s : {"上海", "深圳", "北京"})
+        SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+    g_notes.clear();
+    uitest::Click(cb, 10, 5);
+    uitest::Pump();
+    EXPECT_TRUE(Has(9, CBN_DROPDOWN));
+    EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+    // Pick the second item in the dropped list.
+    HWND list = nullptr;
+    EnumWindows(
+        [](HWND h, LPARAM out) -> BOOL {
+            char cls[32];
+            GetClassName(h, cls, sizeof(cls));
+            if (strcmp(cls, "ComboLBox") == 0 && IsWindowVisible(h))
+                *(HWND*)out = h;
+            return TRUE;
+        },
+        (LPARAM)&list);
+    ASSERT_NE(list, nullptr);
+    int ih = (int)SendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+    uitest::Click(list, 5, ih + 2);
+    uitest::Pump();
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+    std::vector<int> codes;
+    for (auto& n : g_notes)
+        if (n.first == 9)
+            codes.push_back(n.second);
+    std::vector<int> expect = {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP};
+    // Focus notifications may come between; keep the selection ones.
+    std::vector<int> sel;
+    for (int c : codes)
+        if (c != CBN_SETFOCUS && c != CBN_KILLFOCUS)
+            sel.push_back(c);
+    EXPECT_EQ(sel, expect);
+    char buf[32];
+    GetWindowText(cb, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "深圳");
+    // Arrow keys on the closed list move the selection.
+    g_notes.clear();
+    SetFocus(cb);
+    uitest::TypeKey(cb, Qt::Key_Down);
+    uitest::Pump();
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_TRUE(Has(9, CBN_SELCHANGE));
+    DestroyWindow(p);
+}
+
+TEST(Controls, ComboBoxEditPartIsAChildEdit)
+{
+    HWND p = Parent();
+    HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 5, 5, 120, 150, p, (HMENU)9,
+                             nullptr, nullptr);
+    HWND edit = GetWindow(cb, GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    char cls[16];
+    GetClassName(edit, cls, sizeof(cls));
+    EXPECT_STREQ(cls, "Edit");
+    EXPECT_EQ(GetDlgItem(cb, 1001), edit);
+    SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)"600000");
+    g_notes.clear();
+    SetFocus(cb);
+    EXPECT_EQ(GetFocus(), edit);
+    uitest::TypeKey(edit, Qt::Key_6, Qt::NoModifier, "6");
+    uitest::Pump();
+    EXPECT_TRUE(Has(9, CBN_EDITCHANGE));
+    EXPECT_TRUE(Has(9, CBN_EDITUPDATE));
+    EXPECT_TRUE(Has(9, CBN_SETFOCUS));
+    char buf[16];
+    GetWindowText(cb, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "6");
+    SendMessage(cb, CB_SETCURSEL, 0, 0);
+    GetWindowText(edit, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "600000");
+    DestroyWindow(p);
+}
+
+TEST(Controls, OwnerDrawnButtonDrawsThroughTheParent)
+{
+    HWND p = Parent();
+    HWND b = CreateWindowEx(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 40, 20, p, (HMENU)4,
+                            nullptr, nullptr);
+    QImage img = uitest::RenderWindow(p);
+    ASSERT_FALSE(img.isNull());
+    ASSERT_FALSE(g_drawn.empty());
+    EXPECT_EQ(g_drawn[0], (UINT)ODT_BUTTON);
+    // The parent filled the item black: the pixels say so.
+    EXPECT_EQ(img.pixel(10 + 20, 10 + 10) & 0xFFFFFF, 0x000000u);
+    // And the parent's own background is the 3-D face colour.
+    COLORREF face = GetSysColor(COLOR_3DFACE);
+    QRgb px = img.pixel(200, 200);
+    EXPECT_EQ((DWORD)qRed(px), GetRValue(face));
+    EXPECT_EQ((DWORD)qBlue(px), GetBValue(face));
+    DestroyWindow(b);
+    DestroyWindow(p);
+}
+
+TEST(Controls, SampleDialogRendersToPng)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t.rect = RECT{0, 0, 220, 150};
+    t.caption = "下单";
+    t.fontFace = "宋体";
+    t.fontSize = 9;
+    auto add = [&](const char* cls, const char* text, int id, DWORD style, RECT r) {
+        DialogItemTemplate it;
+        it.className = cls;
+        it.text = text;
+        it.id = id;
+        it.style = WS_CHILD | WS_VISIBLE | style;
+        it.rect = r;
+        t.items.push_back(it);
+    };
+    add("BUTTON", "委托", -1, BS_GROUPBOX, RECT{5, 5, 215, 100});
+    add("STATIC", "代码:", -1, SS_LEFT, RECT{12, 20, 45, 30});
+    add("EDIT", "600000", 100, WS_BORDER | WS_TABSTOP, RECT{50, 18, 140, 30});
+    add("STATIC", "方向:", -1, SS_LEFT, RECT{12, 38, 45, 48});
+    add("COMBOBOX", "", 101, CBS_DROPDOWNLIST | WS_TABSTOP, RECT{50, 36, 140, 100});
+    add("BUTTON", "买入", 102, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, RECT{12, 56, 60, 66});
+    add("BUTTON", "卖出", 103, BS_AUTORADIOBUTTON, RECT{65, 56, 110, 66});
+    add("BUTTON", "确认提示", 104, BS_AUTOCHECKBOX | WS_TABSTOP, RECT{12, 72, 90, 82});
+    add("LISTBOX", "", 105, WS_BORDER | LBS_NOTIFY | WS_TABSTOP, RECT{150, 18, 208, 90});
+    add("BUTTON", "确定", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, RECT{100, 125, 150, 139});
+    add("BUTTON", "取消", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{160, 125, 210, 139});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, nullptr, 0);
+    ASSERT_NE(d, nullptr);
+    SendDlgItemMessage(d, 101, CB_ADDSTRING, 0, (LPARAM)"限价");
+    SendDlgItemMessage(d, 101, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessage(d, 105, LB_ADDSTRING, 0, (LPARAM)"沪A");
+    SendDlgItemMessage(d, 105, LB_ADDSTRING, 0, (LPARAM)"深A");
+    CheckDlgButton(d, 102, BST_CHECKED);
+    ShowWindow(d, SW_SHOW);
+    const char* dir = getenv("BRINDLE_SCREENS_DIR");
+    std::string path = std::string(dir ? dir : "/tmp") + "/platform_ui_sample_dialog.png";
+    ASSERT_TRUE(uitest::RenderWindowToPng(d, path.c_str()));
+    QImage img(QString::fromStdString(path));
+    ASSERT_FALSE(img.isNull());
+    RECT wr;
+    GetWindowRect(d, &wr);
+    EXPECT_EQ(img.width(), wr.right - wr.left);
+    // The caption bar is drawn: its colour differs from the dialog face.
+    QRgb cap = img.pixel(img.width() / 2, 8);
+    QRgb face = img.pixel(img.width() / 2, img.height() - 4);
+    EXPECT_NE(cap, face);
+    DestroyWindow(d);
+}
