@@ -811,12 +811,14 @@ BOOL CreateFolderPath(const std::string& path, bool privateMode)
     return TRUE;
 }
 
-BOOL ReadWholeFile(const std::string& path, std::string* out)
+BOOL ReadWholeFile(const std::string& path, std::string* out, unsigned long long maxBytes)
 {
     out->clear();
     int fd;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
+    // writer; it is refused below anyway.
     do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
     {
@@ -824,12 +826,13 @@ BOOL ReadWholeFile(const std::string& path, std::string* out)
         return FALSE;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Read to the end rather than trusting the size: the file may change.
     char buf[65536];
     for (;;)
@@ -844,6 +847,13 @@ BOOL ReadWholeFile(const std::string& path, std::string* out)
         }
         if (got == 0)
             break;
+        if (out->size() + got > maxBytes)
+        {
+            ::close(fd);
+            out->clear();
+            SetLastError(ERROR_FILE_TOO_LARGE);
+            return FALSE;
+        }
         out->append(buf, got);
     }
     ::close(fd);

@@ -156,6 +156,9 @@ PLATFORM_API BOOL CreateFolderPath(const std::string& path, bool privateMode);
 // newMode (less the umask). A symbolic link is followed, so its target is
 // replaced. FALSE with the error set on failure.
 PLATFORM_API BOOL ReplaceFileContents(const std::string& path, const void* data, size_t n, unsigned newMode);
-// Reads a whole file. FALSE with ERROR_FILE_NOT_FOUND when it does not exist,
-// another error when it cannot be read.
-PLATFORM_API BOOL ReadWholeFile(const std::string& path, std::string* out);
+// Reads a whole regular file of at most maxBytes. FALSE with
+// ERROR_FILE_NOT_FOUND when it does not exist, ERROR_FILE_TOO_LARGE past
+// maxBytes, ERROR_ACCESS_DENIED for anything but a regular file (a FIFO or
+// device is never waited on), another error when it cannot be read.
+PLATFORM_API BOOL ReadWholeFile(const std::string& path, std::string* out,
+                                unsigned long long maxBytes = 64ull << 20);

@@ -310,3 +310,24 @@ TEST(File, ModuleFileNameIsTheExecutable)
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(std::string(small), exe.substr(0, 4));
 }
+
+TEST(File, ReadWholeFileBounds)
+{
+    TempDir dir;
+    std::string f = dir.file("w");
+    WriteFileBytes(f, std::string(100, 'x'));
+    std::string out;
+    EXPECT_TRUE(ReadWholeFile(f, &out));
+    EXPECT_EQ(out.size(), 100u);
+    EXPECT_TRUE(ReadWholeFile(f, &out, 100));
+    EXPECT_FALSE(ReadWholeFile(f, &out, 99));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_TOO_LARGE);
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(ReadWholeFile(dir.file("none"), &out));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    // A FIFO is refused at once, not waited on.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadWholeFile(dir.file("fifo"), &out));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(ReadWholeFile(dir.path(), &out));
+}

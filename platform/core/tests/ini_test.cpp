@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/Win32.h"
@@ -242,6 +243,11 @@ TEST(Ini, RefusedWrites)
     EXPECT_EQ(ReadFileBytes(f), "[A]\nx=1\n");
     EXPECT_FALSE(WritePrivateProfileString("A", "x", "1", dir.file("missing/dir.ini").c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+    // A file that cannot be read is never replaced, and never waited on.
+    ASSERT_EQ(mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+    EXPECT_EQ(Get(dir.file("fifo.ini"), "A", "x"), "<def>");
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "1", dir.file("fifo.ini").c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
 }
 
 TEST(Ini, FailedWriteLosesNothing)
