@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/core/Win32.h"
@@ -125,4 +126,27 @@ TEST(CodePage, EveryGbkCodeRoundTrips)
             EXPECT_EQ(GbkToUtf16(Utf16ToGbk(w)), w) << Hex(bytes);
         }
     EXPECT_GT(codes, 21000); // GBK has 21886 two-byte characters
+}
+
+TEST(CodePage, BufferSizeSweepNeverWritesPastTheEnd)
+{
+    const char* gbk = "委托a\x80";
+    const std::u16string wide = GbkToUtf16(gbk);
+    const int needW = (int)wide.size();
+    for (int size = 1; size <= needW + 1; ++size)
+    {
+        std::u16string buf(size + 1, u'#');
+        int n = MultiByteToWideChar(CP_ACP, 0, gbk, (int)strlen(gbk), buf.data(), size);
+        EXPECT_EQ(buf[size], u'#') << size;
+        EXPECT_EQ(n, size >= needW ? needW : 0) << size;
+    }
+    const std::string back = Utf16ToGbk(wide);
+    EXPECT_EQ(back, gbk);
+    for (int size = 1; size <= (int)back.size() + 1; ++size)
+    {
+        std::string buf(size + 1, '#');
+        int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), needW, buf.data(), size, nullptr, nullptr);
+        EXPECT_EQ(buf[size], '#') << size;
+        EXPECT_EQ(n, size >= (int)back.size() ? (int)back.size() : 0) << size;
+    }
 }
