@@ -533,8 +533,8 @@ TEST(GdiObjects, FrameworkWrappers)
     EXPECT_EQ(CBrush::FromHandle(b), temp);
     DeleteObject(b);  // the temporary wrapper goes with its handle
     EXPECT_EQ(CGdiObject::FromHandle(b), nullptr);
-    CGdiObject* none = nullptr;
-    EXPECT_EQ(none->GetSafeHandle(), nullptr);
+    EXPECT_EQ(CGdiObject::SafeHandleOf(nullptr), nullptr);  // what GetSafeHandle on a null object answers
+    EXPECT_EQ(CDC::SafeHdcOf(nullptr), nullptr);
     CDC mem;
     EXPECT_TRUE(mem.CreateCompatibleDC(nullptr));
     EXPECT_EQ(CDC::FromHandle(mem.m_hDC), &mem);
