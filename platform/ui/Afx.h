@@ -20,3 +20,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/AfxColl.h"
+#include "platform/ui/AfxTime.h"
