@@ -111,6 +111,16 @@ void RasterOp(Target& t, const QRect& dst, DWORD rop3, const BrushFill* pat, con
     bool flipX = sw < 0, flipY = sh < 0;
     int asw = std::abs(sw), ash = std::abs(sh);
     const int dw = dst.width(), dh = dst.height();
+    if (rop3 == 0xF0 && pat->solid) {
+        // The common case (FillRect, FillSolidRect, erasing): whole rows.
+        QRgb c = (t.mono ? ToMono(pat->color) : pat->color) | 0xFF000000u;
+        for (const QRect& cr : t.clip & dst)
+            for (int y = cr.top(); y <= cr.bottom(); ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(t.img->scanLine(y));
+                std::fill(row + cr.left(), row + cr.right() + 1, c);
+            }
+        return;
+    }
     for (const QRect& cr : t.clip & dst) {
         for (int y = cr.top(); y <= cr.bottom(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(t.img->scanLine(y));
