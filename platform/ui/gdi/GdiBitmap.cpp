@@ -572,3 +572,45 @@ QImage GdiBitmapImage(HBITMAP bitmap)
         b->ImportBits();
     return b->img;
 }
+
+// DIB pixels straight onto a DC, through a temporary bitmap. As on the
+// original, the source y of a bottom-up DIB counts from its bottom row.
+int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* bmi, UINT, DWORD rop)
+{
+    if (!GetDC(dc) || !bits || !bmi || bmi->bmiHeader.biSize < 40)
+        return 0;
+    QImage img = DecodeDib(bmi, bits, nullptr);
+    if (img.isNull())
+        return 0;
+    int top = bmi->bmiHeader.biHeight > 0 ? img.height() - sy - std::abs(sh) : sy;
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bm = CreateBitmap(img.width(), img.height(), 1, 32, nullptr);
+    if (auto* b = Get<Bitmap>(bm, kBitmap))
+        b->img = img;
+    HGDIOBJ old = SelectObject(mem, bm);
+    BOOL ok = StretchBlt(dc, x, y, w, h, mem, sx, top, sw, sh, rop);
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+    return ok ? std::abs(sh) : 0;
+}
+
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines,
+                      const void* bits, const BITMAPINFO* bmi, UINT usage)
+{
+    if (!bmi || bmi->bmiHeader.biSize < 40 || !lines)
+        return 0;
+    // `bits` holds DIB rows start .. start + lines - 1 only: treat them as a
+    // DIB of their own.
+    std::vector<unsigned char> copy(reinterpret_cast<const unsigned char*>(bmi),
+                                    reinterpret_cast<const unsigned char*>(bmi) + bmi->bmiHeader.biSize +
+                                        (size_t)DibColorCount(bmi->bmiHeader) * 4 +
+                                        (bmi->bmiHeader.biCompression == BI_BITFIELDS ? 12 : 0));
+    auto* band = reinterpret_cast<BITMAPINFO*>(copy.data());
+    bool bottomUp = bmi->bmiHeader.biHeight > 0;
+    band->bmiHeader.biHeight = bottomUp ? (LONG)lines : -(LONG)lines;
+    int bandY = sy - (int)start;
+    return StretchDIBits(dc, x, y, (int)w, (int)h, sx, bandY, (int)w, (int)h, bits, band, usage, SRCCOPY) ? (int)lines
+                                                                                                            : 0;
+}

@@ -182,6 +182,26 @@ TEST(GdiPictures, LoadImageFromBmpFileAndRefusesDamagedFiles)
     QDir(dir).removeRecursively();
 }
 
+TEST(GdiPictures, DibPixelsStraightOntoADc)
+{
+    // 2 x 2, bottom-up, 32 bits: memory row 0 is the bottom row.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = BITMAPINFOHEADER{40, 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const uint32_t px[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};  // bottom: blue, green; top: red, white
+    Mem m(4, 4, kBlack);
+    EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 4, 4, 0, 0, 2, 2, px, &bmi, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(m.dc.GetPixel(0, 0), kRed);
+    EXPECT_EQ(m.dc.GetPixel(3, 0), kWhite);
+    EXPECT_EQ(m.dc.GetPixel(0, 3), kBlue);
+    EXPECT_EQ(m.dc.GetPixel(3, 3), RGB(0, 255, 0));
+    m.dc.FillSolidRect(0, 0, 4, 4, kBlack);
+    // The bottom row only (source y counts from the bottom).
+    EXPECT_EQ(SetDIBitsToDevice(m.dc, 1, 1, 2, 1, 0, 0, 0, 2, px, &bmi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(m.dc.GetPixel(1, 1), kBlue);
+    EXPECT_EQ(m.dc.GetPixel(2, 1), RGB(0, 255, 0));
+    EXPECT_EQ(m.dc.GetPixel(1, 2), kBlack);
+}
+
 TEST(GdiPictures, RotatedTextTurnsAboutItsReferencePoint)
 {
     Mem m(80, 80);
