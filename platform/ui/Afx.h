@@ -10,6 +10,7 @@
 #include "platform/ui/res/Resources.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/CommCtrlDefs.h"
 #include "platform/ui/AfxObject.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/Wnd.h"

@@ -12,6 +12,8 @@ void RegisterStaticClass();
 void RegisterEditClass();
 void RegisterListBoxClass();
 void RegisterComboBoxClass();
+void RegisterUpDownClass();
+void RegisterSmallControlClasses();
 
 void RegisterBuiltinClasses()
 {
@@ -23,6 +25,8 @@ void RegisterBuiltinClasses()
         RegisterEditClass();
         RegisterListBoxClass();
         RegisterComboBoxClass();
+        RegisterUpDownClass();
+        RegisterSmallControlClasses();
     });
 }
 } // namespace ui

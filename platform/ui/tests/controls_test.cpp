@@ -334,3 +334,65 @@ TEST(Controls, SampleDialogRendersToPng)
     EXPECT_NE(cap, face);
     DestroyWindow(d);
 }
+
+TEST(Controls, UpDownProposesEachStepToTheParent)
+{
+    static int refuse = 0;
+    static std::vector<int> deltas;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_NOTIFY && ((NMHDR*)lp)->code == UDN_DELTAPOS)
+        {
+            deltas.push_back(((NMUPDOWN*)lp)->iDelta);
+            return refuse;
+        }
+        return DefWindowProc(h, m, wp, lp);
+    };
+    wc.lpszClassName = "UdParent";
+    RegisterClass(&wc);
+    HWND p = CreateWindowEx(0, "UdParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowEx(0, "Edit", "5", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, p, (HMENU)1, nullptr, nullptr);
+    HWND ud = CreateWindowEx(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS,
+                             0, 0, 12, 20, p, (HMENU)2, nullptr, nullptr);
+    EXPECT_EQ((HWND)SendMessage(ud, UDM_GETBUDDY, 0, 0), edit);
+    // No range set: 100..0, so the up arrow proposes -1.
+    SendMessage(ud, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 2));
+    SendMessage(ud, WM_LBUTTONUP, 0, MAKELPARAM(3, 2));
+    ASSERT_EQ(deltas.size(), 1u);
+    EXPECT_EQ(deltas[0], -1);
+    char buf[16];
+    GetWindowText(edit, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "4");
+    // A refused step changes nothing.
+    refuse = 1;
+    SendMessage(ud, WM_KEYDOWN, VK_DOWN, 0);
+    GetWindowText(edit, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "4");
+    refuse = 0;
+    SendMessage(ud, UDM_SETRANGE32, 0, 10);
+    SendMessage(ud, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(deltas.back(), 1);
+    EXPECT_EQ(SendMessage(ud, UDM_GETPOS32, 0, 0), 5);
+    DestroyWindow(p);
+}
+
+TEST(Controls, ProgressAndHotKeyKeepTheirValues)
+{
+    HWND p = Parent();
+    HWND pb = CreateWindowEx(0, PROGRESS_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 10, p, (HMENU)1, nullptr, nullptr);
+    SendMessage(pb, PBM_SETRANGE32, 0, 50);
+    EXPECT_EQ(SendMessage(pb, PBM_SETPOS, 80, 0), 0);
+    EXPECT_EQ(SendMessage(pb, PBM_GETPOS, 0, 0), 50); // held within the range
+    SendMessage(pb, PBM_SETSTEP, 10, 0);
+    SendMessage(pb, PBM_SETPOS, 45, 0);
+    SendMessage(pb, PBM_STEPIT, 0, 0);
+    EXPECT_EQ(SendMessage(pb, PBM_GETPOS, 0, 0), 5); // wrapped round
+    HWND hk = CreateWindowEx(0, HOTKEY_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 20, 100, 20, p, (HMENU)2, nullptr, nullptr);
+    SendMessage(hk, HKM_SETHOTKEY, MAKEWORD(VK_F1, HOTKEYF_CONTROL), 0);
+    EXPECT_EQ(SendMessage(hk, HKM_GETHOTKEY, 0, 0), MAKEWORD(VK_F1, HOTKEYF_CONTROL));
+    SetFocus(hk);
+    uitest::TypeKey(hk, Qt::Key_F5, Qt::ShiftModifier);
+    uitest::Pump();
+    EXPECT_EQ(SendMessage(hk, HKM_GETHOTKEY, 0, 0), MAKEWORD(VK_F5, HOTKEYF_SHIFT));
+    DestroyWindow(p);
+}

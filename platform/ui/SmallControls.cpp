@@ -1,0 +1,640 @@
+// The progress bar ("msctls_progress32"), the hot-key control
+// ("msctls_hotkey32"), the date-time picker ("SysDateTimePick32", a date
+// field edited with the arrow keys and DTN_DATETIMECHANGE) and the scroll bar
+// control ("ScrollBar", WM_HSCROLL/WM_VSCROLL to the parent).
+#include <algorithm>
+#include <ctime>
+#include <unordered_map>
+
+#include "platform/ui/CommCtrlDefs.h"
+#include "platform/ui/UiInternal.h"
+#include "platform/ui/gdi/Gdi.h"
+
+namespace
+{
+DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+
+HFONT FontOr(HFONT f) { return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+
+// ---- progress ----
+struct Progress
+{
+    int lo = 0, hi = 100, pos = 0, step = 10;
+    COLORREF bar = CLR_DEFAULT, bk = CLR_DEFAULT;
+};
+std::unordered_map<HWND, Progress> g_progress;
+
+LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Progress& p = g_progress[h];
+    auto setPos = [&](int v) {
+        int old = p.pos;
+        p.pos = std::clamp(v, p.lo, std::max(p.lo, p.hi));
+        if (old != p.pos)
+            InvalidateRect(h, nullptr, FALSE);
+        return old;
+    };
+    switch (msg)
+    {
+    case WM_NCDESTROY:
+        g_progress.erase(h);
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc)
+        {
+            RECT rc;
+            GetClientRect(h, &rc);
+            HBRUSH bk = p.bk == CLR_DEFAULT ? GetSysColorBrush(COLOR_3DFACE) : CreateSolidBrush(p.bk);
+            FillRect(dc, &rc, bk);
+            if (p.bk != CLR_DEFAULT)
+                DeleteObject(bk);
+            RECT in = rc;
+            InflateRect(&in, -1, -1);
+            int range = std::max(1, p.hi - p.lo);
+            bool vert = (Style(h) & PBS_VERTICAL) != 0;
+            int len = vert ? in.bottom - in.top : in.right - in.left;
+            int fill = MulDiv(p.pos - p.lo, len, range);
+            HBRUSH bar = p.bar == CLR_DEFAULT ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(p.bar);
+            if (Style(h) & PBS_SMOOTH)
+            {
+                RECT r = in;
+                if (vert)
+                    r.top = r.bottom - fill;
+                else
+                    r.right = r.left + fill;
+                FillRect(dc, &r, bar);
+            }
+            else
+            {
+                // The classic blocks.
+                int block = std::max(2, (int)((vert ? in.right - in.left : in.bottom - in.top) * 2 / 3));
+                for (int x = 0; x + 1 < fill; x += block + 2)
+                {
+                    int w = std::min(block, fill - x);
+                    RECT r = vert ? RECT{in.left, in.bottom - x - w, in.right, in.bottom - x}
+                                  : RECT{in.left + x, in.top, in.left + x + w, in.bottom};
+                    FillRect(dc, &r, bar);
+                }
+            }
+            if (p.bar != CLR_DEFAULT)
+                DeleteObject(bar);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case PBM_SETRANGE:
+    {
+        LRESULT old = MAKELONG(p.lo, p.hi);
+        p.lo = LOWORD(lp);
+        p.hi = HIWORD(lp);
+        setPos(p.pos);
+        InvalidateRect(h, nullptr, FALSE);
+        return old;
+    }
+    case PBM_SETRANGE32:
+    {
+        LRESULT old = MAKELONG(p.lo, p.hi);
+        p.lo = (int)wp;
+        p.hi = (int)lp;
+        setPos(p.pos);
+        InvalidateRect(h, nullptr, FALSE);
+        return old;
+    }
+    case PBM_GETRANGE:
+        if (lp)
+        {
+            ((PBRANGE*)lp)->iLow = p.lo;
+            ((PBRANGE*)lp)->iHigh = p.hi;
+        }
+        return wp ? p.lo : p.hi;
+    case PBM_SETPOS:
+        return setPos((int)wp);
+    case PBM_DELTAPOS:
+        return setPos(p.pos + (int)wp);
+    case PBM_SETSTEP:
+    {
+        int old = p.step;
+        p.step = (int)wp;
+        return old;
+    }
+    case PBM_STEPIT:
+    {
+        int next = p.pos + p.step;
+        // Past the end the bar starts again, as the original.
+        if (next > p.hi)
+            next = p.lo + (next - p.hi);
+        return setPos(next);
+    }
+    case PBM_GETPOS:
+        return p.pos;
+    case PBM_SETBARCOLOR:
+    {
+        COLORREF old = p.bar;
+        p.bar = (COLORREF)lp;
+        InvalidateRect(h, nullptr, FALSE);
+        return old;
+    }
+    case PBM_SETBKCOLOR:
+    {
+        COLORREF old = p.bk;
+        p.bk = (COLORREF)lp;
+        InvalidateRect(h, nullptr, FALSE);
+        return old;
+    }
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// ---- hot-key ----
+struct HotKeyState
+{
+    WORD vk = 0;
+    BYTE mods = 0;
+    HFONT font = nullptr;
+    bool focus = false;
+};
+std::unordered_map<HWND, HotKeyState> g_hotkeys;
+
+std::string HotKeyText(const HotKeyState& s)
+{
+    std::string t;
+    if (s.mods & HOTKEYF_CONTROL)
+        t += "Ctrl + ";
+    if (s.mods & HOTKEYF_SHIFT)
+        t += "Shift + ";
+    if (s.mods & HOTKEYF_ALT)
+        t += "Alt + ";
+    if (s.vk)
+    {
+        char name[32];
+        LONG lp = (LONG)((MapVirtualKey(s.vk, MAPVK_VK_TO_VSC) << 16) | ((s.mods & HOTKEYF_EXT) ? (1 << 24) : 0));
+        GetKeyNameText(lp, name, sizeof(name));
+        t += name;
+    }
+    else if (t.empty())
+        t = "无";
+    return t;
+}
+
+LRESULT CALLBACK HotKeyProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    HotKeyState& s = g_hotkeys[h];
+    switch (msg)
+    {
+    case WM_NCDESTROY:
+        g_hotkeys.erase(h);
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_SETFONT:
+        s.font = (HFONT)wp;
+        return 0;
+    case WM_GETFONT:
+        return (LRESULT)s.font;
+    case WM_SETFOCUS:
+        s.focus = true;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        s.focus = false;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(h);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    {
+        UINT vk = (UINT)wp;
+        BYTE mods = 0;
+        if (GetKeyState(VK_CONTROL) & 0x8000)
+            mods |= HOTKEYF_CONTROL;
+        if (GetKeyState(VK_SHIFT) & 0x8000)
+            mods |= HOTKEYF_SHIFT;
+        if (GetKeyState(VK_MENU) & 0x8000)
+            mods |= HOTKEYF_ALT;
+        if (vk == VK_CONTROL || vk == VK_SHIFT || vk == VK_MENU)
+            s.vk = 0;
+        else if ((vk == VK_BACK || vk == VK_DELETE) && !mods)
+        {
+            s.vk = 0;
+            mods = 0;
+        }
+        else
+            s.vk = (WORD)vk;
+        s.mods = (BYTE)(mods | ((lp >> 24) & 1 ? HOTKEYF_EXT : 0));
+        InvalidateRect(h, nullptr, FALSE);
+        SendMessage(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), EN_CHANGE), (LPARAM)h);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc)
+        {
+            RECT rc;
+            GetClientRect(h, &rc);
+            FillRect(dc, &rc, GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
+            HGDIOBJ old = SelectObject(dc, FontOr(s.font));
+            SetBkMode(dc, TRANSPARENT);
+            std::string t = HotKeyText(s);
+            RECT tr = rc;
+            tr.left += 2;
+            DrawText(dc, t.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            SelectObject(dc, old);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case HKM_SETHOTKEY:
+        s.vk = LOBYTE(LOWORD(wp));
+        s.mods = HIBYTE(LOWORD(wp));
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case HKM_GETHOTKEY:
+        return MAKEWORD(s.vk, s.mods);
+    case HKM_SETRULES:
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// ---- date-time picker ----
+struct DateTime
+{
+    SYSTEMTIME st{};
+    bool none = false;
+    int field = 0; // 0 year, 1 month, 2 day (or hour, minute, second)
+    HFONT font = nullptr;
+    bool focus = false;
+    bool hasMin = false, hasMax = false;
+    SYSTEMTIME minT{}, maxT{};
+};
+std::unordered_map<HWND, DateTime> g_dates;
+
+bool TimeFormat(HWND h) { return (Style(h) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT; }
+
+void Normalize(SYSTEMTIME& st)
+{
+    struct tm t{};
+    t.tm_year = st.wYear - 1900;
+    t.tm_mon = st.wMonth - 1;
+    t.tm_mday = st.wDay;
+    t.tm_hour = st.wHour;
+    t.tm_min = st.wMinute;
+    t.tm_sec = st.wSecond;
+    t.tm_isdst = -1;
+    time_t v = mktime(&t);
+    localtime_r(&v, &t);
+    st.wYear = (WORD)(t.tm_year + 1900);
+    st.wMonth = (WORD)(t.tm_mon + 1);
+    st.wDay = (WORD)t.tm_mday;
+    st.wDayOfWeek = (WORD)t.tm_wday;
+    st.wHour = (WORD)t.tm_hour;
+    st.wMinute = (WORD)t.tm_min;
+    st.wSecond = (WORD)t.tm_sec;
+}
+
+void NotifyChange(HWND h, DateTime& d)
+{
+    NMDATETIMECHANGE nm{};
+    nm.nmhdr.hwndFrom = h;
+    nm.nmhdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
+    nm.nmhdr.code = DTN_DATETIMECHANGE;
+    nm.dwFlags = d.none ? GDT_NONE : GDT_VALID;
+    nm.st = d.st;
+    SendMessage(GetParent(h), WM_NOTIFY, nm.nmhdr.idFrom, (LPARAM)&nm);
+}
+
+LRESULT CALLBACK DateTimeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DateTime& d = g_dates[h];
+    switch (msg)
+    {
+    case WM_CREATE:
+    {
+        time_t now = time(nullptr);
+        struct tm t{};
+        localtime_r(&now, &t);
+        d.st = SYSTEMTIME{(WORD)(t.tm_year + 1900), (WORD)(t.tm_mon + 1), (WORD)t.tm_wday, (WORD)t.tm_mday,
+                          (WORD)t.tm_hour, (WORD)t.tm_min, (WORD)t.tm_sec, 0};
+        return 0;
+    }
+    case WM_NCDESTROY:
+        g_dates.erase(h);
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFONT:
+        d.font = (HFONT)wp;
+        return 0;
+    case WM_GETFONT:
+        return (LRESULT)d.font;
+    case WM_SETFOCUS:
+        d.focus = true;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        d.focus = false;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(h);
+        return 0;
+    case WM_KEYDOWN:
+        switch (wp)
+        {
+        case VK_LEFT:
+            d.field = (d.field + 2) % 3;
+            InvalidateRect(h, nullptr, FALSE);
+            return 0;
+        case VK_RIGHT:
+            d.field = (d.field + 1) % 3;
+            InvalidateRect(h, nullptr, FALSE);
+            return 0;
+        case VK_UP:
+        case VK_DOWN:
+        {
+            int delta = wp == VK_UP ? 1 : -1;
+            if (TimeFormat(h))
+            {
+                if (d.field == 0)
+                    d.st.wHour = (WORD)((d.st.wHour + 24 + delta) % 24);
+                else if (d.field == 1)
+                    d.st.wMinute = (WORD)((d.st.wMinute + 60 + delta) % 60);
+                else
+                    d.st.wSecond = (WORD)((d.st.wSecond + 60 + delta) % 60);
+            }
+            else
+            {
+                if (d.field == 0)
+                    d.st.wYear = (WORD)(d.st.wYear + delta);
+                else if (d.field == 1)
+                    d.st.wMonth = (WORD)((d.st.wMonth - 1 + 12 + delta) % 12 + 1);
+                else
+                    d.st.wDay = (WORD)(d.st.wDay + delta);
+                Normalize(d.st);
+            }
+            InvalidateRect(h, nullptr, FALSE);
+            NotifyChange(h, d);
+            return 0;
+        }
+        }
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc)
+        {
+            RECT rc;
+            GetClientRect(h, &rc);
+            FillRect(dc, &rc, GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
+            HGDIOBJ old = SelectObject(dc, FontOr(d.font));
+            SetBkMode(dc, TRANSPARENT);
+            char text[40];
+            if (TimeFormat(h))
+                snprintf(text, sizeof(text), "%d:%02d:%02d", d.st.wHour, d.st.wMinute, d.st.wSecond);
+            else if (Style(h) & DTS_LONGDATEFORMAT)
+                snprintf(text, sizeof(text), "%d年%d月%d日", d.st.wYear, d.st.wMonth, d.st.wDay);
+            else
+                snprintf(text, sizeof(text), "%d-%02d-%02d", d.st.wYear, d.st.wMonth, d.st.wDay);
+            RECT tr = rc;
+            tr.left += 2;
+            tr.right -= 16;
+            DrawText(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            RECT b{rc.right - 16, rc.top, rc.right, rc.bottom};
+            FillRect(dc, &b, GetSysColorBrush(COLOR_3DFACE));
+            DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
+            SelectObject(dc, old);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case DTM_GETSYSTEMTIME:
+        if (d.none)
+            return GDT_NONE;
+        if (lp)
+            *(SYSTEMTIME*)lp = d.st;
+        return GDT_VALID;
+    case DTM_SETSYSTEMTIME:
+        if (wp == GDT_NONE)
+        {
+            if (!(Style(h) & DTS_SHOWNONE))
+                return FALSE;
+            d.none = true;
+        }
+        else if (lp)
+        {
+            d.none = false;
+            d.st = *(SYSTEMTIME*)lp;
+            Normalize(d.st);
+        }
+        InvalidateRect(h, nullptr, FALSE);
+        return TRUE;
+    case DTM_SETRANGE:
+        d.hasMin = (wp & GDTR_MIN) != 0;
+        d.hasMax = (wp & GDTR_MAX) != 0;
+        if (lp)
+        {
+            d.minT = ((SYSTEMTIME*)lp)[0];
+            d.maxT = ((SYSTEMTIME*)lp)[1];
+        }
+        return TRUE;
+    case DTM_GETRANGE:
+        if (lp)
+        {
+            ((SYSTEMTIME*)lp)[0] = d.minT;
+            ((SYSTEMTIME*)lp)[1] = d.maxT;
+        }
+        return (d.hasMin ? GDTR_MIN : 0) | (d.hasMax ? GDTR_MAX : 0);
+    case DTM_SETFORMAT:
+        return TRUE;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// ---- scroll bar control ----
+struct Bar
+{
+    int lo = 0, hi = 100, pos = 0;
+    UINT page = 0;
+    bool tracking = false;
+};
+std::unordered_map<HWND, Bar> g_bars;
+
+LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Bar& b = g_bars[h];
+    bool vert = (Style(h) & SBS_VERT) != 0;
+    auto clampPos = [&](int v) {
+        int maxPos = b.hi - std::max(0, (int)b.page - 1);
+        return std::clamp(v, b.lo, std::max(b.lo, maxPos));
+    };
+    auto notify = [&](int code, int pos) {
+        SendMessage(GetParent(h), vert ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), (LPARAM)h);
+    };
+    switch (msg)
+    {
+    case WM_NCDESTROY:
+        g_bars.erase(h);
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc)
+        {
+            RECT rc;
+            GetClientRect(h, &rc);
+            FillRect(dc, &rc, GetSysColorBrush(COLOR_SCROLLBAR));
+            int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
+            RECT a = vert ? RECT{0, 0, thick, thick} : RECT{0, 0, thick, thick};
+            RECT z = vert ? RECT{0, len - thick, thick, len} : RECT{len - thick, 0, len, thick};
+            for (RECT r : {a, z})
+            {
+                FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+                DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+            }
+            int track = std::max(0, len - 2 * thick);
+            int range = std::max(1, b.hi - b.lo + 1);
+            int thumb = b.page ? std::max(8, MulDiv(track, (int)b.page, range)) : std::min(track, thick);
+            int at = thick + (range - (int)std::max<UINT>(b.page, 1) > 0
+                                  ? MulDiv(track - thumb, b.pos - b.lo, std::max(1, range - (int)std::max<UINT>(b.page, 1)))
+                                  : 0);
+            RECT t = vert ? RECT{0, at, thick, at + thumb} : RECT{at, 0, at + thumb, thick};
+            FillRect(dc, &t, GetSysColorBrush(COLOR_3DFACE));
+            DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    {
+        RECT rc;
+        GetClientRect(h, &rc);
+        int v = vert ? (SHORT)HIWORD(lp) : (SHORT)LOWORD(lp);
+        int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
+        int code = v < thick ? SB_LINEUP : v >= len - thick ? SB_LINEDOWN : (v < len / 2 ? SB_PAGEUP : SB_PAGEDOWN);
+        // The parent moves the position (SetScrollPos); the bar reports.
+        notify(code, b.pos);
+        notify(SB_ENDSCROLL, b.pos);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wp == VK_UP || wp == VK_LEFT)
+            notify(SB_LINEUP, b.pos);
+        else if (wp == VK_DOWN || wp == VK_RIGHT)
+            notify(SB_LINEDOWN, b.pos);
+        else if (wp == VK_PRIOR)
+            notify(SB_PAGEUP, b.pos);
+        else if (wp == VK_NEXT)
+            notify(SB_PAGEDOWN, b.pos);
+        else if (wp == VK_HOME)
+            notify(SB_TOP, b.pos);
+        else if (wp == VK_END)
+            notify(SB_BOTTOM, b.pos);
+        else
+            return 0;
+        notify(SB_ENDSCROLL, b.pos);
+        return 0;
+    case SBM_SETPOS:
+    {
+        int old = b.pos;
+        b.pos = clampPos((int)wp);
+        if (lp)
+            InvalidateRect(h, nullptr, FALSE);
+        return old;
+    }
+    case SBM_GETPOS:
+        return b.pos;
+    case SBM_SETRANGE:
+    case SBM_SETRANGEREDRAW:
+    {
+        int old = b.pos;
+        b.lo = (int)wp;
+        b.hi = (int)lp;
+        b.pos = clampPos(b.pos);
+        InvalidateRect(h, nullptr, FALSE);
+        return old;
+    }
+    case SBM_GETRANGE:
+        if (wp)
+            *(int*)wp = b.lo;
+        if (lp)
+            *(int*)lp = b.hi;
+        return 0;
+    case SBM_SETSCROLLINFO:
+    {
+        auto* si = (SCROLLINFO*)lp;
+        if (si->fMask & SIF_RANGE)
+        {
+            b.lo = si->nMin;
+            b.hi = si->nMax;
+        }
+        if (si->fMask & SIF_PAGE)
+            b.page = si->nPage;
+        if (si->fMask & SIF_POS)
+            b.pos = si->nPos;
+        b.pos = clampPos(b.pos);
+        if (wp)
+            InvalidateRect(h, nullptr, FALSE);
+        return b.pos;
+    }
+    case SBM_GETSCROLLINFO:
+    {
+        auto* si = (SCROLLINFO*)lp;
+        if (si->fMask & SIF_RANGE)
+        {
+            si->nMin = b.lo;
+            si->nMax = b.hi;
+        }
+        if (si->fMask & SIF_PAGE)
+            si->nPage = b.page;
+        if (si->fMask & SIF_POS)
+            si->nPos = b.pos;
+        if (si->fMask & SIF_TRACKPOS)
+            si->nTrackPos = b.pos;
+        return TRUE;
+    }
+    case SBM_ENABLE_ARROWS:
+        return TRUE;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+} // namespace
+
+namespace ui
+{
+void RegisterSmallControlClasses()
+{
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &ProgressProc;
+    wc.lpszClassName = PROGRESS_CLASS;
+    RegisterClassInternal(wc);
+    wc.lpfnWndProc = &HotKeyProc;
+    wc.lpszClassName = HOTKEY_CLASS;
+    RegisterClassInternal(wc);
+    wc.lpfnWndProc = &DateTimeProc;
+    wc.lpszClassName = DATETIMEPICK_CLASS;
+    RegisterClassInternal(wc);
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
+    wc.lpfnWndProc = &ScrollBarProc;
+    wc.lpszClassName = "ScrollBar";
+    RegisterClassInternal(wc);
+}
+} // namespace ui
