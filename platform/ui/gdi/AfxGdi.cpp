@@ -173,8 +173,7 @@ BOOL CBitmap::LoadBitmap(LPCSTR name)
 
 BOOL CBitmap::LoadBitmap(UINT id) { return LoadBitmap(MAKEINTRESOURCE(id)); }
 
-BOOL CBitmap::LoadOEMBitmap(UINT) { return FALSE; }
-
+// No SetBitmapDimension here: every bitmap keeps the default, none.
 CSize CBitmap::GetBitmapDimension() const { return CSize(0, 0); }
 
 BOOL CPalette::CreateHalftonePalette(CDC* dc) { return Attach(::CreateHalftonePalette(dc ? dc->m_hDC : nullptr)); }

@@ -97,7 +97,6 @@ public:
     // From the current resource module (see res/Resources.h).
     BOOL LoadBitmap(LPCSTR name);
     BOOL LoadBitmap(UINT id);
-    BOOL LoadOEMBitmap(UINT id);
     int GetBitmap(BITMAP* bm) { return GetObject(sizeof(BITMAP), bm); }
     DWORD SetBitmapBits(DWORD n, const void* bits) { return (DWORD)::SetBitmapBits((HBITMAP)m_hObject, n, bits); }
     DWORD GetBitmapBits(DWORD n, LPVOID bits) const { return (DWORD)::GetBitmapBits((HBITMAP)m_hObject, (LONG)n, bits); }
