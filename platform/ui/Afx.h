@@ -22,5 +22,6 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/ToolTip.h"
 #include "platform/ui/AfxColl.h"
 #include "platform/ui/AfxTime.h"

@@ -14,6 +14,7 @@ void RegisterListBoxClass();
 void RegisterComboBoxClass();
 void RegisterUpDownClass();
 void RegisterSmallControlClasses();
+void RegisterToolTipClass();
 
 void RegisterBuiltinClasses()
 {
@@ -27,6 +28,7 @@ void RegisterBuiltinClasses()
         RegisterComboBoxClass();
         RegisterUpDownClass();
         RegisterSmallControlClasses();
+        RegisterToolTipClass();
     });
 }
 } // namespace ui

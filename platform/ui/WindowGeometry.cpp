@@ -760,3 +760,59 @@ int GetWindowText(HWND h, LPSTR buf, int max)
 }
 
 int GetWindowTextLength(HWND h) { return IsWindow(h) ? (int)SendMessage(h, WM_GETTEXTLENGTH, 0, 0) : 0; }
+
+HWND ChildWindowFromPoint(HWND parent, POINT pt)
+{
+    Wnd* w = Get(parent);
+    if (!w)
+        return nullptr;
+    RECT cr;
+    GetClientRect(parent, &cr);
+    if (!PtInRect(&cr, pt))
+        return nullptr;
+    for (HWND c : w->children)
+    {
+        Wnd* cw = Get(c);
+        if (cw && PtInRect(&cw->rect, pt))
+            return c;
+    }
+    return parent;
+}
+
+HWND WindowFromPoint(POINT pt)
+{
+    std::vector<HWND> tops = g_topLevels;
+    for (HWND t : tops)
+    {
+        Wnd* w = Get(t);
+        if (!w || !(w->style & WS_VISIBLE))
+            continue;
+        RECT wr;
+        GetWindowRect(t, &wr);
+        if (!PtInRect(&wr, pt))
+            continue;
+        // The deepest visible child there that does not let the point through.
+        HWND h = t;
+        while (true)
+        {
+            POINT c = pt;
+            ScreenToClient(h, &c);
+            Wnd* hw = Get(h);
+            HWND next = nullptr;
+            for (HWND k : hw->children)
+            {
+                Wnd* kw = Get(k);
+                if (kw && (kw->style & WS_VISIBLE) && PtInRect(&kw->rect, c) &&
+                    SendMessage(k, WM_NCHITTEST, 0, MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y)) != HTTRANSPARENT)
+                {
+                    next = k;
+                    break;
+                }
+            }
+            if (!next)
+                return h;
+            h = next;
+        }
+    }
+    return nullptr;
+}

@@ -403,7 +403,9 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lp, LRESULT* result)
 {
     NMHDR* nm = (NMHDR*)lp;
     HWND ctl = nm->hwndFrom;
-    UINT id = (UINT)nm->idFrom;
+    // The id of the window that sent it (a tool tip's is 0), as the
+    // framework routes it; idFrom may be a tool's window.
+    UINT id = (UINT)::GetDlgCtrlID(ctl);
     if (t_lockoutNotify == m_hWnd)
         return TRUE;
     if (ReflectLastMsg(ctl, result))
@@ -592,8 +594,6 @@ void CWnd::OnParentNotify(UINT event, LPARAM lp)
         return;
     Default();
 }
-
-INT_PTR CWnd::OnToolHitTest(CPoint, TOOLINFO*) const { return -1; }
 
 BOOL CWnd::ContinueModal() { return (m_nFlags & WF_CONTINUEMODAL) != 0; }
 
@@ -913,8 +913,6 @@ BOOL CWnd::EnableToolTips(BOOL enable)
     return TRUE;
 }
 
-void CWnd::FilterToolTipMessage(MSG*) {}
-void CWnd::CancelToolTips(BOOL) {}
 
 // ---- classes registered by the framework ----
 LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon)

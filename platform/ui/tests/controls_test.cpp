@@ -396,3 +396,99 @@ TEST(Controls, ProgressAndHotKeyKeepTheirValues)
     EXPECT_EQ(SendMessage(hk, HKM_GETHOTKEY, 0, 0), MAKEWORD(VK_F5, HOTKEYF_SHIFT));
     DestroyWindow(p);
 }
+
+namespace
+{
+DWORD g_tipNow = 5000;
+DWORD TipTicks() { return g_tipNow; }
+
+class CTipDlg : public CDialog
+{
+public:
+    DialogTemplate tpl;
+    std::vector<UINT_PTR> asked;
+    CTipDlg()
+    {
+        tpl.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+        tpl.rect = RECT{0, 0, 150, 60};
+        tpl.fontFace = "宋体";
+        tpl.fontSize = 9;
+        for (int i = 0; i < 2; ++i)
+        {
+            DialogItemTemplate it;
+            it.className = "BUTTON";
+            it.text = i ? "卖" : "买";
+            it.id = 300 + i;
+            it.style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
+            it.rect = RECT{5 + 60 * i, 5, 55 + 60 * i, 25};
+            tpl.items.push_back(it);
+        }
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        EnableToolTips(TRUE);
+        return TRUE;
+    }
+
+protected:
+    afx_msg BOOL OnToolTipText(UINT, NMHDR* nm, LRESULT* result)
+    {
+        auto* di = (NMTTDISPINFO*)nm;
+        asked.push_back(nm->idFrom);
+        if (di->uFlags & TTF_IDISHWND)
+            snprintf(di->szText, sizeof(di->szText), "控件%d", ::GetDlgCtrlID((HWND)nm->idFrom));
+        *result = 0;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTipDlg, CDialog)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(Controls, FrameworkToolTipsAskTheOwnerForText)
+{
+    SetTickCountSource(&TipTicks);
+    CTipDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&dlg.tpl, nullptr));
+    HWND b0 = ::GetDlgItem(dlg.m_hWnd, 300), b1 = ::GetDlgItem(dlg.m_hWnd, 301);
+    auto moveOver = [&](HWND b) {
+        MSG m{b, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3), 0, {0, 0}};
+        AfxPreTranslateMessage(&m);
+    };
+    auto findTip = [] {
+        HWND tip = nullptr;
+        EnumWindows(
+            [](HWND h, LPARAM out) -> BOOL {
+                char cls[32];
+                GetClassName(h, cls, sizeof(cls));
+                if (strcmp(cls, TOOLTIPS_CLASS) == 0)
+                    *(HWND*)out = h;
+                return TRUE;
+            },
+            (LPARAM)&tip);
+        return tip;
+    };
+    moveOver(b0);
+    HWND tip = findTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(IsWindowVisible(tip)); // the initial delay first
+    g_tipNow += 600;
+    uitest::Pump();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    ASSERT_EQ(dlg.asked.size(), 1u);
+    EXPECT_EQ((HWND)dlg.asked[0], b0);
+    // Moving within the same tool asks nothing new; another tool is new.
+    moveOver(b0);
+    moveOver(b1);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    g_tipNow += 600;
+    uitest::Pump();
+    ASSERT_EQ(dlg.asked.size(), 2u);
+    EXPECT_EQ((HWND)dlg.asked[1], b1);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    dlg.DestroyWindow();
+    SetTickCountSource(nullptr);
+}
