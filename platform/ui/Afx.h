@@ -19,6 +19,7 @@
 #include "platform/ui/DialogManager.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FormView.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/CommonDialogs.h"

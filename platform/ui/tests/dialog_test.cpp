@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <functional>
+#include <QImage>
 
 #include "platform/ui/Afx.h"
 #include "platform/ui/UiTest.h"
@@ -372,4 +373,82 @@ TEST(Dialog, DialogUnitsFollowTheFont)
     EXPECT_EQ(cr.right, MulDiv(200, r.right, 4));
     EXPECT_EQ(cr.bottom, MulDiv(140, r.bottom, 8));
     dlg.DestroyWindow();
+}
+
+namespace
+{
+class CColorDlg : public CDialog
+{
+public:
+    DialogTemplate tpl = FormTemplate();
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    ~CColorDlg() override { DeleteObject(red); }
+
+protected:
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT type)
+    {
+        if (type == CTLCOLOR_STATIC && wnd && wnd->GetDlgCtrlID() == IDC_LABEL)
+        {
+            dc->SetBkColor(RGB(255, 0, 0));
+            return red;
+        }
+        return CDialog::OnCtlColor(dc, wnd, type);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CColorDlg, CDialog)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+class CForm : public CFormView
+{
+public:
+    static DialogTemplate& Tpl()
+    {
+        static DialogTemplate t = FormTemplate();
+        return t;
+    }
+    CForm() : CFormView(&Tpl()) {}
+    CString m_name = "表单";
+    int inits = 0;
+    void OnInitialUpdate() override
+    {
+        ++inits;
+        CFormView::OnInitialUpdate();
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, IDC_NAME, m_name); }
+};
+} // namespace
+
+TEST(Dialog, CtlColorBrushPaintsTheControl)
+{
+    CColorDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&dlg.tpl, nullptr));
+    QImage img = uitest::RenderWindow(dlg.m_hWnd);
+    RECT r;
+    ::GetWindowRect(Item(&dlg, IDC_LABEL), &r);
+    RECT d;
+    ::GetWindowRect(dlg.m_hWnd, &d);
+    // A pixel of the label's background, right of its text.
+    QRgb px = img.pixel(r.right - d.left - 2, r.bottom - d.top - 2);
+    EXPECT_EQ(qRed(px), 255);
+    EXPECT_EQ(qGreen(px), 0);
+    dlg.DestroyWindow();
+}
+
+TEST(Dialog, FormViewIsAChildDialog)
+{
+    HWND top = CreateWindowEx(0, "#32770", "frame", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr, nullptr, nullptr);
+    CForm form;
+    ASSERT_TRUE(form.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), CWnd::FromHandle(top), 0xE900));
+    EXPECT_EQ(form.inits, 1);
+    EXPECT_EQ(::GetParent(form.m_hWnd), top);
+    EXPECT_EQ(form.GetDlgCtrlID(), 0xE900);
+    EXPECT_TRUE(form.GetStyle() & WS_CHILD);
+    char buf[32];
+    ::GetDlgItemText(form.m_hWnd, IDC_NAME, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "表单");
+    DestroyWindow(top);
 }
