@@ -7,3 +7,14 @@
 #define IDR_WAVE_TYPE3 109
 #define IDR_WAVE_TYPE1 110
 #define IDR_WAVE_TYPE2 111
+
+// Form controls: the button frame templates, the balloon and keyboard icons
+// and the soft keyboard's dialog.
+#define IDB_FRAME_TEMPLATE0 100
+#define IDB_FRAME_TEMPLATE1 101
+#define IDI_BALLOON_WARNING 112
+#define IDI_BALLOON_INFO 113
+#define IDI_BALLOON_QUESTION 114
+#define IDI_BALLOON_ERROR 115
+#define IDI_KEYBOARD 116
+#define IDD_SECURE_KEYBOARD 130

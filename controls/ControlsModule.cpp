@@ -1,0 +1,7 @@
+#include "controls/ControlsModule.h"
+
+HINSTANCE ControlsModule()
+{
+    static const char anchor = 0;
+    return ResModuleFromAddress(&anchor);
+}

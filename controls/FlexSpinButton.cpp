@@ -1,0 +1,103 @@
+#include "controls/FlexSpinButton.h"
+
+#include "controls/FlexEdit.h"
+
+BEGIN_MESSAGE_MAP(CFlexSpinButton, CWnd)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_LBUTTONUP()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_NOTIFY_REFLECT(UDN_DELTAPOS, OnDeltapos)
+END_MESSAGE_MAP()
+
+BOOL CFlexSpinButton::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+    RECT r = rect;
+    if (IsRectEmpty(&r))
+        r.right = r.left + kDefaultWidth;
+    return CWnd::Create(cls, "", style | WS_CHILD, r, parent, id);
+}
+
+void CFlexSpinButton::PostNcDestroy()
+{
+    CWnd::PostNcDestroy();
+    delete this;
+}
+
+void CFlexSpinButton::Propose(int delta)
+{
+    // The notification goes to the parent edit, which reflects it back here.
+    NMUPDOWN nm{};
+    nm.hdr.hwndFrom = m_hWnd;
+    nm.hdr.idFrom = (UINT_PTR)GetDlgCtrlID();
+    nm.hdr.code = UDN_DELTAPOS;
+    nm.iPos = 0;
+    nm.iDelta = delta;
+    ::SendMessage(::GetParent(m_hWnd), WM_NOTIFY, (WPARAM)nm.hdr.idFrom, (LPARAM)&nm);
+}
+
+void CFlexSpinButton::OnLButtonDown(UINT, CPoint pt)
+{
+    ::SetFocus(::GetParent(m_hWnd));
+    RECT c;
+    GetClientRect(&c);
+    // No range set: the upper arrow proposes -1, the lower +1.
+    m_pressed = pt.y < (c.bottom - c.top) / 2 ? -1 : 1;
+    Invalidate(FALSE);
+    Propose(m_pressed);
+}
+
+void CFlexSpinButton::OnLButtonDblClk(UINT flags, CPoint pt)
+{
+    OnLButtonDown(flags, pt);
+}
+
+void CFlexSpinButton::OnLButtonUp(UINT, CPoint)
+{
+    m_pressed = 0;
+    Invalidate(FALSE);
+}
+
+void CFlexSpinButton::OnDeltapos(NMHDR* hdr, LRESULT* result)
+{
+    NMUPDOWN* nm = (NMUPDOWN*)hdr;
+    HWND parent = ::GetParent(m_hWnd);
+    CFlexEdit* edit = dynamic_cast<CFlexEdit*>(CWnd::FromHandlePermanent(parent));
+    if (edit && ::IsWindowEnabled(parent))
+        edit->Increase(-nm->iDelta);
+    *result = 1; // the button keeps no position of its own
+}
+
+BOOL CFlexSpinButton::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CFlexSpinButton::OnPaint()
+{
+    CPaintDC pdc(this);
+    HDC dc = pdc.GetSafeHdc();
+    RECT c;
+    GetClientRect(&c);
+    int mid = (c.bottom - c.top) / 2;
+    RECT up{c.left, c.top, c.right, mid}, down{c.left, mid, c.right, c.bottom};
+    HBRUSH frame = CreateSolidBrush(0x999999);
+    FillRect(dc, &up, GetSysColorBrush(m_pressed < 0 ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    FillRect(dc, &down, GetSysColorBrush(m_pressed > 0 ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    FrameRect(dc, &up, frame);
+    FrameRect(dc, &down, frame);
+    DeleteObject(frame);
+    HBRUSH arrow = CreateSolidBrush(IsWindowEnabled() ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    HGDIOBJ oldBrush = SelectObject(dc, arrow);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    int cx = (c.left + c.right) / 2;
+    POINT a[3] = {{cx, up.top + 2}, {cx - 3, up.bottom - 2}, {cx + 4, up.bottom - 2}};
+    POINT b[3] = {{cx - 3, down.top + 2}, {cx + 4, down.top + 2}, {cx, down.bottom - 2}};
+    Polygon(dc, a, 3);
+    Polygon(dc, b, 3);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(arrow);
+}
