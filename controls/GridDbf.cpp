@@ -1,0 +1,139 @@
+// dBASE III table image and its checked write.
+#include "controls/GridDbf.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/CString.h"
+
+size_t DbfCutLength(const char* text, size_t len, size_t max)
+{
+    size_t i = 0;
+    while (i < len && i < max)
+    {
+        size_t step = (IsDBCSLeadByte((BYTE)text[i]) && i + 1 < len) ? 2 : 1;
+        if (i + step > max)
+            break;
+        i += step;
+    }
+    return i;
+}
+
+int DbfFieldLength(const tagDBFCOLUMN& column, const std::vector<std::vector<std::string>>& rows, size_t index)
+{
+    int length = column.width;
+    if (column.type == 'N')
+        for (const auto& row : rows)
+            if (index < row.size() && (int)row[index].size() > length)
+                length = (int)row[index].size();
+    if (length > 255)
+        length = 255;
+    if (length < 1)
+        length = 1;
+    return length;
+}
+
+namespace
+{
+void Put16(std::string& s, size_t at, unsigned v)
+{
+    s[at] = (char)(v & 0xFF);
+    s[at + 1] = (char)((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, size_t at, unsigned v)
+{
+    Put16(s, at, v & 0xFFFF);
+    Put16(s, at + 2, v >> 16);
+}
+} // namespace
+
+std::string BuildDbf(const std::vector<tagDBFCOLUMN>& columns, const std::vector<std::vector<std::string>>& rows,
+                     int yy, int mm, int dd)
+{
+    std::vector<int> lengths;
+    unsigned recordLength = 1;
+    for (size_t c = 0; c < columns.size(); ++c)
+    {
+        lengths.push_back(DbfFieldLength(columns[c], rows, c));
+        recordLength += (unsigned)lengths.back();
+    }
+    // 65535 is the most the 16-bit header and record lengths can say; the
+    // grids have at most 256 columns of at most 255 bytes, which fits.
+    unsigned headerLength = 33 + 32 * (unsigned)columns.size();
+    std::string out(headerLength, '\0');
+    out[0] = 0x03;
+    out[1] = (char)(yy % 100);
+    out[2] = (char)mm;
+    out[3] = (char)dd;
+    Put32(out, 4, (unsigned)rows.size());
+    Put16(out, 8, headerLength);
+    Put16(out, 10, recordLength);
+    unsigned offset = 1;
+    for (size_t c = 0; c < columns.size(); ++c)
+    {
+        size_t d = 32 + 32 * c;
+        size_t n = DbfCutLength(columns[c].name.data(), columns[c].name.size(), 10);
+        memcpy(&out[d], columns[c].name.data(), n);
+        out[d + 11] = columns[c].type == 'N' ? 'N' : 'C';
+        Put16(out, d + 12, offset);
+        out[d + 16] = (char)lengths[c];
+        out[d + 17] = (char)(columns[c].type == 'N' ? columns[c].decimals : 0);
+        offset += (unsigned)lengths[c];
+    }
+    out[headerLength - 1] = 0x0D;
+    out.reserve(headerLength + rows.size() * recordLength);
+    std::string record;
+    for (const auto& row : rows)
+    {
+        record.assign(recordLength, ' ');
+        size_t at = 1;
+        for (size_t c = 0; c < columns.size(); ++c)
+        {
+            if (c < row.size())
+                memcpy(&record[at], row[c].data(), DbfCutLength(row[c].data(), row[c].size(), (size_t)lengths[c]));
+            at += (size_t)lengths[c];
+        }
+        out += record;
+    }
+    return out;
+}
+
+int WriteDbfFile(const char* path, const std::string& image, std::string* errorText)
+{
+    int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        if (errorText)
+            *errorText = strerror(errno);
+        return -1;
+    }
+    size_t done = 0;
+    int err = 0;
+    while (done < image.size())
+    {
+        ssize_t n = write(fd, image.data() + done, image.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += (size_t)n;
+    }
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (!err)
+        return 0;
+    if (errorText)
+        *errorText = strerror(err);
+    // Only a file this export made is removed; a device named by the user stays.
+    if (regular)
+        unlink(path);
+    return -2;
+}
