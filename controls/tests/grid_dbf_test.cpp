@@ -1,0 +1,183 @@
+// The .dbf table of the grid export: golden bytes for a 2 x 2 table and for
+// no rows, read back by a reader of its own; field lengths, GBK cutting, and
+// failing writes that remove the partial file.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "controls/GridDbf.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+using Rows = std::vector<std::vector<std::string>>;
+
+// A reader that knows only the dBASE III layout.
+struct DbfTable
+{
+    int version = 0, yy = 0, mm = 0, dd = 0;
+    uint32_t records = 0;
+    int headerLength = 0, recordLength = 0;
+    struct Field
+    {
+        std::string name;
+        char type;
+        int offset, length, decimals;
+    };
+    std::vector<Field> fields;
+    Rows rows;
+};
+
+unsigned U16(const std::string& s, size_t at)
+{
+    return (unsigned char)s[at] | (unsigned char)s[at + 1] << 8;
+}
+
+bool ReadDbf(const std::string& s, DbfTable& t)
+{
+    if (s.size() < 33)
+        return false;
+    t.version = (unsigned char)s[0];
+    t.yy = s[1];
+    t.mm = s[2];
+    t.dd = s[3];
+    t.records = U16(s, 4) | U16(s, 6) << 16;
+    t.headerLength = (int)U16(s, 8);
+    t.recordLength = (int)U16(s, 10);
+    if ((t.headerLength - 33) % 32 || (size_t)t.headerLength > s.size() || s[t.headerLength - 1] != 0x0D)
+        return false;
+    for (int d = 32; d < t.headerLength - 1; d += 32)
+    {
+        DbfTable::Field f;
+        f.name = std::string(s.c_str() + d, strnlen(s.c_str() + d, 11));
+        f.type = s[d + 11];
+        f.offset = (int)U16(s, d + 12);
+        f.length = (unsigned char)s[d + 16];
+        f.decimals = (unsigned char)s[d + 17];
+        t.fields.push_back(f);
+    }
+    if (s.size() != (size_t)t.headerLength + t.records * (size_t)t.recordLength)
+        return false;
+    for (uint32_t r = 0; r < t.records; ++r)
+    {
+        const char* rec = s.data() + t.headerLength + r * t.recordLength;
+        if (rec[0] != ' ')
+            return false;
+        std::vector<std::string> row;
+        for (const auto& f : t.fields)
+        {
+            std::string v(rec + f.offset, f.length);
+            v.erase(v.find_last_not_of(' ') + 1);
+            row.push_back(v);
+        }
+        t.rows.push_back(row);
+    }
+    return true;
+}
+
+const std::vector<tagDBFCOLUMN> kColumns = {{"代码", 'C', 6, 0}, {"数量", 'N', 4, 0}};
+} // namespace
+
+TEST(GridDbf, GoldenTwoByTwo)
+{
+    Rows rows = {{"A01", "300"}, {"B02", "-1234567"}};
+    std::string image = BuildDbf(kColumns, rows, 2026, 12, 21);
+    // header: 3, date 26-12-21, 2 records, 33 + 2 * 32 = 97, 1 + 6 + 8 = 15
+    std::string want = testsupport::Hex(std::string("\x03\x1a\x0c\x15\x02\x00\x00\x00\x61\x00\x0f\x00", 12)) +
+                       " " + testsupport::Hex(std::string(20, '\0'));
+    EXPECT_EQ(testsupport::Hex(image.substr(0, 32)), want);
+    // descriptors: name (GBK, 4 bytes), type, offset, length, decimals
+    EXPECT_EQ(testsupport::Hex(image.substr(32, 18)), "b4 fa c2 eb 00 00 00 00 00 00 00 43 01 00 00 00 06 00");
+    EXPECT_EQ(testsupport::Hex(image.substr(64, 18)), "ca fd c1 bf 00 00 00 00 00 00 00 4e 07 00 00 00 08 00");
+    EXPECT_EQ(image[96], 0x0D);
+    EXPECT_EQ(image.substr(97), " A01   300     " + std::string(" B02   -1234567"));
+    EXPECT_EQ(image.size(), 97u + 2 * 15) << "no end-of-file byte";
+
+    DbfTable t;
+    ASSERT_TRUE(ReadDbf(image, t));
+    EXPECT_EQ(t.version, 3);
+    EXPECT_EQ(t.records, 2u);
+    ASSERT_EQ(t.fields.size(), 2u);
+    EXPECT_EQ(t.fields[1].length, 8) << "N: the longest shown text";
+    EXPECT_EQ(t.rows, rows);
+}
+
+TEST(GridDbf, GoldenNoRows)
+{
+    std::string image = BuildDbf(kColumns, {}, 2000, 1, 2);
+    EXPECT_EQ(image.size(), 97u);
+    EXPECT_EQ(testsupport::Hex(image.substr(0, 12)), "03 00 01 02 00 00 00 00 61 00 0b 00");
+    DbfTable t;
+    ASSERT_TRUE(ReadDbf(image, t));
+    EXPECT_EQ(t.fields[1].length, 4);
+    EXPECT_TRUE(t.rows.empty());
+}
+
+TEST(GridDbf, LengthsNamesAndGbkCuts)
+{
+    struct Case
+    {
+        tagDBFCOLUMN column;
+        std::string text;
+        int length;
+        std::string stored;
+    } cases[] = {
+        {{"A", 'C', 300, 0}, std::string(400, 'x'), 255, std::string(255, 'x')},
+        {{"A", 'C', 3, 0}, "甲乙", 3, "甲"},     // never half a character
+        {{"A", 'C', 4, 0}, "a甲乙", 4, "a甲"},
+        {{"A", 'N', 0, 0}, "12", 2, "12"},
+        {{"A", 'N', 4, 2}, "-1234567.50", 11, "-1234567.50"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string image = BuildDbf({c.column}, {{c.text}}, 26, 1, 1);
+        DbfTable t;
+        ASSERT_TRUE(ReadDbf(image, t));
+        EXPECT_EQ(t.fields[0].length, c.length) << c.text;
+        EXPECT_EQ(t.rows[0][0], c.stored);
+    }
+    // A 12-byte Chinese name keeps its first 10 bytes; 11 would split a character.
+    std::string image = BuildDbf({{"委托数量合计", 'N', 4, 0}}, {}, 26, 1, 1);
+    EXPECT_EQ(std::string(image.c_str() + 32), "委托数量合");
+    EXPECT_EQ(DbfCutLength("\xb4\xfa\xc2\xeb", 4, 3), 2u);
+    EXPECT_EQ(DbfCutLength("\xb4\xfa\xc2", 3, 3), 3u) << "a lone lead byte ending the text is one byte";
+}
+
+TEST(GridDbf, WritesAreChecked)
+{
+    testsupport::TempDir dir;
+    std::string image = BuildDbf(kColumns, {{"A01", "1"}}, 26, 1, 1);
+    std::string path = dir.file("out.dbf");
+    std::string why;
+    ASSERT_EQ(WriteDbfFile(path.c_str(), image, &why), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), image);
+
+    EXPECT_EQ(WriteDbfFile(dir.file("no/such/folder.dbf").c_str(), image, &why), -1);
+    EXPECT_FALSE(why.empty());
+
+    // A device that is full: the failure is said, and the device is left alone.
+    struct stat st;
+    if (stat("/dev/full", &st) == 0)
+    {
+        EXPECT_EQ(WriteDbfFile("/dev/full", image, &why), -2);
+        EXPECT_EQ(stat("/dev/full", &st), 0);
+    }
+
+    // A regular file cut short by the size limit: the partial file is removed.
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string partial = dir.file("partial.dbf");
+    int rc = WriteDbfFile(partial.c_str(), image, &why);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(rc, -2);
+    EXPECT_NE(stat(partial.c_str(), &st), 0) << "partial file removed";
+}
