@@ -15,6 +15,7 @@ void RegisterComboBoxClass();
 void RegisterUpDownClass();
 void RegisterSmallControlClasses();
 void RegisterToolTipClass();
+void RegisterListViewClass();
 
 void RegisterBuiltinClasses()
 {
@@ -29,6 +30,7 @@ void RegisterBuiltinClasses()
         RegisterUpDownClass();
         RegisterSmallControlClasses();
         RegisterToolTipClass();
+        RegisterListViewClass();
     });
 }
 } // namespace ui
