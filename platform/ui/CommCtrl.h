@@ -3,6 +3,7 @@
 // Structures keep the field order and widths the controls' users rely on.
 #pragma once
 
+#include "platform/ui/CommCtrlDefs.h"
 #include "platform/ui/WinUserDefs.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -12,17 +13,14 @@
 #define WC_TABCONTROL "SysTabControl32"
 
 // ---- shared notifications ----
-#ifndef NM_CLICK
-#define NM_FIRST 0u
+// The basic notifications come with the other controls' definitions.
+#ifndef NM_OUTOFMEMORY
 #define NM_OUTOFMEMORY (NM_FIRST - 1)
-#define NM_CLICK (NM_FIRST - 2)
-#define NM_DBLCLK (NM_FIRST - 3)
-#define NM_RETURN (NM_FIRST - 4)
-#define NM_RCLICK (NM_FIRST - 5)
+#endif
+#ifndef NM_RDBLCLK
 #define NM_RDBLCLK (NM_FIRST - 6)
-#define NM_SETFOCUS (NM_FIRST - 7)
-#define NM_KILLFOCUS (NM_FIRST - 8)
-#define NM_CUSTOMDRAW (NM_FIRST - 12)
+#endif
+#ifndef NM_HOVER
 #define NM_HOVER (NM_FIRST - 13)
 #endif
 

@@ -4,15 +4,11 @@
 #pragma once
 
 #include "platform/core/CString.h"
+#include "platform/ui/AfxColl.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/Wnd.h"
 
-#ifndef AFX_POSITION_DEFINED
-#define AFX_POSITION_DEFINED
-struct AfxPositionTag;
-typedef AfxPositionTag* POSITION;
-#endif
 
 class CImageList;
 
