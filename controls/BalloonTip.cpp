@@ -102,10 +102,24 @@ ON_MESSAGE(WM_BALLOON_KEYBOARDHOOK, OnKeyboardHookProc)
 ON_MESSAGE(WM_BALLOON_CALLWNDRETHOOK, OnCallWndRetHookProc)
 END_MESSAGE_MAP()
 
-CBalloonTip::CBalloonTip() = default;
+namespace
+{
+int g_instances = 0;
+}
+
+CBalloonTip::CBalloonTip()
+{
+    ++g_instances;
+}
+
+int CBalloonTip::InstanceCount()
+{
+    return g_instances;
+}
 
 CBalloonTip::~CBalloonTip()
 {
+    --g_instances;
     if (m_hShape)
         DeleteObject(m_hShape);
 }

@@ -50,6 +50,9 @@ public:
     static int LiveCount();
 
     int GetQuadrant() const { return m_quadrant; }
+    const std::string& GetMessageText() const { return m_text; }
+    // Balloon objects alive (created and not yet deleted).
+    static int InstanceCount();
     SIZE GetContentSize() const { return SIZE{m_cxContent, m_cyContent}; }
 
 protected:

@@ -445,8 +445,15 @@ BOOL CFlexEdit::CheckNumericValidity()
 
 void CFlexEdit::FailCheck(const char* text)
 {
-    if (!(m_dwStyle & FES_KEEPINVALID))
-        Undo();
+    if (!(m_dwStyle & FES_KEEPINVALID)) {
+        // Back to the value the field held before this input: the edit's own
+        // undo takes back only the last keystroke of a typed run.
+        if (GetModify() && m_ext->hasEntryText && m_ext->entryText != ReadOwnText())
+            SetWindowText(m_ext->entryText.c_str());
+        else
+            Undo();
+        SetModify(FALSE);
+    }
     // Losing the focus to a field that is taking it back after its own failed
     // check: the other field keeps it (no balloon, no focus fight).
     if (g_reclaimingField && g_reclaimingField != m_hWnd && m_hKillFocusWnd == g_reclaimingField &&
@@ -460,7 +467,8 @@ BOOL CFlexEdit::OnKillfocus()
 {
     if (!GetModify())
         return FALSE;
-    std::string text = ReadOwnText().substr(0, 255);
+    // The whole text: a typed number may be longer than any fixed buffer.
+    std::string text = ReadOwnText();
     CheckKeyword();
     if ((m_dwStyle & FES_KEYWORDSHOWN) || m_nDecimals < 0 || text.empty())
         return FALSE;
@@ -495,6 +503,8 @@ BOOL CFlexEdit::OnKillfocus()
 
 BOOL CFlexEdit::OnSetfocus()
 {
+    m_ext->entryText = ReadOwnText();
+    m_ext->hasEntryText = true;
     UpdateEditSel();
     return FALSE; // the parent is told as well
 }
@@ -557,6 +567,11 @@ LRESULT CFlexEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     LRESULT r = CEdit::WindowProc(msg, wp, lp);
     if (msg == WM_SETFONT)
         UpdateMargins(); // a new font resets the margins
+    if (msg == WM_SETTEXT) {
+        // A text set as a whole starts a new input, as it empties the undo.
+        m_ext->entryText = lp ? (const char*)lp : "";
+        m_ext->hasEntryText = true;
+    }
     return r;
 }
 

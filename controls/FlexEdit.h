@@ -95,6 +95,9 @@ protected:
         COLORREF keywordColor = 0x200000;
         CFlexSpinButton* spin = nullptr;
         CFlexButton* keyboard = nullptr;
+        // The text when the field took the focus: what a failed check restores.
+        std::string entryText;
+        bool hasEntryText = false;
     };
 
     void CheckKeyword();
