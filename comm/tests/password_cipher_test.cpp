@@ -108,7 +108,9 @@ TEST(AesCbcCrypt, RoundTripAndPaddingChecks)
         ASSERT_TRUE(AesCbcCrypt(cipher.data(), back.data(), n, key, iv2, 0, &m));
         ASSERT_EQ(m, length);
         if (length > 0)
+        {
             EXPECT_EQ(0, memcmp(back.data(), plain.data(), (size_t)length));
+        }
         for (int i = m; i < n; ++i)
             EXPECT_EQ(back[i], 0) << "padding not zeroed";
         EXPECT_EQ(back[n], 0xCC);
