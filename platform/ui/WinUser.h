@@ -210,3 +210,13 @@ PLATFORM_API WNDCREATEDPROC SetWindowCreatedHook(WNDCREATEDPROC hook);
 // still resolves for the last time.
 typedef void (*WNDDESTROYEDPROC)(HWND h);
 PLATFORM_API WNDDESTROYEDPROC SetWindowDestroyedHook(WNDDESTROYEDPROC hook);
+
+// ---- scroll bars of a window (SB_HORZ, SB_VERT) or a scroll-bar control (SB_CTL) ----
+PLATFORM_API int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw);
+PLATFORM_API BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si);
+PLATFORM_API int SetScrollPos(HWND h, int bar, int pos, BOOL redraw);
+PLATFORM_API int GetScrollPos(HWND h, int bar);
+PLATFORM_API BOOL SetScrollRange(HWND h, int bar, int minPos, int maxPos, BOOL redraw);
+PLATFORM_API BOOL GetScrollRange(HWND h, int bar, LPINT minPos, LPINT maxPos);
+PLATFORM_API BOOL ShowScrollBar(HWND h, int bar, BOOL show);
+PLATFORM_API BOOL EnableScrollBar(HWND h, UINT bar, UINT arrows);

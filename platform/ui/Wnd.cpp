@@ -839,70 +839,20 @@ int CWnd::MessageBox(LPCSTR text, LPCSTR caption, UINT type)
 
 BOOL CWnd::OpenClipboard() { return ::OpenClipboard(m_hWnd); }
 
-// Scroll bars of the window itself (WS_HSCROLL / WS_VSCROLL): positions only.
-namespace
+int CWnd::GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
+int CWnd::SetScrollPos(int bar, int pos, BOOL redraw) { return ::SetScrollPos(m_hWnd, bar, pos, redraw); }
+void CWnd::GetScrollRange(int bar, LPINT minPos, LPINT maxPos) const { ::GetScrollRange(m_hWnd, bar, minPos, maxPos); }
+void CWnd::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw)
 {
-struct ScrollState
-{
-    int minPos = 0, maxPos = 100, pos = 0;
-    UINT page = 0;
-};
-std::unordered_map<HWND, ScrollState[2]>& ScrollMap()
-{
-    static std::unordered_map<HWND, ScrollState[2]> m;
-    return m;
+    ::SetScrollRange(m_hWnd, bar, minPos, maxPos, redraw);
 }
-} // namespace
-
-int CWnd::GetScrollPos(int bar) const { return ScrollMap()[m_hWnd][bar ? 1 : 0].pos; }
-int CWnd::SetScrollPos(int bar, int pos, BOOL)
+BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO si, BOOL redraw) { return ::SetScrollInfo(m_hWnd, bar, si, redraw) != 0 || si; }
+BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO si, UINT mask) const
 {
-    auto& s = ScrollMap()[m_hWnd][bar ? 1 : 0];
-    int old = s.pos;
-    s.pos = std::clamp(pos, s.minPos, std::max(s.minPos, s.maxPos));
-    return old;
+    si->fMask = mask;
+    return ::GetScrollInfo(m_hWnd, bar, si);
 }
-void CWnd::GetScrollRange(int bar, LPINT minPos, LPINT maxPos) const
-{
-    auto& s = ScrollMap()[m_hWnd][bar ? 1 : 0];
-    *minPos = s.minPos;
-    *maxPos = s.maxPos;
-}
-void CWnd::SetScrollRange(int bar, int minPos, int maxPos, BOOL)
-{
-    auto& s = ScrollMap()[m_hWnd][bar ? 1 : 0];
-    s.minPos = minPos;
-    s.maxPos = maxPos;
-}
-BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO si, BOOL)
-{
-    auto& s = ScrollMap()[m_hWnd][bar ? 1 : 0];
-    if (si->fMask & 0x1)
-    {
-        s.minPos = si->nMin;
-        s.maxPos = si->nMax;
-    }
-    if (si->fMask & 0x2)
-        s.page = si->nPage;
-    if (si->fMask & 0x4)
-        s.pos = si->nPos;
-    return TRUE;
-}
-BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO si, UINT) const
-{
-    auto& s = ScrollMap()[m_hWnd][bar ? 1 : 0];
-    si->nMin = s.minPos;
-    si->nMax = s.maxPos;
-    si->nPage = s.page;
-    si->nPos = s.pos;
-    si->nTrackPos = s.pos;
-    return TRUE;
-}
-void CWnd::ShowScrollBar(UINT bar, BOOL show)
-{
-    DWORD bits = bar == 0 ? WS_HSCROLL : bar == 1 ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
-    ModifyStyle(show ? 0 : bits, show ? bits : 0, SWP_FRAMECHANGED);
-}
+void CWnd::ShowScrollBar(UINT bar, BOOL show) { ::ShowScrollBar(m_hWnd, (int)bar, show); }
 
 BOOL CWnd::EnableToolTips(BOOL enable)
 {

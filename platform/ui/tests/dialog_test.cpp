@@ -452,3 +452,67 @@ TEST(Dialog, FormViewIsAChildDialog)
     EXPECT_STREQ(buf, "表单");
     DestroyWindow(top);
 }
+
+namespace
+{
+std::vector<std::string> g_dlgLog;
+INT_PTR CALLBACK LoggingDlgProc(HWND h, UINT m, WPARAM wp, LPARAM)
+{
+    const char* n = nullptr;
+    switch (m)
+    {
+    case WM_SETFONT:
+        n = "SETFONT";
+        break;
+    case WM_INITDIALOG:
+        n = "INITDIALOG";
+        break;
+    case WM_SHOWWINDOW:
+        n = "SHOWWINDOW";
+        break;
+    case WM_ACTIVATE:
+        n = LOWORD(wp) ? "ACTIVATE" : "DEACTIVATE";
+        break;
+    case WM_SIZE:
+        n = "SIZE";
+        break;
+    case WM_DESTROY:
+        n = "DESTROY";
+        break;
+    case WM_NCDESTROY:
+        n = "NCDESTROY";
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDC_NAME && HIWORD(wp) == EN_SETFOCUS)
+            n = "EN_SETFOCUS";
+        break;
+    }
+    if (n)
+        g_dlgLog.push_back(n);
+    (void)h;
+    return m == WM_INITDIALOG ? TRUE : FALSE;
+}
+} // namespace
+
+TEST(Dialog, MessageOrderOfCreationShowingSizingAndDestruction)
+{
+    DialogTemplate t = FormTemplate();
+    g_dlgLog.clear();
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, &LoggingDlgProc, 0);
+    ASSERT_NE(d, nullptr);
+    // The procedure is set after the window exists: it sees the font, then
+    // WM_INITDIALOG once every control is there, then the showing, the
+    // activation and the focus on the first tab stop.
+    std::vector<std::string> expect = {"SETFONT", "INITDIALOG", "SHOWWINDOW", "ACTIVATE", "EN_SETFOCUS"};
+    EXPECT_EQ(g_dlgLog, expect);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NAME));
+    g_dlgLog.clear();
+    SetWindowPos(d, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(g_dlgLog, (std::vector<std::string>{"SIZE"}));
+    g_dlgLog.clear();
+    DestroyWindow(d);
+    ASSERT_GE(g_dlgLog.size(), 2u);
+    EXPECT_EQ(g_dlgLog.front(), "DEACTIVATE");
+    EXPECT_EQ(g_dlgLog[g_dlgLog.size() - 2], "DESTROY");
+    EXPECT_EQ(g_dlgLog.back(), "NCDESTROY");
+}
