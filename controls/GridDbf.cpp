@@ -2,12 +2,17 @@
 #include "controls/GridDbf.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/CString.h"
+#include "platform/ui/Afx.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/MessageBox.h"
 
 size_t DbfCutLength(const char* text, size_t len, size_t max)
 {
@@ -136,4 +141,42 @@ int WriteDbfFile(const char* path, const std::string& image, std::string* errorT
     if (regular)
         unlink(path);
     return -2;
+}
+
+int ExportDbfWithDialog(
+    CWnd* parent,
+    const std::function<void(std::vector<tagDBFCOLUMN>&, std::vector<std::vector<std::string>>&)>& snapshot)
+{
+    CFileDialog dlg(FALSE, "dbf", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_LONGNAMES | OFN_EXPLORER,
+                    "DBF文件 (*.dbf)|*.dbf|全部文件(*.*)|*.*||", parent);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    CString path = dlg.GetPathName();
+    HWND owner = parent ? parent->GetSafeHwnd() : NULL;
+    char text[400];
+    if (path.GetLength() > 259)
+    {
+        snprintf(text, sizeof text, "创建文件(%.259s)失败!", (const char*)path);
+        MessageBox(owner, text, "保存文件", MB_OK | MB_ICONERROR);
+        return -1;
+    }
+    std::vector<tagDBFCOLUMN> columns;
+    std::vector<std::vector<std::string>> rows;
+    snapshot(columns, rows);
+    time_t now = time(NULL);
+    struct tm local;
+    localtime_r(&now, &local);
+    std::string image = BuildDbf(columns, rows, local.tm_year, local.tm_mon + 1, local.tm_mday);
+    std::string why;
+    int rc = WriteDbfFile(path, image, &why);
+    if (rc == -1)
+        snprintf(text, sizeof text, "创建文件(%s)失败!", (const char*)path);
+    else if (rc == -2)
+        snprintf(text, sizeof text, "写入文件(%s)失败，文件已删除!", (const char*)path);
+    if (rc < 0)
+    {
+        MessageBox(owner, text, "保存文件", MB_OK | MB_ICONERROR);
+        return rc;
+    }
+    return 1;
 }

@@ -3,6 +3,7 @@
 // format; the grids take the texts (all rows in one pass) and hand them here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,3 +36,14 @@ AFX_EXT_API std::string BuildDbf(const std::vector<tagDBFCOLUMN>& columns,
 // not be created (nothing written); -2 a write or the close failed (the
 // partial file is removed). errorText gets the system's reason.
 AFX_EXT_API int WriteDbfFile(const char* path, const std::string& image, std::string* errorText);
+
+class CWnd;
+
+// The export of a grid: asks for the file (save-as, "dbf"), then takes the
+// columns and all rows in one pass (snapshot is called only after the dialog
+// closed, as pages keep refreshing while it is open) and writes them. A file
+// that cannot be created or written is said in the box "保存文件" (a partial
+// file removed). 1 written, 0 cancelled, -1 not created, -2 not written.
+AFX_EXT_API int ExportDbfWithDialog(
+    CWnd* parent,
+    const std::function<void(std::vector<tagDBFCOLUMN>&, std::vector<std::vector<std::string>>&)>& snapshot);

@@ -181,3 +181,84 @@ TEST(GridDbf, WritesAreChecked)
     EXPECT_EQ(rc, -2);
     EXPECT_NE(stat(partial.c_str(), &st), 0) << "partial file removed";
 }
+
+#include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
+
+TEST(GridDbfExport, SnapshotAfterTheDialogAndFailuresSaid)
+{
+    testsupport::TempDir dir;
+    uitest::ClearAnswers();
+    uitest::ClearShown();
+    uitest::SetAutoAnswer(true);
+    int snapshots = 0;
+    size_t shownAtSnapshot = 0;
+    auto snapshot = [&](std::vector<tagDBFCOLUMN>& cols, Rows& rows) {
+        ++snapshots;
+        shownAtSnapshot = uitest::Shown().size();
+        cols = kColumns;
+        rows = {{"A01", "300"}};
+    };
+    struct Case
+    {
+        int dialogAnswer;
+        std::string path;
+        int rc;
+        int snapshots;
+        const char* box; // start of the box text, "" = no box
+    } cases[] = {
+        {IDCANCEL, "", 0, 0, ""},
+        {IDOK, dir.file("a.dbf"), 1, 1, ""},
+        {IDOK, dir.file("no/such/a.dbf"), -1, 1, "创建文件("},
+        {IDOK, dir.file("big.dbf"), -2, 1, "写入文件("},
+    };
+    for (const Case& c : cases)
+    {
+        snapshots = 0;
+        uitest::ClearShown();
+        uitest::PushAnswer(c.dialogAnswer);
+        if (c.dialogAnswer == IDOK)
+            uitest::PushFileAnswer(c.path);
+        // The failing write: a file size limit of 64 bytes cuts the table short.
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 64;
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        if (c.rc == -2)
+            setrlimit(RLIMIT_FSIZE, &small);
+        int rc = ExportDbfWithDialog(nullptr, snapshot);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(rc, c.rc) << c.path;
+        struct stat st;
+        if (c.rc < 0)
+        {
+            EXPECT_NE(stat(c.path.c_str(), &st), 0) << "no file left behind";
+        }
+        EXPECT_EQ(snapshots, c.snapshots);
+        auto shown = uitest::Shown();
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, "FileDialog");
+        if (c.snapshots)
+        {
+            EXPECT_EQ(shownAtSnapshot, 1u) << "rows taken after the dialog closed";
+        }
+        if (*c.box)
+        {
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].kind, "MessageBox");
+            EXPECT_EQ(shown[1].caption, "保存文件");
+            EXPECT_EQ(shown[1].text.rfind(c.box, 0), 0u) << shown[1].text;
+            EXPECT_NE(shown[1].flags & MB_ICONERROR, 0u);
+        }
+        else
+        {
+            EXPECT_EQ(shown.size(), 1u);
+        }
+    }
+    DbfTable t;
+    ASSERT_TRUE(ReadDbf(testsupport::ReadFileBytes(dir.file("a.dbf")), t));
+    EXPECT_EQ(t.rows, (Rows{{"A01", "300"}}));
+    uitest::SetAutoAnswer(false);
+}
