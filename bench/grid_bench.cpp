@@ -1,0 +1,140 @@
+// The grid's data side, each figure against a baseline of the same run:
+// - a header-click sort of 1 000 000 records (sort state, in-place sort of
+//   the record set, refresh of the view) against CMemRecord::Sort alone;
+// - a Refresh of a grid bound to 1 000 000 records against one bound to
+//   1 000: what a refresh costs must not grow with the record set.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+
+#include "controls/GridData.h"
+
+namespace
+{
+const tagFIXHEADERINFO kTable[] = {
+    {11, "委托编号", "N10", 0}, {48, "股权代码", "C10", 0}, {55, "股权名称", "C32", 0},
+    {44, "委托价格", "R12.3", 0}, {38, "委托数量", "N10", 0}, {901, "checkbox", "N4", 0},
+    {0, "", "", 0},
+};
+
+void Fill(CFixRecord& rec, int n)
+{
+    rec.Create(kTable);
+    CMemRecord* mem = rec.GetMemRecord();
+    mem->InitStorage(n);
+    std::mt19937 gen(7);
+    char code[16];
+    for (int i = 0; i < n; ++i)
+    {
+        mem->Append();
+        mem->Set(0, (LONG)i);
+        snprintf(code, sizeof code, "%06u", (unsigned)(gen() % 900000));
+        mem->Set(1, code);
+        mem->Set(4, (LONG)(gen() % 100000));
+    }
+}
+
+// Puts the records back into a random order between timed sorts.
+void Shuffle(CMemRecord* mem)
+{
+    std::mt19937 gen(11);
+    for (int i = mem->GetCount() - 1; i > 0; --i)
+        mem->Swap(i, (int)(gen() % (unsigned)(i + 1)));
+}
+
+CFixRecord* Set(int n)
+{
+    static std::map<int, CFixRecord*> sets;
+    CFixRecord*& s = sets[n];
+    if (!s)
+    {
+        s = new CFixRecord;
+        Fill(*s, n);
+    }
+    return s;
+}
+
+void BM_Sort_Baseline(benchmark::State& state)
+{
+    CMemRecord* mem = Set(1000000)->GetMemRecord();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Shuffle(mem);
+        state.ResumeTiming();
+        mem->Sort(4, false);
+    }
+}
+
+void BM_Sort_Grid(benchmark::State& state)
+{
+    CFixRecord* rec = Set(1000000);
+    CGridData grid;
+    grid.Bind(rec, 0, 0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Shuffle(rec->GetMemRecord());
+        grid.SetSort(-1, 0);
+        state.ResumeTiming();
+        // What a click on the volume header does to the data.
+        grid.SetSort(4, 1);
+        grid.SortRecords();
+        grid.Refresh(0);
+    }
+}
+
+void BM_Refresh(benchmark::State& state)
+{
+    CGridData grid;
+    grid.Bind(Set((int)state.range(0)), 0, 0);
+    for (auto _ : state)
+    {
+        grid.Refresh(0);
+        benchmark::DoNotOptimize(grid.GetViewCount());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_Sort_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sort_Grid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Refresh)->Arg(1000)->Arg(1000000);
+
+namespace
+{
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout << std::flush;
+    auto ratio = [&](const char* name, const char* a, const char* b, double goal) {
+        const double ta = reporter.times[a], tb = reporter.times[b];
+        if (ta <= 0 || tb <= 0)
+            return;
+        printf("ratio %s %.3f goal <= %.1f\n", name, ta / tb, goal);
+    };
+    ratio("grid_sort", "BM_Sort_Grid/iterations:5", "BM_Sort_Baseline/iterations:5", 1.1);
+    ratio("grid_refresh", "BM_Refresh/1000000", "BM_Refresh/1000", 1.2);
+    return 0;
+}
