@@ -29,7 +29,10 @@ struct HeldBuffer
     HeldBuffer& operator=(const HeldBuffer&) = delete;
 };
 
-BYTE MsgFlags(const CIOBuffer* packet) { return packet->GetData()[8]; }
+BYTE MsgFlags(const CIOBuffer* packet)
+{
+    return packet->GetData()[8];
+}
 
 // A packet that carries no record: bit 0x10, or 0x04 together with 0x08.
 bool CarriesNoRecord(BYTE flags)
@@ -151,7 +154,8 @@ void CFixCall::BuildHeader()
     char* p = m_packet;
     int used = FIX_HEADER_SIZE;
     bool ok = true;
-    auto put = [&](const char* s, int n) {
+    auto put = [&](const char* s, int n)
+    {
         if (!ok || n >= FIX_ITEM_LIMIT - used)
         {
             ok = false;
@@ -162,7 +166,8 @@ void CFixCall::BuildHeader()
     };
     auto putText = [&](const CString& s) { put(s.GetString(), s.GetLength()); };
     auto putChar = [&](char c) { put(&c, 1); };
-    auto putLong = [&](LONG v) {
+    auto putLong = [&](LONG v)
+    {
         char t[16];
         auto r = std::to_chars(t, t + sizeof(t), (int)v);
         put(t, (int)(r.ptr - t));
@@ -313,7 +318,10 @@ BOOL CFixCall::SetRaw(const void* bytes, LONG length)
     return Append(AppendFixRaw(m_packet, m_nUsed, FIX_ITEM_LIMIT, bytes, length));
 }
 
-void CFixCall::SetHeaderExtension(BYTE flag) { m_bHeaderExtension = flag; }
+void CFixCall::SetHeaderExtension(BYTE flag)
+{
+    m_bHeaderExtension = flag;
+}
 
 // --- sending and waiting ---
 
@@ -364,7 +372,7 @@ BOOL CFixCall::Send()
             pending = true;
         }
         if (m_bContinuation)
-            h[6] = m_strContKey.IsEmpty() ? FIX_KIND_CONTINUE_FIRST
+            h[6] = m_strContKey.IsEmpty()  ? FIX_KIND_CONTINUE_FIRST
                    : m_bContinuationSecond ? FIX_KIND_CONTINUE_SECOND
                                            : FIX_KIND_CONTINUE_KEY;
     }
@@ -436,7 +444,8 @@ BOOL CFixCall::SendAndGetNext()
         if (m_pComm && m_pComm->IsReceiveStopping())
         {
             CString text;
-            text.Format("用户手工中断连接,取消应答数据(%d)!", (int)(GetTickCount() - m_dwStartTick));
+            text.Format("用户手工中断连接,取消应答数据(%d)!",
+                        (int)(GetTickCount() - m_dwStartTick));
             SetError(FIXCALL_INTERRUPTED, text);
             return FALSE;
         }
@@ -612,8 +621,8 @@ void CFixCall::SetError(LONG code, LPCSTR text)
     }
     CString trace;
     trace.Format("Func=%s,Code=%d,Msg=%s,ThrId=%u,Ptr=%p,PackId=%d.", m_strFunction.GetString(),
-                 (int)code, m_strError.GetString(), (unsigned)GetCurrentThreadId(),
-                 (void*)m_pComm, (int)m_nPacketId);
+                 (int)code, m_strError.GetString(), (unsigned)GetCurrentThreadId(), (void*)m_pComm,
+                 (int)m_nPacketId);
     TraceLogWrite("Message", "System", trace, trace.GetLength());
 }
 
@@ -754,8 +763,8 @@ BOOL CFixCall::UnzipAnswer(CIOBuffer* gathered)
     uLongf size = FIX_UNZIP_LIMIT;
     if ((int)size > inflated.p->GetCapacity())
         return FALSE;
-    if (uncompress(inflated.p->GetData(), &size, gathered->GetData(),
-                   gathered->GetUsedLength()) != Z_OK)
+    if (uncompress(inflated.p->GetData(), &size, gathered->GetData(), gathered->GetUsedLength()) !=
+        Z_OK)
         return FALSE;
     const BYTE* data = inflated.p->GetData();
     const DWORD total = (DWORD)size;

@@ -191,7 +191,7 @@ private:
     FIXPUSHCALLBACK m_pfnPush = nullptr;
     void* m_pfnWorkerPush = nullptr; // would route pushes to a worker pool; never set
     CArray<CIOBuffer*, CIOBuffer*> m_answers;
-    mutable CSyncLock m_answerLock; // answer queue, completion, column list, error
+    mutable CSyncLock m_answerLock;   // answer queue, completion, column list, error
     std::atomic<BYTE> m_bComplete{0}; // set by the receive thread, read by the caller
     BYTE m_bAwaitingAnswer = 1;
     CQoEvent m_event;

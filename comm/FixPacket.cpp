@@ -115,7 +115,7 @@ bool NextItem(FixWalk& w, bool lenient, char* tagBuffer, FixItem& out)
         if (!eq)
         {
             if (!end)
-                return false; // a tag text that never reaches '='
+                return false;    // a tag text that never reaches '='
             w.pos = itemEnd + 1; // a stray run without '=': not an item, skipped
             continue;
         }
@@ -212,7 +212,10 @@ const char* FindFixTag(const char* body, int length, LONG tag, int* valueLength)
 
 namespace
 {
-inline size_t SlotOf(LONG tag, size_t mask) { return ((DWORD)tag * 2654435761u) & mask; }
+inline size_t SlotOf(LONG tag, size_t mask)
+{
+    return ((DWORD)tag * 2654435761u) & mask;
+}
 } // namespace
 
 void CFixFieldIndex::Build(const char* body, int length)
@@ -310,8 +313,7 @@ const char* GetCompactColumn(const char* record, int length, int column, int* va
     return p;
 }
 
-const char* NextFixItem(const char* body, int length, int index, char* tagBuffer,
-                        int* valueLength)
+const char* NextFixItem(const char* body, int length, int index, char* tagBuffer, int* valueLength)
 {
     if (tagBuffer)
         tagBuffer[0] = 0;
@@ -327,8 +329,7 @@ const char* NextFixItem(const char* body, int length, int index, char* tagBuffer
     return Miss(valueLength);
 }
 
-const char* FindFixItem(const char* body, int length, LONG tag, char* tagBuffer,
-                        int* valueLength)
+const char* FindFixItem(const char* body, int length, LONG tag, char* tagBuffer, int* valueLength)
 {
     if (tagBuffer)
         tagBuffer[0] = 0;
@@ -381,7 +382,6 @@ int TagText(char* out, LONG tag)
     *r.ptr++ = '=';
     return (int)(r.ptr - out);
 }
-
 
 // "%.6f" of a finite value below 2^44 in magnitude, exactly as glibc prints
 // it in the C locale (the exact binary value rounded half to even at the
@@ -442,8 +442,7 @@ int FormatFixed6(char* out, double value)
 }
 } // namespace
 
-int AppendFixString(char* packet, int used, int limit, LONG tag, const char* value,
-                    int valueLength)
+int AppendFixString(char* packet, int used, int limit, LONG tag, const char* value, int valueLength)
 {
     if (!packet || used < 0 || used >= limit)
         return -1;
@@ -528,8 +527,8 @@ int AppendFixDouble(char* packet, int used, int limit, LONG tag, double value)
     int v = FormatFixed6(item + h, value);
     if (v < 0)
     {
-        auto r = std::to_chars(item + h, item + sizeof(item) - 2, value,
-                               std::chars_format::fixed, 6);
+        auto r =
+            std::to_chars(item + h, item + sizeof(item) - 2, value, std::chars_format::fixed, 6);
         if (r.ec != std::errc())
             return Commit(packet, used, limit, -1);
         *r.ptr = 0;

@@ -28,14 +28,14 @@ static_assert(sizeof(tagFIXPACKETHEADER) == 12, "the packet header is 12 bytes o
 enum
 {
     FIX_HEADER_SIZE = 12,
-    FIX_MAX_PACKET = 4096,                     // total length of any packet
-    FIX_MAX_BODY = FIX_MAX_PACKET - 12,        // 4084: body of a received packet
-    FIX_ITEM_LIMIT = 4068,                     // a request stays below this after an item
-    FIX_UNZIP_LIMIT = 32768,                   // inflated size of a compressed answer
+    FIX_MAX_PACKET = 4096,                      // total length of any packet
+    FIX_MAX_BODY = FIX_MAX_PACKET - 12,         // 4084: body of a received packet
+    FIX_ITEM_LIMIT = 4068,                      // a request stays below this after an item
+    FIX_UNZIP_LIMIT = 32768,                    // inflated size of a compressed answer
     FIX_ZIP_LIMIT = 12 + (32768 * 1001) / 1000, // 32812: compressed pieces of one answer
-    FIX_ZIP_BUFFER = FIX_ZIP_LIMIT + 10,       // 32822: buffers of the zipped-answer allocator
-    FIX_TAG_TEXT_MAX = 121,                    // NextFixItem: longest tag text it accepts
-    FIX_TAG_BUFFER = 128,                      // tag-text buffer NextFixItem/FindFixItem need
+    FIX_ZIP_BUFFER = FIX_ZIP_LIMIT + 10,        // 32822: buffers of the zipped-answer allocator
+    FIX_TAG_TEXT_MAX = 121,                     // NextFixItem: longest tag text it accepts
+    FIX_TAG_BUFFER = 128,                       // tag-text buffer NextFixItem/FindFixItem need
 };
 static_assert(FIX_ZIP_LIMIT == 32812 && FIX_ZIP_BUFFER == 32822);
 
@@ -146,12 +146,10 @@ const char* GetCompactColumn(const char* record, int length, int column, int* va
 // FindFixTag in two rules: a tag text longer than FIX_TAG_TEXT_MAX characters
 // ends the walk with null, and a last item that runs to the end of the body
 // without SOH still counts (a 96 item must still be ended by SOH).
-const char* NextFixItem(const char* body, int length, int index, char* tagBuffer,
-                        int* valueLength);
+const char* NextFixItem(const char* body, int length, int index, char* tagBuffer, int* valueLength);
 // FindFixItem: the first item whose tag text reads as `tag`, walking as
 // NextFixItem does for index 0, 1, 2 ...; null when the walk ends first.
-const char* FindFixItem(const char* body, int length, LONG tag, char* tagBuffer,
-                        int* valueLength);
+const char* FindFixItem(const char* body, int length, LONG tag, char* tagBuffer, int* valueLength);
 
 // The items of one body, found by one walk with FindFixTag's rules, so that
 // the many fields of a record are read without walking it again for each.

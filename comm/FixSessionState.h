@@ -53,5 +53,7 @@ struct CFixSessionState
     BYTE tlsMethod = 1;
     BYTE tlsVerify = 1;
     BYTE headerExtension = 0;
+    // The cipher proposal of the last certificate handshake ("" before).
+    std::string cipherProposal;
 };
 } // namespace OrloComm

@@ -48,8 +48,7 @@ struct LibraryStatics
     } record;
     // (here the system makes the cipher-scratch allocator: CipherScratchAllocator)
     CIOBuffer::Allocator buffers16k{16384, 10000};
-    std::string base64Alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     // (then the RSA public-key class lock: CRsaPublicKey's own)
     CObjectPool requestShapedPool2{500};
     CSyncLock lock4;
@@ -67,8 +66,20 @@ LibraryStatics& Statics()
 [[maybe_unused]] LibraryStatics& g_madeAtStart = Statics();
 } // namespace
 
-CIOBuffer::Allocator& GetZippedAnswerAllocator() { return Statics().zippedAnswers; }
-LONG GetZippedAnswerLimit() { return Statics().zippedAnswerLimit; }
-CObjectPool& GetProcessRequestPool() { return Statics().processRequestPool; }
-CPacketCodecSet& GetPacketCodecSet() { return Statics().codecSet; }
+CIOBuffer::Allocator& GetZippedAnswerAllocator()
+{
+    return Statics().zippedAnswers;
+}
+LONG GetZippedAnswerLimit()
+{
+    return Statics().zippedAnswerLimit;
+}
+CObjectPool& GetProcessRequestPool()
+{
+    return Statics().processRequestPool;
+}
+CPacketCodecSet& GetPacketCodecSet()
+{
+    return Statics().codecSet;
+}
 } // namespace OrloComm

@@ -10,9 +10,18 @@
 
 namespace OrloComm
 {
-LONG CPacketCodec::Encode(CIOBuffer*, const std::string&) { return 0; }
-LONG CPacketCodec::Decode(CIOBuffer*, const std::string&) { return 0; }
-std::string CPacketCodec::GenerateKey() { return std::string(); }
+LONG CPacketCodec::Encode(CIOBuffer*, const std::string&)
+{
+    return 0;
+}
+LONG CPacketCodec::Decode(CIOBuffer*, const std::string&)
+{
+    return 0;
+}
+std::string CPacketCodec::GenerateKey()
+{
+    return std::string();
+}
 
 // --- rc4 ---
 
@@ -24,13 +33,22 @@ LONG CRc4Codec::Encode(CIOBuffer* buffer, const std::string& key)
     return Rc4CipherPacket(buffer, key, true) ? 1 : 0;
 }
 
-LONG CRc4Codec::Decode(CIOBuffer* buffer, const std::string& key) { return Encode(buffer, key); }
+LONG CRc4Codec::Decode(CIOBuffer* buffer, const std::string& key)
+{
+    return Encode(buffer, key);
+}
 
-std::string CRc4Codec::GenerateKey() { return MakeRandomKeyText(16); }
+std::string CRc4Codec::GenerateKey()
+{
+    return MakeRandomKeyText(16);
+}
 
 // --- Std ---
 
-CXorCodec::CXorCodec() : CPacketCodec("Std", "通用加密算法") { m_keyLengths.push_back(8); }
+CXorCodec::CXorCodec() : CPacketCodec("Std", "通用加密算法")
+{
+    m_keyLengths.push_back(8);
+}
 
 namespace
 {
@@ -69,7 +87,10 @@ LONG CXorCodec::Decode(CIOBuffer* buffer, const std::string& key)
     return 1;
 }
 
-std::string CXorCodec::GenerateKey() { return MakeRandomKeyText(8); }
+std::string CXorCodec::GenerateKey()
+{
+    return MakeRandomKeyText(8);
+}
 
 // --- BF ---
 
@@ -95,7 +116,10 @@ LONG CBlowfishCodec::Decode(CIOBuffer* buffer, const std::string& key)
     return BlowfishDecryptPacket(buffer, key) ? 1 : 0;
 }
 
-std::string CBlowfishCodec::GenerateKey() { return MakeRandomKeyText(16); }
+std::string CBlowfishCodec::GenerateKey()
+{
+    return MakeRandomKeyText(16);
+}
 
 // --- the set ---
 

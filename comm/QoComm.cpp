@@ -31,6 +31,8 @@ CQoComm::CQoComm() : CIOBuffer::Allocator(kBufferSize + 1, kMaxFreeBuffers)
 CQoComm::~CQoComm()
 {
     ClearQueues();
+    FreeTlsSession();
+    FreeTlsContext();
     // No virtual call from the destructor: the derived part is gone, and so
     // is any reader.
     CSyncLock::Scope lock(m_sendLock);
@@ -205,6 +207,9 @@ bool CQoComm::CloseSocket()
     m_currentRead = 0;
     CSyncLock::Scope lock(m_sendLock);
     Reset();
+    // The TLS session is bound to this socket and goes with it; a reader
+    // inside TlsRead finds it gone on its next turn.
+    FreeTlsSession();
     SOCKET s = m_socket.exchange(INVALID_SOCKET);
     if (s != INVALID_SOCKET)
     {
@@ -271,7 +276,10 @@ void CQoComm::SetNonBlocking()
 void CQoComm::SetBlocking()
 {
     m_blocking = 1;
-    if (m_socket != INVALID_SOCKET)
+    // Under TLS the descriptor stays non-blocking: the reader and the
+    // writers share one session under the TLS lock and must never sleep
+    // inside it; TlsRead and TlsWrite wait for the socket outside the lock.
+    if (m_socket != INVALID_SOCKET && !TlsOn())
         NetSetNonBlocking(m_socket, false);
 }
 
@@ -284,6 +292,17 @@ int CQoComm::ReceiveExact(void* buffer, int n)
 {
     BYTE* p = static_cast<BYTE*>(buffer);
     int got = 0;
+    if (TlsOn())
+    {
+        while (got < n)
+        {
+            int r = TlsRead(p + got, n - got, true);
+            if (r < 0)
+                return -1;
+            got += r;
+        }
+        return n;
+    }
     while (got < n)
     {
         int r = NetRecv(m_socket, p + got, n - got);
@@ -304,6 +323,19 @@ int CQoComm::ReadAvailable(void* buffer, int n)
     CSyncLock::Scope lock(m_receiveLock);
     BYTE* p = static_cast<BYTE*>(buffer);
     int got = 0;
+    if (TlsOn())
+    {
+        while (got < n)
+        {
+            int r = TlsRead(p + got, n - got, false);
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                break;
+            got += r;
+        }
+        return got;
+    }
     while (got < n)
     {
         int ready = NetWaitReadable(m_socket, 5);
@@ -351,6 +383,8 @@ int CQoComm::Write(CIOBuffer* packet)
     if (length < 1 || length > (DWORD)kMaxWrite)
         return -5;
     const BYTE* data = packet->GetData();
+    if (TlsOn())
+        return TlsWrite(data, (int)length);
     DWORD sent = 0;
     ULONGLONG deadline = GetTickCount64() + (ULONGLONG)m_timeout * 1000;
     while (sent < length)
@@ -540,7 +574,8 @@ void CQoComm::ClearQueues()
 
 void HexToBytes(BYTE* out, const char* hex, int count)
 {
-    auto digit = [](char c) -> int {
+    auto digit = [](char c) -> int
+    {
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'a' && c <= 'f')
@@ -585,5 +620,8 @@ void ParseIpxAddress(SOCKADDR_IPX* address, const char* text, int socketNumber)
     }
 }
 
-DWORD ResolveHost(const char* host) { return NetResolveIPv4(host); }
+DWORD ResolveHost(const char* host)
+{
+    return NetResolveIPv4(host);
+}
 } // namespace OrloComm

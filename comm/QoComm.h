@@ -132,7 +132,21 @@ public:
     LONG GetPacketsSent() const { return m_packetsSent; }
     int GetLastSocketError() const { return m_lastSocketError; }
     int GetBytesOfCurrentPacket() const { return m_currentRead; }
-    bool TlsOn() const { return m_ssl != nullptr; }
+    bool TlsOn() const { return m_ssl.load() != nullptr; }
+    // "%s(%li位)": the TLS session's cipher and its secret bits ("" without).
+    std::string GetCipherDescription();
+
+    // --- TLS session (set up by CStdFixComm::InitSsl) ---
+    // Both run under the TLS lock, so the receive thread and the writers
+    // never enter the session at once; waiting for the socket happens
+    // outside it. TlsRead: bytes read, 0 when nothing is there and wait is
+    // false, -1 on an SSL, syscall or zero-return error or without a session.
+    int TlsRead(void* buffer, int n, bool wait);
+    // The whole of n bytes: n, or -1 (reported unless reports are held off).
+    int TlsWrite(const BYTE* data, int n);
+    // Shuts the session down and frees it (and with it the context).
+    void FreeTlsSession();
+    void FreeTlsContext();
 
 protected:
     BYTE m_itemSeparator = 0x01;
@@ -155,8 +169,10 @@ protected:
     std::string m_lastErrorText; // under m_stateLock
     std::string m_connectionText;
     std::string m_serverText;
-    void* m_sslContext = nullptr;
-    void* m_ssl = nullptr;
+    std::atomic<void*> m_sslContext{nullptr}; // SSL_CTX
+    std::atomic<void*> m_ssl{nullptr};        // SSL, bound to m_socket
+    CSyncLock m_tlsLock;
+    std::string m_cipherDescription; // under m_stateLock
     BYTE m_blocking = 1;
     char m_host[kMaxHost + 1] = {}; // under m_stateLock
     std::atomic<LONG> m_port{0};

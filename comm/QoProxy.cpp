@@ -83,8 +83,15 @@ bool CQoComm::NegotiateProxy(const char* host, LONG port, std::string& error)
     {
         // SOCKS4 CONNECT with an empty user id; a host name is resolved here,
         // as SOCKS5 does. The reply is 8 bytes: version 0, code 90 = granted.
-        BYTE req[9] = {0x04, 0x01, (BYTE)((port >> 8) & 0xFF), (BYTE)(port & 0xFF),
-                       (BYTE)(addr >> 24), (BYTE)(addr >> 16), (BYTE)(addr >> 8), (BYTE)addr, 0};
+        BYTE req[9] = {0x04,
+                       0x01,
+                       (BYTE)((port >> 8) & 0xFF),
+                       (BYTE)(port & 0xFF),
+                       (BYTE)(addr >> 24),
+                       (BYTE)(addr >> 16),
+                       (BYTE)(addr >> 8),
+                       (BYTE)addr,
+                       0};
         if (SendAll(s, req, 9) && ReceiveProxyReply(s, reply, 8, wait) && reply[0] == 0x00 &&
             reply[1] == 0x5A)
             return true;
@@ -116,8 +123,8 @@ bool CQoComm::NegotiateProxy(const char* host, LONG port, std::string& error)
             sub.append(m_proxy.user, ulen);
             sub += (char)plen;
             sub.append(m_proxy.password, plen);
-            if (!SendAll(s, sub.data(), (int)sub.size()) ||
-                !ReceiveProxyReply(s, reply, 2, wait) || reply[0] != 0x01 || reply[1] != 0x00)
+            if (!SendAll(s, sub.data(), (int)sub.size()) || !ReceiveProxyReply(s, reply, 2, wait) ||
+                reply[0] != 0x01 || reply[1] != 0x00)
             {
                 error = kLoginFailed;
                 return false;
@@ -186,8 +193,8 @@ bool CQoComm::NegotiateProxy(const char* host, LONG port, std::string& error)
             // One line: a header line can carry no line break.
             std::string b64 =
                 CBase64Encoder().EncodeText(credentials.data(), credentials.size(), false);
-            request += "Authorization: Basic " + b64 + "\r\nProxy-Authorization: Basic " + b64 +
-                       "\r\n";
+            request +=
+                "Authorization: Basic " + b64 + "\r\nProxy-Authorization: Basic " + b64 + "\r\n";
         }
         request += "\r\n";
         if (request.size() >= sizeof head || !SendAll(s, request.data(), (int)request.size()))

@@ -125,6 +125,12 @@ void CStdFixComm::SetDefaultCommUser(const char* user, const char* password)
     m_defaultPassword = password ? password : "";
 }
 
+void CStdFixComm::SetClientCertificate(const char* file, const char* password)
+{
+    m_clientCertificate = file ? file : "";
+    m_session->tlsKeyPassword = password ? password : "";
+}
+
 bool CStdFixComm::SetEncryptMode(LONG mode)
 {
     m_session->encryptionMode = mode;
@@ -151,8 +157,8 @@ void CStdFixComm::SetServerKeyCheck(SERVERKEYCHECK check, void* user)
 
 std::string CStdFixComm::ServerKeyFingerprint(const char* modulusHex, const char* exponentHex)
 {
-    std::string text = std::string(modulusHex ? modulusHex : "") + ":" +
-                       (exponentHex ? exponentHex : "");
+    std::string text =
+        std::string(modulusHex ? modulusHex : "") + ":" + (exponentHex ? exponentHex : "");
     for (char& c : text)
         if (c >= 'A' && c <= 'F')
             c = char(c - 'A' + 'a');
@@ -320,7 +326,10 @@ CString CStdFixComm::GetLastErrorText()
 
 // --- pending list and send path ---
 
-LONG CStdFixComm::NextPacketId() { return ++m_packetId; }
+LONG CStdFixComm::NextPacketId()
+{
+    return ++m_packetId;
+}
 
 BOOL CStdFixComm::AddPending(CFixCall* request)
 {
@@ -429,7 +438,8 @@ void SplitFields(const char* text, char separator, std::vector<std::string>& out
 
 int DaysBetween(LONG a, LONG b, LONG* days)
 {
-    auto midnight = [](LONG date, time_t* out) {
+    auto midnight = [](LONG date, time_t* out)
+    {
         int y = date / 10000, m = (date / 100) % 100, d = date % 100;
         if (y < 1900 || m < 1 || m > 12 || d < 1 || d > 31)
             return false;

@@ -52,6 +52,26 @@ public:
     // Mode 3 also turns TLS on with the cipher list "RC4-MD5"; any other
     // mode turns TLS off. True.
     bool SetEncryptMode(LONG mode);
+    // TLS and certificate settings: the client certificate (PKCS#12) and
+    // its password, the trusted CA certificate file, the cipher list (set
+    // by mode 3 to "RC4-MD5"), the method flag (1: any TLS version, 0: up
+    // to TLS 1.2) and the verify flag (1: the server certificate must
+    // verify).
+    void SetClientCertificate(const char* file, const char* password);
+    void SetTrustedCertificate(const char* file) { m_trustedCertificate = file ? file : ""; }
+    void SetCipherList(const char* list) { m_cipherList = list ? list : ""; }
+    void SetTlsMethod(BYTE flag) { m_session->tlsMethod = flag; }
+    void SetTlsVerify(BYTE flag) { m_session->tlsVerify = flag; }
+    bool IsTlsOn() const { return m_tlsOn != 0; }
+    // TLS set-up on the connected socket: client certificate of kind 2,
+    // optional trusted CA of kind 0, the TLS handshake. False with the last
+    // error text (code -2017) set; the caller closes the socket.
+    bool InitSsl();
+    // The server list of the server named by connection: one-shot link,
+    // function 20, the address (tag 204) and number (tag 391) of every row.
+    // False when the link, the TLS set-up or the request fails.
+    bool QueryServerList(const char* connection, std::vector<std::string>& addresses,
+                         std::vector<LONG>& numbers);
     void SetAutoReconnect(bool on) { m_autoReconnect = on ? 1 : 0; }
     bool GetAutoReconnect() const { return m_autoReconnect != 0; }
     void SetReconnectInterval(LONG seconds) { m_reconnectInterval = seconds; }
@@ -156,6 +176,9 @@ protected:
 private:
     void FillRequest(CFixCall* call);
     bool HandshakeRsa1024();
+    bool SslLogin();
+    bool CertificateHandshake();
+    bool SecureSessionHandshake();
     // Subscribes with the given request object; the push id or 0.
     LONG SubscribeCall(CFixCall* call, FIXPUSHCALLBACK callback, LONG userValue);
     void JoinReconnectThread();
@@ -197,7 +220,14 @@ private:
     char m_tagBuffer[128] = {};
     std::atomic<HANDLE> m_reconnectThread{nullptr};
     bool m_attemptedConnect = false;
+
+public:
+    // Error code of TLS set-up failures.
+    static constexpr LONG kErrTls = -2017;
 };
+
+// text + field + "|": the fields of the login records.
+std::string AppendBarField(const std::string& text, const std::string& field);
 
 // Library utilities.
 // Splits at every separator; empty fields are kept, the field after the last

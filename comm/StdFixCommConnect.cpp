@@ -20,10 +20,10 @@ constexpr size_t kMaxHandshakeRecord = 1023;
 
 enum : LONG
 {
-    kErrServerKey = -2013,    // the server's public key is not the trusted one
+    kErrServerKey = -2013,     // the server's public key is not the trusted one
     kErrSessionCipher = -2014, // no session cipher could be made
     kErrRecordTooLong = -2015, // user, password or program name too long
-    kErrRefused = -2016,      // the server refused (its text is tag 241)
+    kErrRefused = -2016,       // the server refused (its text is tag 241)
 };
 
 void Trace(const char* prefix, const char* host, LONG port, const void* self)
@@ -135,6 +135,17 @@ bool CStdFixComm::Connect(const char* connection, const char*)
         Trace("客户端与服务器连接失败", host.c_str(), m_port, this);
         return false;
     }
+    if (m_tlsOn && !InitSsl())
+    {
+        // The set-up's text stays the last error.
+        std::string text = GetLastErrorTextOfSocket();
+        LONG code = GetLastErrorCode();
+        CloseSocket();
+        FreeTlsContext();
+        SetErrorInfo(text.c_str(), code);
+        Trace("客户端与服务器连接时初始化SSL失败", host.c_str(), m_port, this);
+        return false;
+    }
     m_socketOpened = 1;
     m_connectionText = connection ? connection : "";
     DWORD local = 0;
@@ -176,13 +187,12 @@ bool CStdFixComm::Connect(const char* connection, const char*)
 
 bool CStdFixComm::Authenticate()
 {
-    if (m_tlsOn || m_session->encryptionMode == 2 || !m_clientCertificate.empty())
-    {
-        // The TLS-mode, secure-session and certificate handshakes are not
-        // part of this library's build yet.
-        SetErrorInfo("不支持的通信认证方式!", kErrRefused);
-        return false;
-    }
+    if (m_tlsOn)
+        return SslLogin();
+    if (m_session->encryptionMode == 2)
+        return SecureSessionHandshake();
+    if (!m_clientCertificate.empty())
+        return CertificateHandshake();
     return HandshakeRsa1024();
 }
 
@@ -311,9 +321,8 @@ bool CStdFixComm::Close()
         char text[256];
         snprintf(text, sizeof text,
                  "关闭客户端与服务器连接(%s@%d)(ThrId=%u)(Ptr=%lu)(socket=%d)(status=%s).",
-                 host.c_str(),
-                 (int)m_port, (unsigned)GetCurrentThreadId(), (unsigned long)(uintptr_t)this,
-                 (int)m_socket, m_session->receiveStep.load());
+                 host.c_str(), (int)m_port, (unsigned)GetCurrentThreadId(),
+                 (unsigned long)(uintptr_t)this, (int)m_socket, m_session->receiveStep.load());
         TraceLogWrite("Message", "", text, (int)strlen(text));
     }
     BYTE autoReconnect = m_autoReconnect.exchange(0);
@@ -336,6 +345,8 @@ bool CStdFixComm::Close()
         CloseSocket();
         Stop(true);
     }
+    FreeTlsSession();
+    FreeTlsContext();
     JoinReconnectThread();
     CloseRetiredSockets();
     Sleep(200);

@@ -217,8 +217,8 @@ CString CStdFixComm::GetPushString(LONG tag)
     if (length < 0)
         return CString();
     int n = 0;
-    const char* v = FindFixItem(reinterpret_cast<const char*>(m_dispatched->GetData()) + 12,
-                                length, tag, m_tagBuffer, &n);
+    const char* v = FindFixItem(reinterpret_cast<const char*>(m_dispatched->GetData()) + 12, length,
+                                tag, m_tagBuffer, &n);
     return v ? CString(v, n) : CString();
 }
 

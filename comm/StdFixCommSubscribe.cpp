@@ -25,7 +25,10 @@ CSyncLock& ResubscribeThreadLock()
 HANDLE g_resubscribeThread = nullptr;
 bool g_resubscribeStarted = false;
 
-void TraceMessage(const char* text) { TraceLog("Message", "", text, -1); }
+void TraceMessage(const char* text)
+{
+    TraceLog("Message", "", text, -1);
+}
 
 HANDLE StartThread(unsigned (*body)(void*), void* argument)
 {
@@ -283,6 +286,12 @@ bool CStdFixComm::Reconnect()
     }
     if (!opened)
         return false;
+    // A TLS link needs its session again before the login can run.
+    if (m_tlsOn && !InitSsl())
+    {
+        CloseSocket();
+        return false;
+    }
     snprintf(text, sizeof text, "成功重连服务器(%s)(ThrId=%u)(Ptr=%lu).", host.c_str(),
              (unsigned)GetCurrentThreadId(), (unsigned long)(uintptr_t)this);
     TraceLogWrite("Message", "", text, (int)strlen(text));

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <openssl/ssl.h>
+
 namespace sim
 {
 namespace
@@ -17,7 +19,10 @@ namespace
 // Compressed answers may not exceed this many bytes of pieces in all.
 constexpr size_t kMaxCompressedPieces = 32812;
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 std::vector<std::string> SplitRecord(const std::string& text)
 {
@@ -43,7 +48,11 @@ SimServer::SimServer()
     RegisterTestFunctions(*this);
 }
 
-SimServer::~SimServer() { Stop(); }
+SimServer::~SimServer()
+{
+    Stop();
+    SSL_CTX_free((SSL_CTX*)m_tlsContext);
+}
 
 void SimServer::SetKey(std::unique_ptr<RsaKeyPair> key)
 {
@@ -227,16 +236,21 @@ void SimServer::ClearRequests()
 bool SimServer::WaitForRequests(const std::string& function, size_t n, int ms)
 {
     std::unique_lock<std::mutex> g(m_mutex);
-    return m_cv.wait_for(g, std::chrono::milliseconds(ms), [&] {
-        size_t seen = 0;
-        for (auto& r : m_requests)
-            if (r.function == function)
-                ++seen;
-        return seen >= n;
-    });
+    return m_cv.wait_for(g, std::chrono::milliseconds(ms),
+                         [&]
+                         {
+                             size_t seen = 0;
+                             for (auto& r : m_requests)
+                                 if (r.function == function)
+                                     ++seen;
+                             return seen >= n;
+                         });
 }
 
-void SimServer::SessionEnded(Session*) { m_cv.notify_all(); }
+void SimServer::SessionEnded(Session*)
+{
+    m_cv.notify_all();
+}
 
 // ---------------------------------------------------------------- session
 
@@ -246,6 +260,7 @@ Session::~Session()
 {
     Drop();
     Join();
+    SSL_free((SSL*)m_ssl);
     close(m_fd);
 }
 
@@ -283,7 +298,8 @@ bool Session::ReadExact(std::string& buf, size_t n)
     size_t got = 0;
     while (got < n)
     {
-        ssize_t r = recv(m_fd, buf.data() + got, n - got, 0);
+        ssize_t r = m_ssl ? SSL_read((SSL*)m_ssl, buf.data() + got, (int)(n - got))
+                          : recv(m_fd, buf.data() + got, n - got, 0);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -296,6 +312,18 @@ bool Session::ReadExact(std::string& buf, size_t n)
 void Session::ReadLoop()
 {
     std::string head, rest;
+    if (m_server.TlsContext())
+    {
+        SSL* ssl = SSL_new((SSL_CTX*)m_server.TlsContext());
+        SSL_set_fd(ssl, m_fd);
+        if (SSL_accept(ssl) != 1)
+        {
+            SSL_free(ssl);
+            m_stop = true;
+        }
+        else
+            m_ssl = ssl;
+    }
     while (!m_stop)
     {
         if (!ReadExact(head, kHeaderSize))
@@ -325,7 +353,7 @@ void Session::ReadLoop()
         m_server.Record(r);
         if (r.function == "9" || r.function == "8")
             HandleHandshake(r);
-        else
+        else if (!HandleFurtherHandshake(r))
             HandleRequest(r);
     }
     m_stop = true;
@@ -439,7 +467,8 @@ bool Session::SendRaw(const std::string& bytes)
     size_t sent = 0;
     while (sent < bytes.size())
     {
-        ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        ssize_t n = m_ssl ? SSL_write((SSL*)m_ssl, bytes.data() + sent, (int)(bytes.size() - sent))
+                          : send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -480,8 +509,8 @@ void Session::SendAnswer(const Request& r, Reply& reply)
             h.bodyFlags |= kBodyCompact;
         if (i + 1 == reply.rows.size())
             h.msgFlags |= kMsgLast;
-        std::string body = (reply.compact && i > 0) ? reply.rows[i].CompactBody()
-                                                    : reply.rows[i].Body();
+        std::string body =
+            (reply.compact && i > 0) ? reply.rows[i].CompactBody() : reply.rows[i].Body();
         packets.emplace_back(h, body);
     }
     if (packets.empty())
@@ -573,30 +602,32 @@ void Session::StartPushes(const std::string& subscriptionId, int count, int ever
 {
     auto p = std::make_unique<Pusher>();
     Pusher* raw = p.get();
-    raw->thread = std::thread([this, raw, subscriptionId, count, everyMs, make, endByServer] {
-        for (int i = 0; i < count && !raw->cancel && !m_stop; ++i)
+    raw->thread = std::thread(
+        [this, raw, subscriptionId, count, everyMs, make, endByServer]
         {
-            for (int waited = 0; waited < everyMs && !raw->cancel && !m_stop; waited += 5)
-                SleepMs(5);
-            if (raw->cancel || m_stop)
-                return;
-            Items items = make(i);
-            items.Add(384, subscriptionId);
-            Header h;
-            h.id = m_pushId++;
-            h.kind = kKindPush;
-            if (!SendPacket(h, items.Body()))
-                return;
-        }
-        if (endByServer && !raw->cancel && !m_stop)
-        {
-            Header h;
-            h.id = m_pushId++;
-            h.kind = kKindPush;
-            h.msgFlags = kMsgControl;
-            SendPacket(h, Items().Add(35, 14).Add(384, subscriptionId).Body());
-        }
-    });
+            for (int i = 0; i < count && !raw->cancel && !m_stop; ++i)
+            {
+                for (int waited = 0; waited < everyMs && !raw->cancel && !m_stop; waited += 5)
+                    SleepMs(5);
+                if (raw->cancel || m_stop)
+                    return;
+                Items items = make(i);
+                items.Add(384, subscriptionId);
+                Header h;
+                h.id = m_pushId++;
+                h.kind = kKindPush;
+                if (!SendPacket(h, items.Body()))
+                    return;
+            }
+            if (endByServer && !raw->cancel && !m_stop)
+            {
+                Header h;
+                h.id = m_pushId++;
+                h.kind = kKindPush;
+                h.msgFlags = kMsgControl;
+                SendPacket(h, Items().Add(35, 14).Add(384, subscriptionId).Body());
+            }
+        });
     std::unique_ptr<Pusher> old;
     {
         std::lock_guard<std::mutex> g(m_pushMutex);

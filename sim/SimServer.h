@@ -62,14 +62,14 @@ using Handler = std::function<void(Session&, const Request&, Reply&)>;
 // Faults on command. Each one-shot fault applies to the next answer only.
 struct Faults
 {
-    int closeAfterPackets = -1;     // drop the link after this many packets of the next answer
-    bool stall = false;             // read requests, answer nothing
-    int badLength = -1;             // next answer's length field (e.g. 5 or 5000)
-    bool truncate = false;          // next answer: half a packet, then drop the link
-    size_t garbage = 0;             // next answer: this many random bytes instead
+    int closeAfterPackets = -1;       // drop the link after this many packets of the next answer
+    bool stall = false;               // read requests, answer nothing
+    int badLength = -1;               // next answer's length field (e.g. 5 or 5000)
+    bool truncate = false;            // next answer: half a packet, then drop the link
+    size_t garbage = 0;               // next answer: this many random bytes instead
     bool oversizedCompressed = false; // next compressed answer: pieces beyond the limit
-    std::string refuseHandshake;    // refuse the first handshake exchange with this text
-    std::string refuseLogin;        // refuse the second handshake exchange with this text
+    std::string refuseHandshake;      // refuse the first handshake exchange with this text
+    std::string refuseLogin;          // refuse the second handshake exchange with this text
 };
 
 struct HandshakeRecord
@@ -94,6 +94,22 @@ public:
     void SetCredentials(const std::string& user, const std::string& password);
     // Whether answers go out enciphered with the session key (default true).
     void SetEncipherAnswers(bool on) { m_encipher = on; }
+
+    // TLS on every accepted link from now on: the server side of OpenSSL
+    // with this certificate and key (PEM files). A client certificate is
+    // asked for and verified against caFile when it is given. While TLS is
+    // on, answers are written by the reader thread only (no pushes).
+    bool SetTls(const std::string& certFile, const std::string& keyFile,
+                const std::string& caFile = "");
+    void* TlsContext() const { return m_tlsContext; }
+    // The rows of the server-list query (function 20): address and number;
+    // a non-empty error text answers with an error row instead.
+    void SetServerList(const std::vector<std::pair<std::string, int>>& rows,
+                       const std::string& error = "");
+    std::vector<std::pair<std::string, int>> ServerList(std::string& error);
+    // The last TLS-mode login record (function 27), split at '|'.
+    std::vector<std::string> LastLogin();
+    void RecordLogin(const std::vector<std::string>& fields);
 
     // Listens on 127.0.0.1:port (0 picks a free port); returns the port or 0.
     int Start(int port = 0);
@@ -144,6 +160,10 @@ private:
     std::vector<Request> m_requests;
     HandshakeRecord m_lastHandshake;
     std::atomic<int> m_connections{0};
+    void* m_tlsContext = nullptr; // SSL_CTX
+    std::vector<std::pair<std::string, int>> m_serverList;
+    std::string m_serverListError;
+    std::vector<std::string> m_lastLogin;
 };
 
 // One client link: its socket, its reader thread, its session key and its
@@ -180,11 +200,15 @@ private:
     void ReadLoop();
     bool ReadExact(std::string& buf, size_t n);
     void HandleHandshake(const Request& r);
+    // Functions 20, 25, 26, 27, 100, 101 (SimHandshakes.cpp); false when
+    // the function is none of them.
+    bool HandleFurtherHandshake(const Request& r);
     void HandleRequest(const Request& r);
     void SendAnswer(const Request& r, Reply& reply);
 
     SimServer& m_server;
     int m_fd;
+    void* m_ssl = nullptr; // SSL when the server runs TLS
     std::thread m_reader;
     std::mutex m_sendMutex;
     std::atomic<bool> m_ended{false};
