@@ -2,7 +2,15 @@
 // the TLS set-up of the loopback server.
 #include <csignal>
 
+#include <ctime>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/ssl.h>
+
+#include <memory>
 
 #include "sim/SimServer.h"
 
@@ -28,7 +36,90 @@ std::vector<std::string> SplitBars(const std::string& text)
         }
     return out;
 }
+// PKCS#1 v1.5 with the key in pieces (110 bytes in, one key-sized block out
+// each) or back; false on any failure.
+bool RsaPieces(EVP_PKEY* key, bool encrypt, const std::string& in, std::string& out)
+{
+    out.clear();
+    size_t block = (size_t)EVP_PKEY_get_size(key);
+    size_t step = encrypt ? 110 : block;
+    if (in.empty() || (!encrypt && in.size() % block != 0))
+        return false;
+    for (size_t at = 0; at < in.size(); at += step)
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+        size_t n = std::min(step, in.size() - at), size = block;
+        std::string piece(block, '\0');
+        bool ok = ctx && (encrypt ? EVP_PKEY_encrypt_init(ctx) : EVP_PKEY_decrypt_init(ctx)) == 1 &&
+                  EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+                  (encrypt ? EVP_PKEY_encrypt(ctx, (unsigned char*)piece.data(), &size,
+                                              (const unsigned char*)in.data() + at, n)
+                           : EVP_PKEY_decrypt(ctx, (unsigned char*)piece.data(), &size,
+                                              (const unsigned char*)in.data() + at, n)) == 1;
+        EVP_PKEY_CTX_free(ctx);
+        if (!ok)
+            return false;
+        out.append(piece.data(), size);
+    }
+    return true;
+}
+
+EVP_PKEY* PublicKeyOfPem(const std::string& pem)
+{
+    BIO* bio = BIO_new_mem_buf(pem.data(), (int)pem.size());
+    X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    EVP_PKEY* key = x ? X509_get_pubkey(x) : nullptr;
+    X509_free(x);
+    return key;
+}
+
+EVP_PKEY* PrivateKeyOfPem(const std::string& pem)
+{
+    BIO* bio = BIO_new_mem_buf(pem.data(), (int)pem.size());
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return key;
+}
+
+std::string DecodeBase64(const std::string& text)
+{
+    std::string out(text.size(), '\0');
+    int n = EVP_DecodeBlock((unsigned char*)out.data(), (const unsigned char*)text.data(),
+                            (int)text.size());
+    if (n < 0)
+        return "";
+    size_t pads = 0;
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
+        ++pads;
+    out.resize((size_t)n - pads);
+    return out;
+}
+
+// The SHA-1 RSA signature (base64) of data checks against key.
+bool VerifySha1(EVP_PKEY* key, const std::string& data, const std::string& signature64)
+{
+    std::string signature = DecodeBase64(signature64);
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    bool ok = md && EVP_DigestVerifyInit(md, nullptr, EVP_sha1(), nullptr, key) == 1 &&
+              EVP_DigestVerify(md, (const unsigned char*)signature.data(), signature.size(),
+                               (const unsigned char*)data.data(), data.size()) == 1;
+    EVP_MD_CTX_free(md);
+    return ok;
+}
 } // namespace
+
+void SimServer::SetCertificateSide(const CertificateSide& side)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_certificateSide = side;
+}
+
+SimServer::CertificateSide SimServer::GetCertificateSide()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_certificateSide;
+}
 
 bool SimServer::SetTls(const std::string& certFile, const std::string& keyFile,
                        const std::string& caFile)
@@ -117,6 +208,67 @@ bool Session::HandleFurtherHandshake(const Request& r)
         if (refusal.empty())
         {
             m_authenticated = true; // the TLS session itself protects the link
+            ++m_server.m_handshakes;
+        }
+        return true;
+    }
+    if (r.function == "25" || r.function == "26")
+    {
+        SimServer::CertificateSide side = m_server.GetCertificateSide();
+        auto refuse = [&](const std::string& text)
+        {
+            reply.Row(Items().Add(507, -1).Add(240, -1).Add(241, text));
+            SendAnswer(r, reply);
+            return true;
+        };
+        if (r.function == "25")
+            m_clientPem = r.items.Get(96);
+        EVP_PKEY* client = PublicKeyOfPem(m_clientPem);
+        std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> clientHolder(client, EVP_PKEY_free);
+        if (!client)
+            return refuse("客户端证书错误");
+        if (r.function == "25")
+        {
+            if (!VerifySha1(client, r.items.Get(394), r.items.Get(393)))
+                return refuse("签名验证失败");
+            std::string text = std::to_string((long)time(nullptr) + side.clockOffset) + "|x|" +
+                               std::to_string(side.allowedDifference) +
+                               (side.omitSemicolon ? "" : ";") + side.certificatePem;
+            std::string raw;
+            if (!RsaPieces(client, true, text, raw))
+                return refuse("加密失败");
+            reply.Row(Items().Add(507, 1).Add(240, 1).AddRaw(raw));
+            SendAnswer(r, reply);
+            return true;
+        }
+        if (!VerifySha1(client, r.items.Get(96), r.items.Get(393)))
+            return refuse("签名验证失败");
+        EVP_PKEY* own = PrivateKeyOfPem(side.keyPem);
+        std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> ownHolder(own, EVP_PKEY_free);
+        std::string plain;
+        if (!own || !RsaPieces(own, false, r.items.Get(96), plain))
+            return refuse("认证数据错误");
+        std::vector<std::string> f = SplitBars(plain);
+        m_server.RecordLogin(f);
+        if (f.size() != 12 || f[0] != kClientTagA || f[4] != "rc4" || f[9].size() != 16 ||
+            f[10] != kClientTagB || f[11] != kClientTagC)
+            return refuse("认证数据错误");
+        if (!m_server.CheckCredentials(f[6], f[7]))
+            return refuse("通信认证失败");
+        std::string key = RandomHex(4);
+        std::string answer;
+        const std::string values[] = {"1", "2", "3", "4", side.cipherName, key, "7", "8"};
+        for (int i = 0; i < side.answerFields && i < 8; ++i)
+            answer += values[i] + "|";
+        std::string raw;
+        if (!RsaPieces(client, true, answer, raw))
+            return refuse("加密失败");
+        reply.Row(Items().Add(507, 1).Add(240, 1).AddRaw(raw));
+        SendAnswer(r, reply);
+        if (side.answerFields >= 7)
+        {
+            m_key = key;
+            m_authenticated = true;
             ++m_server.m_handshakes;
         }
         return true;

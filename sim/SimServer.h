@@ -107,6 +107,19 @@ public:
     void SetServerList(const std::vector<std::pair<std::string, int>>& rows,
                        const std::string& error = "");
     std::vector<std::pair<std::string, int>> ServerList(std::string& error);
+    // The server side of the certificate handshake (functions 25, 26).
+    struct CertificateSide
+    {
+        std::string certificatePem; // sent to the client after the ';'
+        std::string keyPem;         // its private key, deciphers function 26
+        long allowedDifference = 0; // field 3 of the function-25 answer
+        long clockOffset = 0;       // added to the server's time in field 1
+        bool omitSemicolon = false; // a function-25 answer without ';'
+        int answerFields = 7;       // fields of the function-26 answer
+        std::string cipherName = "Std";
+    };
+    void SetCertificateSide(const CertificateSide& side);
+    CertificateSide GetCertificateSide();
     // The last TLS-mode login record (function 27), split at '|'.
     std::vector<std::string> LastLogin();
     void RecordLogin(const std::vector<std::string>& fields);
@@ -164,6 +177,7 @@ private:
     std::vector<std::pair<std::string, int>> m_serverList;
     std::string m_serverListError;
     std::vector<std::string> m_lastLogin;
+    CertificateSide m_certificateSide;
 };
 
 // One client link: its socket, its reader thread, its session key and its
@@ -208,7 +222,8 @@ private:
 
     SimServer& m_server;
     int m_fd;
-    void* m_ssl = nullptr; // SSL when the server runs TLS
+    void* m_ssl = nullptr;   // SSL when the server runs TLS
+    std::string m_clientPem; // the client certificate of function 25
     std::thread m_reader;
     std::mutex m_sendMutex;
     std::atomic<bool> m_ended{false};

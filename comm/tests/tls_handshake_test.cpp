@@ -33,6 +33,7 @@ struct Pki
         o.ca = true;
         X509* ca = testcert::MakeCertificate(caKey, o);
         testcert::WritePem(CaFile(), ca);
+        testcert::WriteKeyPem(dir.file("ca.key"), caKey);
 
         EVP_PKEY* serverKey = testcert::MakeKey();
         o = {};
@@ -264,4 +265,169 @@ TEST_F(ServerListTest, SecureSessionNeedsTheOutsideLibrary)
     EXPECT_FALSE(comm.Connect(address.c_str()));
     EXPECT_NE(comm.GetLastErrorTextOfSocket().find("VIVEV.dll"), std::string::npos)
         << comm.GetLastErrorTextOfSocket();
+}
+
+namespace
+{
+std::string ReadText(const std::string& file)
+{
+    FILE* f = fopen(file.c_str(), "rb");
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while (f && (n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    if (f)
+        fclose(f);
+    return text;
+}
+
+// A server certificate signed by the shared CA, with its own kind and
+// validity, as PEM text.
+std::string SignedServerPem(const testcert::Options& o)
+{
+    Pki& pki = SharedPki();
+    BIO* bio = BIO_new_file(pki.dir.file("ca.key").c_str(), "rb");
+    EVP_PKEY* caKey = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    bio = BIO_new_file(pki.CaFile().c_str(), "rb");
+    X509* ca = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    bio = BIO_new_file(pki.dir.file("server.key").c_str(), "rb");
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    X509* x = testcert::MakeCertificate(key, o, ca, caKey);
+    std::string pem = testcert::PemText(x);
+    X509_free(x);
+    X509_free(ca);
+    EVP_PKEY_free(key);
+    EVP_PKEY_free(caKey);
+    return pem;
+}
+
+class CertificateHandshakeTest : public ServerListTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerListTest::SetUp();
+        sim::RegisterTestFunctions(server);
+        side.certificatePem = ReadText(pki.dir.file("server.pem"));
+        side.keyPem = ReadText(pki.dir.file("server.key"));
+        comm.SetClientCertificate(pki.ClientFile("2").c_str(), kPassword);
+    }
+    bool ConnectWith(const sim::SimServer::CertificateSide& s)
+    {
+        server.SetCertificateSide(s);
+        return comm.Connect(address.c_str());
+    }
+    Pki& pki = SharedPki();
+    sim::SimServer::CertificateSide side;
+};
+} // namespace
+
+TEST_F(CertificateHandshakeTest, AcceptedAndTheSessionIsEnciphered)
+{
+    side.allowedDifference = 60;
+    ASSERT_TRUE(ConnectWith(side)) << comm.GetLastErrorTextOfSocket();
+    std::vector<std::string> login = server.LastLogin();
+    ASSERT_EQ(login.size(), 12u);
+    EXPECT_EQ(login[6], "quembly");
+    EXPECT_EQ(login[4], "rc4");
+    EXPECT_EQ(comm.Session().cipherProposal, "rc4");
+    EXPECT_TRUE(comm.GetEncryptOutgoing());
+    CFixCall* call = comm.NewRequest();
+    call->SetFunction(990001);
+    call->SetString(1, "over the session key");
+    ASSERT_TRUE(call->SendAndGetNext());
+    EXPECT_EQ(std::string(call->GetString(1)), "over the session key");
+    call->Release();
+    // The request went out enciphered.
+    auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().header.bodyFlags & 0x01, 0x01);
+}
+
+TEST_F(CertificateHandshakeTest, Refusals)
+{
+    testcert::Options kind1;
+    kind1.cn = "127.0.0.1";
+    kind1.comment = "1";
+    testcert::Options expired;
+    expired.cn = "127.0.0.1";
+    expired.comment = "3";
+    expired.fromSeconds = -400L * 86400;
+    expired.toSeconds = -86400;
+    testcert::Options notYet = expired;
+    notYet.fromSeconds = 86400;
+    notYet.toSeconds = 400L * 86400;
+    testcert::Options issuerWord = expired;
+    issuerWord.comment = kIssuerWord;
+    issuerWord.fromSeconds = -3600;
+    issuerWord.toSeconds = 86400 * 365;
+    EVP_PKEY* strangerKey = testcert::MakeKey();
+    testcert::Options strangerOptions = issuerWord;
+    strangerOptions.cn = "Sim Test CA"; // the CA's name, but not its key
+    X509* stranger = testcert::MakeCertificate(strangerKey, strangerOptions);
+    std::string strangerPem = testcert::PemText(stranger);
+    X509_free(stranger);
+    EVP_PKEY_free(strangerKey);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(sim::SimServer::CertificateSide&)> change;
+        bool ok;
+        std::string text;
+    } cases[] = {
+        {"no ';'", [](auto& s) { s.omitSemicolon = true; }, false, "通信认证失败,数据非法!"},
+        {"server clock ahead",
+         [](auto& s)
+         {
+             s.allowedDifference = 30;
+             s.clockOffset = 300;
+         },
+         false, "通信认证时,时间差校验错误!"},
+        {"server clock behind",
+         [](auto& s)
+         {
+             s.allowedDifference = 30;
+             s.clockOffset = -300;
+         },
+         false, "通信认证时,时间差校验错误!"},
+        {"allowance 0 switches the check off",
+         [](auto& s)
+         {
+             s.allowedDifference = 0;
+             s.clockOffset = 100000;
+         },
+         true, ""},
+        {"six answer fields", [](auto& s) { s.answerFields = 6; }, false, "握手认证2应答数据不全"},
+        {"no such cipher", [](auto& s) { s.cipherName = "NoSuchCipher"; }, false, ""},
+        {"server certificate of kind 1",
+         [&](auto& s) { s.certificatePem = SignedServerPem(kind1); }, false,
+         "服务器证书类型不正确!"},
+        {"server certificate with the issuer word",
+         [&](auto& s) { s.certificatePem = SignedServerPem(issuerWord); }, true, ""},
+        {"expired server certificate",
+         [&](auto& s) { s.certificatePem = SignedServerPem(expired); }, false, "证书已经过期"},
+        {"server certificate not valid yet",
+         [&](auto& s) { s.certificatePem = SignedServerPem(notYet); }, false, "证书未到使用开始期"},
+        {"signed by a stranger", [&](auto& s) { s.certificatePem = strangerPem; }, false,
+         "服务器证书签名验证失败"},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sim::SimServer::CertificateSide s = side;
+        c.change(s);
+        EXPECT_EQ(ConnectWith(s), c.ok) << comm.GetLastErrorTextOfSocket();
+        if (!c.ok)
+        {
+            EXPECT_EQ(comm.GetLastErrorTextOfSocket().rfind(c.text, 0), 0u)
+                << comm.GetLastErrorTextOfSocket();
+            EXPECT_TRUE(comm.IsOffline());
+        }
+        comm.Close();
+    }
 }
