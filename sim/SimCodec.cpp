@@ -39,7 +39,10 @@ Items& Items::Add(int tag, std::string_view value)
     return *this;
 }
 
-Items& Items::Add(int tag, long long value) { return Add(tag, std::to_string(value)); }
+Items& Items::Add(int tag, long long value)
+{
+    return Add(tag, std::to_string(value));
+}
 
 Items& Items::AddRaw(std::string_view bytes)
 {

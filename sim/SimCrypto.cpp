@@ -99,7 +99,10 @@ std::unique_ptr<RsaKeyPair> RsaKeyPair::LoadPem(const std::string& path)
     return std::unique_ptr<RsaKeyPair>(new RsaKeyPair(key));
 }
 
-RsaKeyPair::~RsaKeyPair() { EVP_PKEY_free(m_key); }
+RsaKeyPair::~RsaKeyPair()
+{
+    EVP_PKEY_free(m_key);
+}
 
 bool RsaKeyPair::SavePem(const std::string& path) const
 {
@@ -157,10 +160,11 @@ std::string RsaKeyPair::EncryptHex(std::string_view text) const
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(m_key, nullptr);
     unsigned char out[256];
     size_t outLen = sizeof out;
-    bool ok = ctx && EVP_PKEY_encrypt_init(ctx) > 0 &&
-              EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
-              EVP_PKEY_encrypt(ctx, out, &outLen, reinterpret_cast<const unsigned char*>(text.data()),
-                               text.size()) > 0;
+    bool ok =
+        ctx && EVP_PKEY_encrypt_init(ctx) > 0 &&
+        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
+        EVP_PKEY_encrypt(ctx, out, &outLen, reinterpret_cast<const unsigned char*>(text.data()),
+                         text.size()) > 0;
     EVP_PKEY_CTX_free(ctx);
     return ok ? ToHex(out, outLen, false) : std::string();
 }

@@ -56,39 +56,42 @@ void Subscribe(Session& s, const Request& r, Reply& reply, int count, bool endBy
 
 void RegisterTestFunctions(SimServer& server)
 {
-    server.Register("990001", [](Session&, const Request& r, Reply& reply) {
-        reply.Row(EchoRow(r));
-    });
+    server.Register("990001",
+                    [](Session&, const Request& r, Reply& reply) { reply.Row(EchoRow(r)); });
     server.Register("990002", [](Session&, const Request& r, Reply& reply) { Rows(r, reply, 3); });
-    server.Register("990003", [](Session&, const Request& r, Reply& reply) {
-        Rows(r, reply, 3);
-        reply.Compact();
-    });
-    server.Register("990004", [](Session&, const Request& r, Reply& reply) {
-        Rows(r, reply, 50);
-        reply.Compress((size_t)r.items.GetLong(2, 256));
-    });
-    server.Register("990005", [](Session&, const Request& r, Reply& reply) {
-        reply.Error((int)r.items.GetLong(1, -1), "测试错误");
-    });
-    server.Register("990006", [](Session& s, const Request& r, Reply& reply) {
-        Subscribe(s, r, reply, 1000000, false);
-    });
-    server.Register("990007", [](Session& s, const Request& r, Reply& reply) {
-        Subscribe(s, r, reply, 2, true);
-    });
-    server.Register("990008", [](Session&, const Request& r, Reply& reply) {
-        reply.DelayMs((int)r.items.GetLong(1, 2000));
-        reply.Row(EchoRow(r));
-    });
-    server.Register("990009", [](Session&, const Request&, Reply& reply) {
-        reply.Row(Items().Add(507, -1).Add(508, "订阅失败"));
-    });
-    server.Register("990010", [](Session& s, const Request& r, Reply& reply) {
-        reply.Row(Items().Add(507, 1));
-        long long n = r.items.GetLong(1, 1);
-        for (long long i = 0; i < n; ++i)
-            s.SendGlobalPush(Items().Add(1, i));
-    });
+    server.Register("990003",
+                    [](Session&, const Request& r, Reply& reply)
+                    {
+                        Rows(r, reply, 3);
+                        reply.Compact();
+                    });
+    server.Register("990004",
+                    [](Session&, const Request& r, Reply& reply)
+                    {
+                        Rows(r, reply, 50);
+                        reply.Compress((size_t)r.items.GetLong(2, 256));
+                    });
+    server.Register("990005", [](Session&, const Request& r, Reply& reply)
+                    { reply.Error((int)r.items.GetLong(1, -1), "测试错误"); });
+    server.Register("990006", [](Session& s, const Request& r, Reply& reply)
+                    { Subscribe(s, r, reply, 1000000, false); });
+    server.Register("990007", [](Session& s, const Request& r, Reply& reply)
+                    { Subscribe(s, r, reply, 2, true); });
+    server.Register("990008",
+                    [](Session&, const Request& r, Reply& reply)
+                    {
+                        reply.DelayMs((int)r.items.GetLong(1, 2000));
+                        reply.Row(EchoRow(r));
+                    });
+    server.Register("990009", [](Session&, const Request&, Reply& reply)
+                    { reply.Row(Items().Add(507, -1).Add(508, "订阅失败")); });
+    server.Register("990010",
+                    [](Session& s, const Request& r, Reply& reply)
+                    {
+                        reply.Row(Items().Add(507, 1));
+                        long long n = r.items.GetLong(1, 1);
+                        for (long long i = 0; i < n; ++i)
+                            s.SendGlobalPush(Items().Add(1, i));
+                    });
 }
 } // namespace sim

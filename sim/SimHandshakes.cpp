@@ -2,6 +2,7 @@
 // the TLS set-up of the loopback server.
 #include <csignal>
 
+#include <cstdio>
 #include <ctime>
 
 #include <openssl/bio.h>
@@ -107,7 +108,38 @@ bool VerifySha1(EVP_PKEY* key, const std::string& data, const std::string& signa
     EVP_MD_CTX_free(md);
     return ok;
 }
+// The secure session's algorithms, as the outside library of the tests
+// makes them.
+const char kOwnKey[] = "vivev-own-key";
+
+std::string Fnv(const std::string& key, const std::string& text)
+{
+    unsigned long long h = 1469598103934665603ULL;
+    for (char c : key + ";" + text)
+        h = (h ^ (unsigned char)c) * 1099511628211ULL;
+    char out[17];
+    snprintf(out, sizeof out, "%016llx", h);
+    return out;
+}
+
+std::string XorHex(const std::string& text, const std::string& key)
+{
+    std::string out;
+    char two[3];
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        snprintf(two, sizeof two, "%02x", (unsigned char)(text[i] ^ key[i % key.size()]));
+        out += two;
+    }
+    return out;
+}
 } // namespace
+
+void XorCycle(std::string& body, const std::string& key)
+{
+    for (size_t i = 0; i < body.size() && !key.empty(); ++i)
+        body[i] ^= key[i % key.size()];
+}
 
 void SimServer::SetCertificateSide(const CertificateSide& side)
 {
@@ -210,6 +242,41 @@ bool Session::HandleFurtherHandshake(const Request& r)
             m_authenticated = true; // the TLS session itself protects the link
             ++m_server.m_handshakes;
         }
+        return true;
+    }
+    if (r.function == "100")
+    {
+        const std::string user = r.items.Get(4), publicKey = r.items.Get(1);
+        if (publicKey.empty() || r.items.Get(2) != Fnv(kOwnKey, user + ";" + publicKey))
+        {
+            reply.Error(-1, "安全会话签名错误");
+            SendAnswer(r, reply);
+            return true;
+        }
+        std::string key = RandomHex(8);
+        reply.Row(Items().Add(507, 1).Add(3, XorHex(key, publicKey)).Add(2, Fnv(kOwnKey, key)));
+        SendAnswer(r, reply);
+        // Function 101 comes enciphered under the new key.
+        m_key = key;
+        m_swCipher = true;
+        return true;
+    }
+    if (r.function == "101")
+    {
+        Faults faults = m_server.GetFaults();
+        if (!m_swCipher || !m_server.CheckCredentials(r.items.Get(4), r.items.Get(5)))
+            reply.Error(-1, "通信认证失败");
+        else if (!faults.refuseLogin.empty())
+            reply.Error(-1, faults.refuseLogin);
+        else if (r.items.Get(6).rfind("swrsa:", 0) != 0)
+            reply.Error(-1, "密钥信息错误");
+        else
+        {
+            reply.Row(Items().Add(507, 1));
+            m_authenticated = true;
+            ++m_server.m_handshakes;
+        }
+        SendAnswer(r, reply);
         return true;
     }
     if (r.function == "25" || r.function == "26")

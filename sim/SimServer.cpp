@@ -340,7 +340,10 @@ void Session::ReadLoop()
         {
             if (m_key.empty())
                 break; // enciphered before any key was agreed
-            XorStd(rest, 0, m_key);
+            if (m_swCipher)
+                XorCycle(rest, m_key);
+            else
+                XorStd(rest, 0, m_key);
         }
         if (!ParseItems(rest, r.items))
         {
@@ -482,7 +485,10 @@ bool Session::SendPacket(Header h, std::string body, bool mayEncipher)
 {
     if (mayEncipher && !m_key.empty() && m_server.Encipher())
     {
-        XorStd(body, 0, m_key);
+        if (m_swCipher)
+            XorCycle(body, m_key);
+        else
+            XorStd(body, 0, m_key);
         h.bodyFlags |= kBodyEnciphered;
     }
     return SendRaw(MakePacket(h, body));

@@ -224,6 +224,9 @@ private:
     int m_fd;
     void* m_ssl = nullptr;   // SSL when the server runs TLS
     std::string m_clientPem; // the client certificate of function 25
+    // The session key belongs to the secure session's "SW_ALG34" (plain
+    // cycling XOR of the body) instead of "Std".
+    std::atomic<bool> m_swCipher{false};
     std::thread m_reader;
     std::mutex m_sendMutex;
     std::atomic<bool> m_ended{false};
@@ -241,6 +244,9 @@ private:
     std::mutex m_pushMutex;
     std::map<std::string, std::unique_ptr<Pusher>> m_pushers;
 };
+
+// The body cipher of the secure session: XOR with the key, cycling.
+void XorCycle(std::string& body, const std::string& key);
 
 // The functions the communication tests use (9900xx); see SimFunctions.cpp.
 void RegisterTestFunctions(SimServer& server);

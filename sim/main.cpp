@@ -11,7 +11,10 @@
 #include "sim/SimServer.h"
 
 static volatile sig_atomic_t g_stop = 0;
-static void OnSignal(int) { g_stop = 1; }
+static void OnSignal(int)
+{
+    g_stop = 1;
+}
 
 int main(int argc, char** argv)
 {

@@ -259,14 +259,6 @@ TEST_F(ServerListTest, CertificateHandshakeRefusesAClientCertificateOfKind3)
     EXPECT_EQ(comm.GetLastErrorTextOfSocket().rfind("读取证书文件失败.分析错误", 0), 0u);
 }
 
-TEST_F(ServerListTest, SecureSessionNeedsTheOutsideLibrary)
-{
-    comm.SetEncryptMode(2);
-    EXPECT_FALSE(comm.Connect(address.c_str()));
-    EXPECT_NE(comm.GetLastErrorTextOfSocket().find("VIVEV.dll"), std::string::npos)
-        << comm.GetLastErrorTextOfSocket();
-}
-
 namespace
 {
 std::string ReadText(const std::string& file)
