@@ -119,7 +119,9 @@ TEST(Certificates, ValidityBothWaysAndTheThirtyDayWarning)
         }
         ASSERT_EQ(g_reports.size(), c.warns ? 1u : 0u);
         if (c.warns)
+        {
             EXPECT_EQ(g_reports[0].rfind("证书有效期不足30天", 0), 0u);
+        }
         X509_free(x);
     }
     SetReportCallback(nullptr);
@@ -153,9 +155,13 @@ TEST(Certificates, LoadFromMemoryAndFilesInBothEncodings)
         EXPECT_EQ(LoadCertificateFromMemory(c.bytes, c.length, &encoding, &back, error), c.ok != 0);
         EXPECT_EQ(encoding, c.after);
         if (c.ok)
+        {
             EXPECT_EQ(X509_cmp(back, x), 0);
+        }
         else
+        {
             EXPECT_FALSE(error.empty());
+        }
         X509_free(back);
     }
     TempDir dir;
