@@ -4,7 +4,7 @@
 
 #include "platform/ui/Afx.h"
 
-HINSTANCE ControlsModule();
+AFX_EXT_API HINSTANCE ControlsModule();
 
 // Makes the library's module the framework's resource source for as long as
 // it lives, and puts the previous source back.

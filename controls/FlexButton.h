@@ -35,6 +35,8 @@ public:
     void SetToolTipText(const char* text, BOOL activate);
     DWORD GetFlexState() const { return m_dwState; }
     HIMAGELIST GetFrameTemplate() const { return m_hFrame; }
+    // The checked bit as BM_SETCHECK sets it, for a button without a window.
+    void OnSetCheckForTest(int check) { check ? m_dwState |= FLEXBTN_CHECKED : m_dwState &= ~(DWORD)FLEXBTN_CHECKED; }
 
     // The shared frame templates of bitmaps 100 and 101 (made on first use).
     static HIMAGELIST SharedFrameTemplate(int index);
