@@ -69,3 +69,25 @@ TEST_F(SecureSessionTest, RefusedLoginKeepsTheServersText)
         EXPECT_TRUE(comm.IsOffline());
     }
 }
+
+TEST(OutsideCryptoLibrary, RegistersItsAlgorithmsOrIsRefusedWithoutBothExports)
+{
+    CCryptoRegistry registry;
+    // Lacking QoCrypto: freed again, nothing registered.
+    EXPECT_FALSE(registry.LoadCryptoLibrary("testcrypto_nocrypto.so"));
+    EXPECT_FALSE(registry.IsLibraryLoaded());
+    EXPECT_EQ(registry.CreateSymmetric("TestXor"), nullptr);
+    // The secure session's library: both exports, its own algorithms.
+    ASSERT_TRUE(registry.LoadCryptoLibrary("VIVEV.dll")) << registry.GetLastErrorText();
+    EXPECT_TRUE(registry.IsLibraryLoaded());
+    std::unique_ptr<CSymmetricAlgorithm> alg(registry.CreateSymmetric("SW_ALG34"));
+    ASSERT_TRUE(alg);
+    EXPECT_EQ(alg->GetId(), "SW_ALG34");
+    std::unique_ptr<CAsymmetricAlgorithm> rsa(registry.CreateAsymmetric("SWRSA", nullptr));
+    ASSERT_TRUE(rsa);
+    ASSERT_TRUE(rsa->GenerateKeyPair());
+    std::string hex, back;
+    ASSERT_TRUE(rsa->PublicEncrypt("session key", hex));
+    ASSERT_TRUE(rsa->PrivateDecrypt(hex, back));
+    EXPECT_EQ(back, "session key");
+}

@@ -2,7 +2,8 @@
 // symmetric "TestXor" (every body byte XOR 0x5A), a second "BF" (which the
 // registry must refuse), the lower-case "bf" and the asymmetric "TestRsa",
 // and counts how often its two exports are called. Built twice: with
-// TESTCRYPTO_NO_ENGINE it lacks QoEngine and is no crypto library.
+// TESTCRYPTO_NO_ENGINE it lacks QoEngine, with TESTCRYPTO_NO_CRYPTO it
+// lacks QoCrypto: either way it is no crypto library.
 #include "comm/CryptoLibrary.h"
 
 using namespace OrloComm;
@@ -69,6 +70,10 @@ CAsymmetricAlgorithm* MakeTestRsa(LPVOID argument, LPVOID)
 }
 } // namespace
 
+#ifdef TESTCRYPTO_NO_CRYPTO
+// The same function under a name the registry does not look for.
+#define QoCrypto QoCryptoMisnamed
+#endif
 QO_CRYPTO_EXPORT int QoCrypto(int version, QO_CRYPTO_LISTS* lists)
 {
     ++g_cryptoCalls;
