@@ -167,9 +167,10 @@ bool CStdFixComm::InitSsl()
     if (m_session->tlsMethod == 0 || !m_cipherList.empty())
         SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
     if (!m_cipherList.empty() && SSL_CTX_set_cipher_list(context, m_cipherList.c_str()) != 1)
-        // OpenSSL 3 refuses lists it has no cipher for (RC4-MD5 is one:
-        // RC4 and MD5 suites are below its security level and not built
-        // into its TLS); an empty list would leave nothing to agree on.
+        // OpenSSL refuses a list it has no suite for. Debian's OpenSSL 3
+        // has none for RC4-MD5, the list of mode 3: its TLS is built
+        // without the weak RC4 suites, so not even security level 0 brings
+        // it back. An empty list would leave nothing to agree on.
         return fail("初始化SSL连接失败!(" + GetSslErrorText() + ")(" + m_cipherList + ")");
     SSL_CTX_set_verify(context, m_session->tlsVerify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
 
