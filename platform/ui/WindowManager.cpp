@@ -350,6 +350,8 @@ void SyncWidgetGeometry(Wnd* w)
                 memcpy(img.scanLine(y), w->surface.constScanLine(y),
                        (size_t)std::min(img.width(), w->surface.width()) * 4);
         }
+        // A DC open on the window keeps pointing at this member, so it draws
+        // on the new pixels from now on.
         w->surface = img;
     }
 }
