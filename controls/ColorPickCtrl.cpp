@@ -39,7 +39,8 @@ void CColorPickCtrl::PreSubclassWindow()
     ::SetWindowLong(m_hWnd, GWL_STYLE, (LONG)style);
     ::SendMessage(m_hWnd, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < kItems; ++i) {
-        int k = (int)::SendMessage(m_hWnd, CB_ADDSTRING, 0, (LPARAM)kTable[i].name);
+        // Inserted at their place: the list order is the table's, sorted or not.
+        int k = (int)::SendMessage(m_hWnd, CB_INSERTSTRING, (WPARAM)i, (LPARAM)kTable[i].name);
         if (k >= 0)
             ::SendMessage(m_hWnd, CB_SETITEMDATA, (WPARAM)k, (LPARAM)kTable[i].color);
     }
