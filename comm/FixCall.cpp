@@ -652,20 +652,27 @@ BOOL CFixCall::AddAnswer(CIOBuffer* packet)
             CompactRecord(packet);
     }
     packet->AddRef();
-    CSyncLock::Scope lock(m_answerLock);
-    m_answers.Add(packet);
     const BYTE f = d[8];
-    if (!(f & FIX_MSG_NO_RECORD))
-        ++m_nRecordCount;
-    if (f & FIX_MSG_LAST)
     {
+        CSyncLock::Scope lock(m_answerLock);
+        m_answers.Add(packet);
+        if (!(f & FIX_MSG_NO_RECORD))
+            ++m_nRecordCount;
+        if (!(f & FIX_MSG_LAST))
+            return TRUE;
         // A closing packet is taken back off the count only when it was
         // counted: one flagged 0x10 as well was never counted.
         if ((f & FIX_MSG_CLOSING) && !(f & FIX_MSG_NO_RECORD) && m_nRecordCount > 0)
             --m_nRecordCount;
         m_bComplete = 1;
-        m_event.Set();
     }
+    // Signalled after the answer lock is left: the waiter, woken at once on
+    // another processor, takes that lock first thing and would otherwise
+    // sleep on it once more until this thread lets go. The waiter looks at
+    // the queue under the lock before every wait, so no answer is missed;
+    // the receive thread still holds its reference, so the object cannot
+    // be recycled before this.
+    m_event.Set();
     return TRUE;
 }
 
