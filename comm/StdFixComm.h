@@ -140,6 +140,11 @@ public:
     bool ParseAddress();
     void ClearPendingSends();
     CFixSessionState& Session() { return *m_session; }
+    // For tests and fuzzing only: takes over a connected stream socket (one
+    // end of a socketpair) as an authenticated link whose session cipher is
+    // the given one (owned from then on; null: none). Starts no thread: the
+    // caller reads with ReceiveAndDispatch or starts the receive thread.
+    void AdoptLink(SOCKET s, CSymmetricAlgorithm* sessionCipher);
 
     // --- receive thread, pushes, subscriptions ---
     bool ReceiveAndDispatch();

@@ -189,11 +189,16 @@ bool CStdFixComm::ReceiveAndDispatch()
     {
         try
         {
-            if (!call->AddZipBuf(body, bodyLength, (data[7] & FIX_BODY_ZIP_LAST) != 0))
-            {
-                // The caller wakes up with an incomplete answer (-108).
+            const bool taken =
+                call->AddZipBuf(body, bodyLength, (data[7] & FIX_BODY_ZIP_LAST) != 0) != FALSE;
+            // A piece that cannot be taken spoils the answer, and so does the
+            // answer's last packet when it was not the last piece (it has
+            // left the pending list: no later piece can reach it). Either
+            // way the caller learns so now (-108), not at the time-out.
+            if ((!taken || last) && !call->IsComplete())
+                call->CompleteWithError(FIXCALL_INCOMPLETE, "接收应答数据未完成!");
+            if (!taken)
                 call->GetAnswerEvent().Set();
-            }
         }
         catch (...)
         {
