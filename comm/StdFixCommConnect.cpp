@@ -331,14 +331,19 @@ bool CStdFixComm::Close()
     {
         // Closing the socket ends the thread's blocked read.
         CloseSocket();
+        bool ended = false;
         for (int waited = 0; waited < 5000; waited += 10)
         {
-            if (m_session->receiveStopped.load() || !IsRunning())
+            if ((ended = m_session->receiveStopped.load() || !IsRunning()))
                 break;
             Sleep(10);
         }
-        // A thread is never killed: it has been told to stop and is joined.
-        Stop(true);
+        // A thread is never killed. One that has ended is joined; one that
+        // has not (a push callback that hangs) keeps its stop flag and ends
+        // when it comes back to it: Close does not wait for it beyond the
+        // bound, the next Connect and the destructor join it.
+        if (ended)
+            Stop(true);
     }
     else
     {
@@ -348,7 +353,9 @@ bool CStdFixComm::Close()
     FreeTlsSession();
     FreeTlsContext();
     JoinReconnectThread();
-    CloseRetiredSockets();
+    // A receive thread still running closes the retired socket itself.
+    if (!IsRunning())
+        CloseRetiredSockets();
     Sleep(200);
     m_autoReconnect = autoReconnect;
     return true;

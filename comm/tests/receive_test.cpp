@@ -9,6 +9,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "comm/FixCall.h"
 #include "comm/IOBuffer.h"
 #include "comm/QoPacket.h"
@@ -325,4 +329,42 @@ TEST(CurrentRequest, LastErrorTextPrecedence)
     comm.BeginRequest(990001);
     EXPECT_EQ(comm.GetLastErrorText(), "");
     EXPECT_EQ(comm.GetLastErrorCode(), -2001);
+}
+
+namespace
+{
+std::mutex g_hangLock;
+std::condition_variable g_hangCv;
+bool g_inCallback = false, g_release = false;
+
+void HangingCallback(CStdFixComm*, LONG, LONG)
+{
+    std::unique_lock<std::mutex> lock(g_hangLock);
+    g_inCallback = true;
+    g_hangCv.notify_all();
+    g_hangCv.wait_for(lock, std::chrono::seconds(30), [] { return g_release; });
+    g_inCallback = false;
+}
+} // namespace
+
+// A receive thread that hangs in the global push callback (which runs
+// without a lock): Close gives up waiting for it after its bound and
+// returns, the thread is not killed, and the destruction joins it once it
+// comes back.
+TEST_F(ReceiveTest, CloseReturnsWhileTheReceiveThreadHangs)
+{
+    comm.SetPushCallback(&HangingCallback);
+    comm.Start();
+    Feed(Packet(5, 0, 0, B("1=a^"), FIX_KIND_PUSH));
+    {
+        std::unique_lock<std::mutex> lock(g_hangLock);
+        ASSERT_TRUE(g_hangCv.wait_for(lock, std::chrono::seconds(10), [] { return g_inCallback; }));
+    }
+    comm.Close();
+    {
+        std::lock_guard<std::mutex> lock(g_hangLock);
+        EXPECT_TRUE(g_inCallback); // Close did not wait for the callback
+        g_release = true;
+    }
+    g_hangCv.notify_all();
 }
