@@ -115,6 +115,9 @@ bool CStdFixComm::Connect(const char* connection, const char*)
     JoinReconnectThread();
 
     ClearServers();
+    // An empty text selects nothing: the current server is forgotten, or
+    // the last connection's server would be taken again.
+    m_serverText.clear();
     SelectServer(connection ? connection : "");
     if (!ParseAddress())
     {

@@ -220,10 +220,12 @@ TEST_F(ConnectionTest, AnswersOfEveryKind)
     } cases[] = {{990002, 5}, {990003, 4}, {990004, 120}};
     for (auto& c : cases)
     {
-        CFixCall* call = Ask(c.function, [&](CFixCall* r) {
-            r->SetLong(1, c.rows);
-            r->SetLong(2, 300);
-        });
+        CFixCall* call = Ask(c.function,
+                             [&](CFixCall* r)
+                             {
+                                 r->SetLong(1, c.rows);
+                                 r->SetLong(2, 300);
+                             });
         int seen = 0;
         do
         {
@@ -259,10 +261,12 @@ TEST_F(ConnectionTest, TimeOutAndBrokenLinkCodes)
     slow->Release();
     server.SetFaults(sim::Faults());
 
-    std::thread dropper([&] {
-        server.WaitForRequests("990008", 1, 3000);
-        server.DropAll();
-    });
+    std::thread dropper(
+        [&]
+        {
+            server.WaitForRequests("990008", 1, 3000);
+            server.DropAll();
+        });
     CFixCall* call = Ask(990008, [](CFixCall* r) { r->SetLong(1, 3000); });
     dropper.join();
     EXPECT_EQ(call->GetErrorCode(), -105);
@@ -449,4 +453,20 @@ TEST_F(ConnectionTest, ReconnectsReauthenticatesAndResubscribes)
     // from it, so sub-field 9 says the station changed.
     std::string header = reqs.back().items.Get(8);
     EXPECT_EQ(header.substr(header.size() - 4), "|1|1") << header;
+}
+
+// Connect with an empty text fails without a text, even after an earlier
+// connection: the server list it empties is not read again.
+TEST_F(ConnectionTest, EmptyConnectionTextFailsAfterAConnection)
+{
+    ASSERT_TRUE(Connect());
+    int connections = server.ConnectionCount();
+    for (const char* text : {"", (const char*)nullptr})
+    {
+        EXPECT_FALSE(comm.Connect(text));
+        EXPECT_EQ(comm.GetLastErrorCode(), 1);
+        EXPECT_EQ(comm.GetLastErrorTextOfSocket(), "");
+        EXPECT_TRUE(comm.IsOffline());
+    }
+    EXPECT_EQ(server.ConnectionCount(), connections);
 }
