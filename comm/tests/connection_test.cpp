@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <vector>
 #include <thread>
 
 #include "comm/FixCall.h"
@@ -469,4 +471,61 @@ TEST_F(ConnectionTest, EmptyConnectionTextFailsAfterAConnection)
         EXPECT_TRUE(comm.IsOffline());
     }
     EXPECT_EQ(server.ConnectionCount(), connections);
+}
+
+namespace
+{
+std::mutex g_renewLock;
+std::vector<LONG> g_renewed;
+
+void OnRenew(CStdFixComm*, LONG pushId, LONG flag)
+{
+    if (flag != 2)
+        return;
+    std::lock_guard<std::mutex> lock(g_renewLock);
+    g_renewed.push_back(pushId);
+}
+} // namespace
+
+// After a reconnection the subscriptions are renewed from the last to the
+// first, each with its own key (tag 220) and its old push id.
+TEST_F(ConnectionTest, ResubscribesLastToFirstWithKeysAndPushIds)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_renewLock);
+        g_renewed.clear();
+    }
+    ASSERT_TRUE(Connect());
+    comm.SetReconnectInterval(1);
+    const char* keys[] = {"K1", "K2"};
+    LONG ids[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        comm.BeginRequest(990006);
+        comm.SetString(220, keys[i]);
+        comm.SetLong(2, 1000);
+        ids[i] = comm.Subscribe(&OnRenew, 0);
+        ASSERT_GT(ids[i], 0);
+    }
+    server.ClearRequests();
+    server.DropAll();
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(g_renewLock);
+            return g_renewed.size() >= 2;
+        },
+        8000));
+    {
+        std::lock_guard<std::mutex> lock(g_renewLock);
+        EXPECT_EQ(g_renewed, (std::vector<LONG>{ids[1], ids[0]}));
+    }
+    std::vector<std::string> sent;
+    for (auto& r : server.Requests())
+        if (r.function == "990006")
+            sent.push_back(r.items.Get(220));
+    EXPECT_EQ(sent, (std::vector<std::string>{"K2", "K1"}));
+    EXPECT_EQ(comm.GetActiveCount(), 2);
+    EXPECT_TRUE(comm.Unsubscribe(ids[0]));
+    EXPECT_TRUE(comm.Unsubscribe(ids[1]));
 }
