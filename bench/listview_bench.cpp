@@ -1,0 +1,131 @@
+// Painting one screen of an owner-data, owner-drawn report list of 1 000 000
+// rows against one of 1 000 rows, in the same run: the cost of a paint
+// follows what is visible, not how many rows exist.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "platform/ui/Afx.h"
+
+namespace
+{
+// The parent draws every row's two cells as the grid does: formatted text
+// of one width whatever the row number, so both lists paint the same glyphs.
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_MEASUREITEM)
+    {
+        ((MEASUREITEMSTRUCT*)lp)->itemHeight = 18;
+        return TRUE;
+    }
+    if (m == WM_DRAWITEM)
+    {
+        auto* dis = (DRAWITEMSTRUCT*)lp;
+        char text[32];
+        RECT cell = dis->rcItem;
+        cell.right = cell.left + 120;
+        snprintf(text, sizeof(text), "%07u", dis->itemID);
+        DrawText(dis->hDC, text, -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        OffsetRect(&cell, 120, 0);
+        snprintf(text, sizeof(text), "%10.2f", dis->itemID * 0.01);
+        DrawText(dis->hDC, text, -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        return TRUE;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+struct Screen
+{
+    HWND parent = nullptr, list = nullptr;
+    HDC mem = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    explicit Screen(int rows)
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = &ParentProc;
+            wc.lpszClassName = "BenchParent";
+            RegisterClass(&wc);
+            registered = true;
+        }
+        parent = CreateWindowEx(0, "BenchParent", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        list = CreateWindowEx(0, WC_LISTVIEW, "",
+                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED, 0, 0, 640,
+                              480, parent, (HMENU)1, nullptr, nullptr);
+        LVCOLUMN c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH;
+        c.cx = 120;
+        c.pszText = (LPSTR) "code";
+        SendMessage(list, LVM_INSERTCOLUMN, 0, (LPARAM)&c);
+        c.pszText = (LPSTR) "price";
+        SendMessage(list, LVM_INSERTCOLUMN, 1, (LPARAM)&c);
+        SendMessage(list, LVM_SETITEMCOUNT, (WPARAM)rows, LVSICF_NOINVALIDATEALL);
+        // The middle of the list: where it stands must not matter either.
+        SendMessage(list, LVM_ENSUREVISIBLE, (WPARAM)(rows / 2), FALSE);
+        HDC screen = GetDC(list);
+        mem = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, 640, 480);
+        old = SelectObject(mem, bitmap);
+        ReleaseDC(list, screen);
+    }
+    ~Screen()
+    {
+        SelectObject(mem, old);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+        DestroyWindow(parent);
+    }
+    void Paint() { SendMessage(list, WM_PRINTCLIENT, (WPARAM)mem, PRF_CLIENT | PRF_ERASEBKGND); }
+};
+
+void BM_Paint_1k(benchmark::State& state)
+{
+    Screen s(1000);
+    for (auto _ : state)
+        s.Paint();
+}
+
+void BM_Paint_1M(benchmark::State& state)
+{
+    Screen s(1000000);
+    for (auto _ : state)
+        s.Paint();
+}
+
+BENCHMARK(BM_Paint_1k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Paint_1M)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    // No colour codes: the ratio line that follows must start its line.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout << std::flush;
+    const double big = reporter.times["BM_Paint_1M"], small = reporter.times["BM_Paint_1k"];
+    if (big > 0 && small > 0)
+        printf("ratio listview_paint %.3f goal <= 1.2\n", big / small);
+    return 0;
+}
