@@ -21,6 +21,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormView.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/CommonDialogs.h"

@@ -14,7 +14,8 @@ namespace ui
 // The framework object of an image list handle: the one last handed to a
 // control, else a wrapper that lives as long as the process and never owns
 // the list (the handle may be shared by several controls).
-CImageList* ImageListObject(HIMAGELIST il, CImageList* given = nullptr)
+CImageList* ImageListObject(HIMAGELIST il, CImageList* given = nullptr);
+CImageList* ImageListObject(HIMAGELIST il, CImageList* given)
 {
     static std::mutex m;
     static std::map<HIMAGELIST, CImageList*> objects;

@@ -1918,9 +1918,14 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 namespace ui
 {
 void RegisterHeaderClass();
+void RegisterTreeClass();
+void RegisterTabClass();
+// The list view and the common controls that travel with it.
 void RegisterListViewClass()
 {
     RegisterHeaderClass();
+    RegisterTreeClass();
+    RegisterTabClass();
     WNDCLASSEX wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;

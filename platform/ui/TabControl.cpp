@@ -1,0 +1,432 @@
+// The tab control ("SysTabControl32"): items with text, image, state and
+// lParam, one row of tabs (or buttons with TCS_BUTTONS) at the top, bottom
+// or left side, owner-drawn tabs with TCS_OWNERDRAWFIXED, and a click that
+// asks TCN_SELCHANGING (refusable) and tells TCN_SELCHANGE.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/ControlDefs.h"
+#include "platform/ui/UiInternal.h"
+
+namespace
+{
+struct TabItem
+{
+    std::string text;
+    int image = -1;
+    DWORD state = 0;
+    LPARAM param = 0;
+};
+
+struct TabState
+{
+    std::vector<TabItem> items;
+    int cur = -1;
+    int focus = -1;
+    HIMAGELIST images = nullptr;
+    HFONT font = nullptr;
+    int padX = 6, padY = 3;
+    int fixedCx = 0, fixedCy = 0;
+};
+std::unordered_map<HWND, TabState> g_tabs;
+
+DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+
+SIZE TextSize(HWND h, TabState& s, const std::string& text)
+{
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE sz{};
+    GetTextExtentPoint32(dc, text.c_str(), (int)text.size(), &sz);
+    if (text.empty())
+    {
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        sz.cy = tm.tmHeight;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    return sz;
+}
+
+int TabHeight(HWND h, TabState& s)
+{
+    if (s.fixedCy > 0)
+        return s.fixedCy;
+    int cy = TextSize(h, s, "").cy;
+    if (s.images)
+    {
+        int icx, icy;
+        ImageList_GetIconSize(s.images, &icx, &icy);
+        cy = std::max(cy, icy);
+    }
+    return cy + 2 * s.padY;
+}
+
+int TabWidth(HWND h, TabState& s, const TabItem& it)
+{
+    DWORD style = Style(h);
+    if (s.fixedCx > 0 && (style & (TCS_FIXEDWIDTH | TCS_OWNERDRAWFIXED)))
+        return s.fixedCx;
+    int w = TextSize(h, s, it.text).cx + 2 * s.padX;
+    if (s.images && it.image >= 0)
+    {
+        int icx, icy;
+        ImageList_GetIconSize(s.images, &icx, &icy);
+        w += icx + s.padX / 2;
+    }
+    return std::max(w, s.fixedCx);
+}
+
+// The rectangle of a tab in client coordinates.
+RECT ItemRect(HWND h, TabState& s, int index)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    DWORD style = Style(h);
+    int th = TabHeight(h, s);
+    int pos = 2;
+    for (int i = 0; i < index; ++i)
+        pos += TabWidth(h, s, s.items[i]) + ((style & TCS_BUTTONS) ? 3 : 0);
+    int w = TabWidth(h, s, s.items[index]);
+    if (style & TCS_VERTICAL)
+    {
+        // Tabs down the left side (or the right side with TCS_RIGHT).
+        int x = (style & TCS_RIGHT) ? c.right - th : 0;
+        return RECT{x, pos, x + th, pos + w};
+    }
+    int y = (style & TCS_BOTTOM) ? c.bottom - th : 0;
+    if (!(style & TCS_BUTTONS) && index != s.cur)
+        return (style & TCS_BOTTOM) ? RECT{pos, y, pos + w, y + th - 2} : RECT{pos, y + 2, pos + w, y + th};
+    return RECT{pos, y, pos + w, y + th};
+}
+
+void AdjustRect(HWND h, TabState& s, BOOL larger, RECT* r)
+{
+    DWORD style = Style(h);
+    int th = TabHeight(h, s) + ((style & TCS_BUTTONS) ? 3 : 0);
+    int sign = larger ? -1 : 1;
+    if (style & TCS_VERTICAL)
+    {
+        if (style & TCS_RIGHT)
+            r->right -= sign * th;
+        else
+            r->left += sign * th;
+    }
+    else if (style & TCS_BOTTOM)
+        r->bottom -= sign * th;
+    else
+        r->top += sign * th;
+    if (!(style & TCS_BUTTONS))
+        InflateRect(r, sign * -2, sign * -2);
+}
+
+int HitTest(HWND h, TabState& s, POINT p, UINT* flags)
+{
+    for (int i = 0; i < (int)s.items.size(); ++i)
+    {
+        RECT r = ItemRect(h, s, i);
+        if (PtInRect(&r, p))
+        {
+            if (flags)
+                *flags = TCHT_ONITEMLABEL;
+            return i;
+        }
+    }
+    if (flags)
+        *flags = TCHT_NOWHERE;
+    return -1;
+}
+
+void Paint(HWND h, HDC dc, TabState& s)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    DWORD style = Style(h);
+    FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+    if (!(style & TCS_BUTTONS))
+    {
+        RECT body = c;
+        AdjustRect(h, s, FALSE, &body);
+        InflateRect(&body, 2, 2);
+        DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+    }
+    HGDIOBJ oldFont = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < (int)s.items.size(); ++i)
+    {
+        TabItem& it = s.items[i];
+        RECT r = ItemRect(h, s, i);
+        bool sel = i == s.cur || (it.state & TCIS_BUTTONPRESSED);
+        if (style & TCS_OWNERDRAWFIXED)
+        {
+            DRAWITEMSTRUCT dis{};
+            dis.CtlType = ODT_TAB;
+            dis.CtlID = (UINT)GetDlgCtrlID(h);
+            dis.itemID = (UINT)i;
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.itemState = sel ? ODS_SELECTED : 0;
+            dis.hwndItem = h;
+            dis.hDC = dc;
+            dis.rcItem = r;
+            dis.itemData = (ULONG_PTR)it.param;
+            SendMessage(GetParent(h), WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+            continue;
+        }
+        if (style & TCS_BUTTONS)
+            DrawEdge(dc, &r, sel ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        else
+        {
+            if (sel)
+                FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+            DrawEdge(dc, &r, EDGE_RAISED,
+                     (style & TCS_VERTICAL) ? (BF_LEFT | BF_TOP | BF_BOTTOM)
+                                            : (style & TCS_BOTTOM) ? (BF_LEFT | BF_RIGHT | BF_BOTTOM)
+                                                                    : (BF_LEFT | BF_RIGHT | BF_TOP));
+        }
+        RECT t = r;
+        InflateRect(&t, -s.padX / 2, 0);
+        if (s.images && it.image >= 0)
+        {
+            int icx, icy;
+            ImageList_GetIconSize(s.images, &icx, &icy);
+            ImageList_Draw(s.images, it.image, dc, t.left + s.padX / 2, (r.top + r.bottom - icy) / 2, ILD_TRANSPARENT);
+            t.left += icx + s.padX / 2;
+        }
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        if (!(style & TCS_VERTICAL))
+            DrawText(dc, it.text.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        if (i == s.cur && GetFocus() == h && !(style & TCS_FOCUSNEVER))
+        {
+            RECT f = r;
+            InflateRect(&f, -3, -3);
+            DrawFocusRect(dc, &f);
+        }
+    }
+    SelectObject(dc, oldFont);
+}
+
+LRESULT NotifyParent(HWND h, UINT code)
+{
+    NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), code};
+    return SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+}
+
+void StoreItem(TabItem& it, const TCITEM* in)
+{
+    if ((in->mask & TCIF_TEXT) && in->pszText)
+        it.text = in->pszText;
+    if (in->mask & TCIF_IMAGE)
+        it.image = in->iImage;
+    if (in->mask & TCIF_PARAM)
+        it.param = in->lParam;
+    if (in->mask & TCIF_STATE)
+        it.state = (it.state & ~in->dwStateMask) | (in->dwState & in->dwStateMask);
+}
+
+LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TabState& s = g_tabs[h];
+    switch (msg)
+    {
+    case WM_NCDESTROY:
+        g_tabs.erase(h);
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc)
+            Paint(h, dc, s);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(h, (HDC)wp, s);
+        return 0;
+    case WM_SETFONT:
+        s.font = (HFONT)wp;
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return (LRESULT)s.font;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: // a quick second click chooses as the first does
+    {
+        int i = HitTest(h, s, POINT{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)}, nullptr);
+        if (i >= 0 && !(Style(h) & TCS_FOCUSNEVER))
+            SetFocus(h);
+        if (i >= 0 && i != s.cur)
+        {
+            if (NotifyParent(h, TCN_SELCHANGING))
+                return 0; // the parent keeps the current tab
+            s.cur = i;
+            s.focus = i;
+            InvalidateRect(h, nullptr, TRUE);
+            NotifyParent(h, TCN_SELCHANGE);
+        }
+        NotifyParent(h, NM_CLICK);
+        return 0;
+    }
+    case WM_RBUTTONDOWN:
+        NotifyParent(h, NM_RCLICK);
+        return 0;
+    case TCM_GETIMAGELIST:
+        return (LRESULT)s.images;
+    case TCM_SETIMAGELIST:
+    {
+        HIMAGELIST old = s.images;
+        s.images = (HIMAGELIST)lp;
+        InvalidateRect(h, nullptr, TRUE);
+        return (LRESULT)old;
+    }
+    case TCM_GETITEMCOUNT:
+        return (LRESULT)s.items.size();
+    case TCM_INSERTITEM:
+    {
+        if (!lp)
+            return -1;
+        int at = std::clamp((int)wp, 0, (int)s.items.size());
+        TabItem it;
+        StoreItem(it, (const TCITEM*)lp);
+        s.items.insert(s.items.begin() + at, it);
+        if (s.cur >= at)
+            ++s.cur;
+        if (s.cur < 0)
+            s.cur = 0; // the first tab is selected
+        InvalidateRect(h, nullptr, TRUE);
+        return at;
+    }
+    case TCM_DELETEITEM:
+    {
+        int i = (int)wp;
+        if (i < 0 || i >= (int)s.items.size())
+            return FALSE;
+        s.items.erase(s.items.begin() + i);
+        if (s.cur == i)
+            s.cur = -1;
+        else if (s.cur > i)
+            --s.cur;
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case TCM_DELETEALLITEMS:
+        s.items.clear();
+        s.cur = -1;
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    case TCM_GETITEM:
+    {
+        auto* out = (TCITEM*)lp;
+        int i = (int)wp;
+        if (!out || i < 0 || i >= (int)s.items.size())
+            return FALSE;
+        const TabItem& it = s.items[i];
+        if ((out->mask & TCIF_TEXT) && out->pszText && out->cchTextMax > 0)
+        {
+            size_t n = std::min(it.text.size(), (size_t)out->cchTextMax - 1);
+            memcpy(out->pszText, it.text.data(), n);
+            out->pszText[n] = 0;
+        }
+        if (out->mask & TCIF_IMAGE)
+            out->iImage = it.image;
+        if (out->mask & TCIF_PARAM)
+            out->lParam = it.param;
+        if (out->mask & TCIF_STATE)
+            out->dwState = it.state & out->dwStateMask;
+        return TRUE;
+    }
+    case TCM_SETITEM:
+    {
+        int i = (int)wp;
+        if (!lp || i < 0 || i >= (int)s.items.size())
+            return FALSE;
+        StoreItem(s.items[i], (const TCITEM*)lp);
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case TCM_GETITEMRECT:
+        if (!lp || (int)wp < 0 || (int)wp >= (int)s.items.size())
+            return FALSE;
+        *(RECT*)lp = ItemRect(h, s, (int)wp);
+        return TRUE;
+    case TCM_GETCURSEL:
+        return s.cur;
+    case TCM_SETCURSEL:
+    {
+        int old = s.cur;
+        if ((int)wp < 0 || (int)wp >= (int)s.items.size())
+            return -1;
+        s.cur = (int)wp; // no notification: only the user's choice is told
+        InvalidateRect(h, nullptr, TRUE);
+        return old;
+    }
+    case TCM_GETCURFOCUS:
+        return s.focus >= 0 ? s.focus : s.cur;
+    case TCM_SETCURFOCUS:
+        s.focus = (int)wp;
+        return 0;
+    case TCM_HITTEST:
+    {
+        auto* ht = (TCHITTESTINFO*)lp;
+        return ht ? HitTest(h, s, ht->pt, &ht->flags) : -1;
+    }
+    case TCM_ADJUSTRECT:
+        if (lp)
+            AdjustRect(h, s, (BOOL)wp, (RECT*)lp);
+        return 0;
+    case TCM_SETITEMSIZE:
+    {
+        LRESULT old = MAKELONG(s.fixedCx, s.fixedCy);
+        s.fixedCx = (SHORT)LOWORD(lp);
+        s.fixedCy = (SHORT)HIWORD(lp);
+        InvalidateRect(h, nullptr, TRUE);
+        return old;
+    }
+    case TCM_SETPADDING:
+        s.padX = (SHORT)LOWORD(lp);
+        s.padY = (SHORT)HIWORD(lp);
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case TCM_GETROWCOUNT:
+        return s.items.empty() ? 0 : 1;
+    case TCM_REMOVEIMAGE:
+    {
+        // The image leaves the list; tabs that showed it show none, tabs
+        // after it keep their pictures under indexes one lower.
+        int gone = (int)wp;
+        if (s.images)
+            ImageList_Remove(s.images, gone);
+        for (auto& it : s.items)
+        {
+            if (it.image == gone)
+                it.image = -1;
+            else if (it.image > gone)
+                --it.image;
+        }
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+} // namespace
+
+namespace ui
+{
+void RegisterTabClass()
+{
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &TabProc;
+    wc.lpszClassName = WC_TABCONTROL;
+    RegisterClassInternal(wc);
+}
+} // namespace ui

@@ -1,0 +1,697 @@
+// The tree view ("SysTreeView32"): items under items with text, images,
+// state images (TVIS_STATEIMAGEMASK, drawn from the TVSIL_STATE list), hit
+// tests, expanding, the caret selection with TVN_SELCHANGING/TVN_SELCHANGED,
+// NM_CLICK and custom draw (NM_CUSTOMDRAW with NMTVCUSTOMDRAW).
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/ControlDefs.h"
+#include "platform/ui/UiInternal.h"
+
+struct TreeItemTag
+{
+    std::string text;
+    int image = 0, selImage = 0;
+    UINT state = 0;
+    LPARAM param = 0;
+    int cChildren = 0;
+    TreeItemTag* parent = nullptr;
+    std::vector<TreeItemTag*> kids;
+};
+
+namespace
+{
+struct TreeState
+{
+    TreeItemTag root;
+    std::vector<std::unique_ptr<TreeItemTag>> all; // owns every item
+    HTREEITEM caret = nullptr;
+    HIMAGELIST normal = nullptr, stateImages = nullptr;
+    HFONT font = nullptr;
+    int indent = 19;
+    int itemH = 0; // 0: from the font
+    int top = 0;   // first visible row
+    COLORREF bk = CLR_NONE, text = CLR_NONE;
+};
+std::unordered_map<HWND, TreeState> g_trees;
+
+DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+
+bool Valid(TreeState& s, HTREEITEM it)
+{
+    if (!it)
+        return false;
+    for (auto& p : s.all)
+        if (p.get() == it)
+            return true;
+    return false;
+}
+
+int ItemHeight(HWND h, TreeState& s)
+{
+    if (s.itemH > 0)
+        return s.itemH;
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    int cy = tm.tmHeight + 3;
+    int icx, icy;
+    if (s.normal && ImageList_GetIconSize(s.normal, &icx, &icy))
+        cy = std::max(cy, icy + 1);
+    if (s.stateImages && ImageList_GetIconSize(s.stateImages, &icx, &icy))
+        cy = std::max(cy, icy + 1);
+    return cy;
+}
+
+int Level(HTREEITEM it)
+{
+    int n = 0;
+    for (TreeItemTag* p = it->parent; p && p->parent; p = p->parent)
+        ++n;
+    return n;
+}
+
+// The rows shown, in order: every item whose ancestors are all expanded.
+void Visible(TreeItemTag* node, std::vector<HTREEITEM>& out)
+{
+    for (TreeItemTag* k : node->kids)
+    {
+        out.push_back(k);
+        if (k->state & TVIS_EXPANDED)
+            Visible(k, out);
+    }
+}
+
+struct Parts
+{
+    RECT row, button, state, icon, label;
+};
+
+Parts Layout(HWND h, TreeState& s, HTREEITEM it, int visibleIndex)
+{
+    Parts p{};
+    RECT c;
+    GetClientRect(h, &c);
+    int ih = ItemHeight(h, s);
+    int y = (visibleIndex - s.top) * ih;
+    p.row = RECT{0, y, c.right, y + ih};
+    DWORD style = Style(h);
+    int level = Level(it) + ((style & TVS_LINESATROOT) ? 1 : 0);
+    int x = level * s.indent;
+    p.button = RECT{x - s.indent, y, x, y + ih};
+    int w = 0, hh = 0;
+    p.state = RECT{x, y, x, y + ih};
+    if (s.stateImages && ImageList_GetIconSize(s.stateImages, &w, &hh))
+    {
+        p.state.right = x + w;
+        x += w;
+    }
+    p.icon = RECT{x, y, x, y + ih};
+    if (s.normal && ImageList_GetIconSize(s.normal, &w, &hh))
+    {
+        p.icon.right = x + w;
+        x += w + 2;
+    }
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE sz{};
+    GetTextExtentPoint32(dc, it->text.c_str(), (int)it->text.size(), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    p.label = RECT{x, y, x + sz.cx + 4, y + ih};
+    return p;
+}
+
+int IndexOf(TreeState& s, HTREEITEM it)
+{
+    std::vector<HTREEITEM> rows;
+    Visible(&s.root, rows);
+    auto at = std::find(rows.begin(), rows.end(), it);
+    return at == rows.end() ? -1 : (int)(at - rows.begin());
+}
+
+HTREEITEM HitTest(HWND h, TreeState& s, POINT p, UINT* flags)
+{
+    *flags = TVHT_NOWHERE;
+    std::vector<HTREEITEM> rows;
+    Visible(&s.root, rows);
+    int ih = ItemHeight(h, s);
+    if (p.y < 0)
+        return nullptr;
+    int i = s.top + p.y / ih;
+    if (i >= (int)rows.size())
+        return nullptr;
+    HTREEITEM it = rows[i];
+    Parts parts = Layout(h, s, it, i);
+    if (PtInRect(&parts.state, p))
+        *flags = TVHT_ONITEMSTATEICON;
+    else if (PtInRect(&parts.icon, p))
+        *flags = TVHT_ONITEMICON;
+    else if (PtInRect(&parts.label, p))
+        *flags = TVHT_ONITEMLABEL;
+    else if (PtInRect(&parts.button, p) && (Style(h) & TVS_HASBUTTONS) && (!it->kids.empty() || it->cChildren))
+        *flags = TVHT_ONITEMBUTTON;
+    else if (p.x < parts.state.left)
+        *flags = TVHT_ONITEMINDENT;
+    else
+        *flags = TVHT_ONITEMRIGHT;
+    return it;
+}
+
+LRESULT NotifyTree(HWND h, UINT code, UINT action, HTREEITEM oldItem, HTREEITEM newItem)
+{
+    NMTREEVIEW nm{};
+    nm.hdr = NMHDR{h, (UINT_PTR)GetDlgCtrlID(h), code};
+    nm.action = action;
+    if (oldItem)
+    {
+        nm.itemOld.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+        nm.itemOld.hItem = oldItem;
+        nm.itemOld.state = oldItem->state;
+        nm.itemOld.lParam = oldItem->param;
+    }
+    if (newItem)
+    {
+        nm.itemNew.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+        nm.itemNew.hItem = newItem;
+        nm.itemNew.state = newItem->state;
+        nm.itemNew.lParam = newItem->param;
+    }
+    return SendMessage(GetParent(h), WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+}
+
+BOOL Select(HWND h, TreeState& s, HTREEITEM it, UINT action)
+{
+    if (it == s.caret)
+        return TRUE;
+    if (NotifyTree(h, TVN_SELCHANGING, action, s.caret, it))
+        return FALSE;
+    HTREEITEM old = s.caret;
+    if (old)
+        old->state &= ~(UINT)TVIS_SELECTED;
+    s.caret = it;
+    if (it)
+    {
+        it->state |= TVIS_SELECTED;
+        for (TreeItemTag* p = it->parent; p && p->parent; p = p->parent)
+            p->state |= TVIS_EXPANDED; // the selection is always shown
+    }
+    InvalidateRect(h, nullptr, TRUE);
+    NotifyTree(h, TVN_SELCHANGED, action, old, it);
+    return TRUE;
+}
+
+BOOL Expand(HWND h, TreeState& s, HTREEITEM it, UINT code)
+{
+    if (!Valid(s, it))
+        return FALSE;
+    bool open = (it->state & TVIS_EXPANDED) != 0;
+    bool want = code == TVE_EXPAND ? true : code == TVE_COLLAPSE ? false : !open;
+    if (want == open)
+        return TRUE;
+    UINT action = want ? TVE_EXPAND : TVE_COLLAPSE;
+    if (NotifyTree(h, TVN_ITEMEXPANDING, action, nullptr, it))
+        return FALSE;
+    if (want)
+        it->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    else
+        it->state &= ~(UINT)TVIS_EXPANDED;
+    NotifyTree(h, TVN_ITEMEXPANDED, action, nullptr, it);
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+void DeleteTree(HWND h, TreeState& s, HTREEITEM it)
+{
+    while (!it->kids.empty())
+        DeleteTree(h, s, it->kids.back());
+    NotifyTree(h, TVN_DELETEITEM, 0, it, nullptr);
+    if (s.caret == it)
+        s.caret = nullptr;
+    auto& sib = it->parent->kids;
+    sib.erase(std::find(sib.begin(), sib.end(), it));
+    for (auto p = s.all.begin(); p != s.all.end(); ++p)
+        if (p->get() == it)
+        {
+            s.all.erase(p);
+            break;
+        }
+}
+
+void StoreItem(TreeItemTag* it, const TVITEM* in)
+{
+    if ((in->mask & TVIF_TEXT) && in->pszText && in->pszText != LPSTR_TEXTCALLBACK)
+        it->text = in->pszText;
+    if (in->mask & TVIF_IMAGE)
+        it->image = in->iImage;
+    if (in->mask & TVIF_SELECTEDIMAGE)
+        it->selImage = in->iSelectedImage;
+    if (in->mask & TVIF_PARAM)
+        it->param = in->lParam;
+    if (in->mask & TVIF_CHILDREN)
+        it->cChildren = in->cChildren;
+    if (in->mask & TVIF_STATE)
+        it->state = (it->state & ~in->stateMask) | (in->state & in->stateMask);
+}
+
+void Paint(HWND h, HDC dc, TreeState& s)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    COLORREF bk = s.bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : s.bk;
+    HBRUSH b = CreateSolidBrush(bk);
+    FillRect(dc, &c, b);
+    DeleteObject(b);
+    NMTVCUSTOMDRAW cd{};
+    cd.nmcd.hdr = NMHDR{h, (UINT_PTR)GetDlgCtrlID(h), NM_CUSTOMDRAW};
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = c;
+    LRESULT pre = SendMessage(GetParent(h), WM_NOTIFY, cd.nmcd.hdr.idFrom, (LPARAM)&cd);
+    std::vector<HTREEITEM> rows;
+    Visible(&s.root, rows);
+    HGDIOBJ oldFont = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    int ih = ItemHeight(h, s);
+    DWORD style = Style(h);
+    for (int i = s.top; i < (int)rows.size() && (i - s.top) * ih < c.bottom; ++i)
+    {
+        HTREEITEM it = rows[i];
+        Parts p = Layout(h, s, it, i);
+        bool sel = (it->state & TVIS_SELECTED) && (GetFocus() == h || (style & TVS_SHOWSELALWAYS));
+        COLORREF fg = sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : (s.text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : s.text);
+        COLORREF fill = sel ? GetSysColor(COLOR_HIGHLIGHT) : CLR_NONE;
+        if (pre & CDRF_NOTIFYITEMDRAW)
+        {
+            cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+            cd.nmcd.rc = p.row;
+            cd.nmcd.dwItemSpec = (DWORD_PTR)it;
+            cd.nmcd.uItemState = sel ? CDIS_SELECTED : 0;
+            cd.nmcd.lItemlParam = it->param;
+            cd.clrText = fg;
+            cd.clrTextBk = fill == CLR_NONE ? bk : fill;
+            cd.iLevel = Level(it);
+            LRESULT r = SendMessage(GetParent(h), WM_NOTIFY, cd.nmcd.hdr.idFrom, (LPARAM)&cd);
+            if (r & CDRF_SKIPDEFAULT)
+                continue;
+            fg = cd.clrText;
+            if (cd.clrTextBk != bk)
+                fill = cd.clrTextBk;
+        }
+        if ((style & TVS_HASBUTTONS) && (!it->kids.empty() || it->cChildren) && p.button.right > 0)
+        {
+            int cx = (p.button.left + p.button.right) / 2, cy = (p.button.top + p.button.bottom) / 2;
+            RECT box{cx - 4, cy - 4, cx + 5, cy + 5};
+            FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
+            MoveToEx(dc, cx - 2, cy, nullptr);
+            LineTo(dc, cx + 3, cy);
+            if (!(it->state & TVIS_EXPANDED))
+            {
+                MoveToEx(dc, cx, cy - 2, nullptr);
+                LineTo(dc, cx, cy + 3);
+            }
+        }
+        int stateIndex = (int)((it->state & TVIS_STATEIMAGEMASK) >> 12);
+        if (s.stateImages && stateIndex > 0)
+            ImageList_Draw(s.stateImages, stateIndex, dc, p.state.left, p.state.top, ILD_TRANSPARENT);
+        if (s.normal)
+            ImageList_Draw(s.normal, sel ? it->selImage : it->image, dc, p.icon.left, p.icon.top, ILD_TRANSPARENT);
+        if (fill != CLR_NONE)
+        {
+            HBRUSH fb = CreateSolidBrush(fill);
+            FillRect(dc, &p.label, fb);
+            DeleteObject(fb);
+        }
+        SetTextColor(dc, fg);
+        RECT t{p.label.left + 2, p.label.top, p.label.right, p.label.bottom};
+        DrawText(dc, it->text.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
+}
+
+HTREEITEM NextItem(HWND h, TreeState& s, UINT code, HTREEITEM from)
+{
+    (void)h;
+    if (code == TVGN_ROOT)
+        return s.root.kids.empty() ? nullptr : s.root.kids.front();
+    if (code == TVGN_CARET)
+        return s.caret;
+    if (code == TVGN_FIRSTVISIBLE)
+    {
+        std::vector<HTREEITEM> rows;
+        Visible(&s.root, rows);
+        return s.top < (int)rows.size() ? rows[s.top] : nullptr;
+    }
+    if (!Valid(s, from))
+        return nullptr;
+    switch (code)
+    {
+    case TVGN_CHILD:
+        return from->kids.empty() ? nullptr : from->kids.front();
+    case TVGN_PARENT:
+        return from->parent == &s.root ? nullptr : from->parent;
+    case TVGN_NEXT:
+    case TVGN_PREVIOUS:
+    {
+        auto& sib = from->parent->kids;
+        auto at = std::find(sib.begin(), sib.end(), from);
+        if (code == TVGN_NEXT)
+            return at + 1 == sib.end() ? nullptr : *(at + 1);
+        return at == sib.begin() ? nullptr : *(at - 1);
+    }
+    case TVGN_NEXTVISIBLE:
+    case TVGN_PREVIOUSVISIBLE:
+    {
+        std::vector<HTREEITEM> rows;
+        Visible(&s.root, rows);
+        auto at = std::find(rows.begin(), rows.end(), from);
+        if (at == rows.end())
+            return nullptr;
+        if (code == TVGN_NEXTVISIBLE)
+            return at + 1 == rows.end() ? nullptr : *(at + 1);
+        return at == rows.begin() ? nullptr : *(at - 1);
+    }
+    }
+    return nullptr;
+}
+
+LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TreeState& s = g_trees[h];
+    switch (msg)
+    {
+    case WM_NCDESTROY:
+        g_trees.erase(h);
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc)
+            Paint(h, dc, s);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(h, (HDC)wp, s);
+        return 0;
+    case WM_SETFONT:
+        s.font = (HFONT)wp;
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return (LRESULT)s.font;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    {
+        InvalidateRect(h, nullptr, TRUE);
+        NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS};
+        SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    {
+        SetFocus(h);
+        UINT flags;
+        HTREEITEM it = HitTest(h, s, POINT{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)}, &flags);
+        if (it && (flags & TVHT_ONITEMBUTTON))
+            Expand(h, s, it, TVE_TOGGLE);
+        else if (it && msg == WM_LBUTTONDBLCLK && (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)))
+            Expand(h, s, it, TVE_TOGGLE);
+        else if (it && (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)))
+            Select(h, s, it, TVC_BYMOUSE);
+        NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), msg == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK};
+        SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+        return 0;
+    }
+    case WM_RBUTTONDOWN:
+    {
+        NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), NM_RCLICK};
+        SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+        return 0;
+    }
+    case WM_KEYDOWN:
+    {
+        HTREEITEM target = nullptr;
+        if (wp == VK_DOWN)
+            target = s.caret ? NextItem(h, s, TVGN_NEXTVISIBLE, s.caret) : NextItem(h, s, TVGN_ROOT, nullptr);
+        else if (wp == VK_UP)
+            target = s.caret ? NextItem(h, s, TVGN_PREVIOUSVISIBLE, s.caret) : nullptr;
+        else if (wp == VK_RIGHT && s.caret)
+            Expand(h, s, s.caret, TVE_EXPAND);
+        else if (wp == VK_LEFT && s.caret)
+        {
+            if (s.caret->state & TVIS_EXPANDED)
+                Expand(h, s, s.caret, TVE_COLLAPSE);
+            else
+                target = NextItem(h, s, TVGN_PARENT, s.caret);
+        }
+        if (target)
+            Select(h, s, target, TVC_BYKEYBOARD);
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+    {
+        std::vector<HTREEITEM> rows;
+        Visible(&s.root, rows);
+        s.top = std::clamp(s.top - GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA, 0, std::max(0, (int)rows.size() - 1));
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
+    case WM_VSCROLL:
+    {
+        std::vector<HTREEITEM> rows;
+        Visible(&s.root, rows);
+        int top = s.top;
+        switch (LOWORD(wp))
+        {
+        case SB_LINEUP: --top; break;
+        case SB_LINEDOWN: ++top; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: top = (SHORT)HIWORD(wp); break;
+        case SB_TOP: top = 0; break;
+        }
+        s.top = std::clamp(top, 0, std::max(0, (int)rows.size() - 1));
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
+    case TVM_INSERTITEM:
+    {
+        auto* in = (const TVINSERTSTRUCT*)lp;
+        if (!in)
+            return 0;
+        TreeItemTag* parent = (in->hParent == TVI_ROOT || !in->hParent) ? &s.root : in->hParent;
+        if (parent != &s.root && !Valid(s, parent))
+            return 0;
+        s.all.push_back(std::make_unique<TreeItemTag>());
+        TreeItemTag* it = s.all.back().get();
+        it->parent = parent;
+        StoreItem(it, &in->item);
+        it->state &= ~(UINT)TVIS_SELECTED;
+        auto& kids = parent->kids;
+        if (in->hInsertAfter == TVI_FIRST)
+            kids.insert(kids.begin(), it);
+        else if (in->hInsertAfter == TVI_SORT)
+        {
+            auto at = std::find_if(kids.begin(), kids.end(), [&](TreeItemTag* k) { return k->text > it->text; });
+            kids.insert(at, it);
+        }
+        else
+        {
+            auto at = std::find(kids.begin(), kids.end(), in->hInsertAfter);
+            kids.insert(at == kids.end() ? kids.end() : at + 1, it);
+        }
+        InvalidateRect(h, nullptr, TRUE);
+        return (LRESULT)it;
+    }
+    case TVM_DELETEITEM:
+    {
+        HTREEITEM it = (HTREEITEM)lp;
+        if (it == TVI_ROOT || !it)
+        {
+            while (!s.root.kids.empty())
+                DeleteTree(h, s, s.root.kids.back());
+            s.top = 0;
+        }
+        else if (Valid(s, it))
+            DeleteTree(h, s, it);
+        else
+            return FALSE;
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case TVM_EXPAND:
+        return Expand(h, s, (HTREEITEM)lp, (UINT)wp & 3);
+    case TVM_GETITEMRECT:
+    {
+        auto* r = (RECT*)lp;
+        if (!r)
+            return FALSE;
+        HTREEITEM it = *(HTREEITEM*)r;
+        int i = Valid(s, it) ? IndexOf(s, it) : -1;
+        if (i < 0)
+            return FALSE;
+        Parts p = Layout(h, s, it, i);
+        *r = wp ? p.label : p.row;
+        return TRUE;
+    }
+    case TVM_GETCOUNT:
+        return (LRESULT)s.all.size();
+    case TVM_GETINDENT:
+        return s.indent;
+    case TVM_SETINDENT:
+        s.indent = std::max(0, (int)wp);
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case TVM_GETIMAGELIST:
+        return (LRESULT)(wp == TVSIL_STATE ? s.stateImages : s.normal);
+    case TVM_SETIMAGELIST:
+    {
+        HIMAGELIST& slot = wp == TVSIL_STATE ? s.stateImages : s.normal;
+        HIMAGELIST old = slot;
+        slot = (HIMAGELIST)lp;
+        InvalidateRect(h, nullptr, TRUE);
+        return (LRESULT)old;
+    }
+    case TVM_GETNEXTITEM:
+        return (LRESULT)NextItem(h, s, (UINT)wp, (HTREEITEM)lp);
+    case TVM_SELECTITEM:
+    {
+        HTREEITEM it = (HTREEITEM)lp;
+        if (it && !Valid(s, it))
+            return FALSE;
+        if (wp == TVGN_CARET)
+            return Select(h, s, it, TVC_UNKNOWN);
+        if (wp == TVGN_FIRSTVISIBLE && it)
+        {
+            s.top = std::max(0, IndexOf(s, it));
+            InvalidateRect(h, nullptr, TRUE);
+        }
+        return TRUE;
+    }
+    case TVM_GETITEM:
+    {
+        auto* out = (TVITEM*)lp;
+        if (!out || !Valid(s, out->hItem))
+            return FALSE;
+        TreeItemTag* it = out->hItem;
+        if ((out->mask & TVIF_TEXT) && out->pszText && out->cchTextMax > 0)
+        {
+            size_t n = std::min(it->text.size(), (size_t)out->cchTextMax - 1);
+            memcpy(out->pszText, it->text.data(), n);
+            out->pszText[n] = 0;
+        }
+        if (out->mask & TVIF_IMAGE)
+            out->iImage = it->image;
+        if (out->mask & TVIF_SELECTEDIMAGE)
+            out->iSelectedImage = it->selImage;
+        if (out->mask & TVIF_PARAM)
+            out->lParam = it->param;
+        if (out->mask & TVIF_STATE)
+            out->state = it->state & out->stateMask;
+        if (out->mask & TVIF_CHILDREN)
+            out->cChildren = it->kids.empty() ? it->cChildren : 1;
+        return TRUE;
+    }
+    case TVM_SETITEM:
+    {
+        auto* in = (const TVITEM*)lp;
+        if (!in || !Valid(s, in->hItem))
+            return FALSE;
+        TVITEM copy = *in;
+        copy.stateMask &= ~(UINT)TVIS_SELECTED; // the caret changes only by selecting
+        StoreItem(in->hItem, &copy);
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case TVM_GETITEMSTATE:
+        return Valid(s, (HTREEITEM)wp) ? (LRESULT)(((HTREEITEM)wp)->state & (UINT)lp) : 0;
+    case TVM_HITTEST:
+    {
+        auto* ht = (TVHITTESTINFO*)lp;
+        if (!ht)
+            return 0;
+        ht->hItem = HitTest(h, s, ht->pt, &ht->flags);
+        return (LRESULT)ht->hItem;
+    }
+    case TVM_GETVISIBLECOUNT:
+    {
+        RECT c;
+        GetClientRect(h, &c);
+        return c.bottom / ItemHeight(h, s);
+    }
+    case TVM_ENSUREVISIBLE:
+    {
+        HTREEITEM it = (HTREEITEM)lp;
+        if (!Valid(s, it))
+            return FALSE;
+        for (TreeItemTag* p = it->parent; p && p->parent; p = p->parent)
+            p->state |= TVIS_EXPANDED;
+        int i = IndexOf(s, it);
+        RECT c;
+        GetClientRect(h, &c);
+        int per = std::max(1, (int)(c.bottom / ItemHeight(h, s)));
+        if (i < s.top)
+            s.top = i;
+        else if (i >= s.top + per)
+            s.top = i - per + 1;
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case TVM_SETITEMHEIGHT:
+    {
+        int old = ItemHeight(h, s);
+        s.itemH = (int)(SHORT)wp;
+        InvalidateRect(h, nullptr, TRUE);
+        return old;
+    }
+    case TVM_GETITEMHEIGHT:
+        return ItemHeight(h, s);
+    case TVM_SETBKCOLOR:
+    {
+        COLORREF old = s.bk;
+        s.bk = (COLORREF)lp;
+        InvalidateRect(h, nullptr, TRUE);
+        return (LRESULT)old;
+    }
+    case TVM_GETBKCOLOR:
+        return (LRESULT)s.bk;
+    case TVM_SETTEXTCOLOR:
+    {
+        COLORREF old = s.text;
+        s.text = (COLORREF)lp;
+        InvalidateRect(h, nullptr, TRUE);
+        return (LRESULT)old;
+    }
+    case TVM_GETTEXTCOLOR:
+        return (LRESULT)s.text;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+} // namespace
+
+namespace ui
+{
+void RegisterTreeClass()
+{
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &TreeProc;
+    wc.lpszClassName = WC_TREEVIEW;
+    RegisterClassInternal(wc);
+}
+} // namespace ui
