@@ -51,6 +51,8 @@ public:
 
     int GetQuadrant() const { return m_quadrant; }
     const std::string& GetMessageText() const { return m_text; }
+    // The window's shape (body and stem), in window coordinates; owned by the balloon.
+    HRGN GetShape() const { return m_hShape; }
     // Balloon objects alive (created and not yet deleted).
     static int InstanceCount();
     SIZE GetContentSize() const { return SIZE{m_cxContent, m_cyContent}; }
