@@ -268,12 +268,20 @@ bool CStdFixComm::HandshakeRsa1024()
         return false;
     }
     char cipherText[2048] = {};
+    int hexLength;
     {
         CSyncLock::Scope rsa(RsaLock());
-        serverKey.PublicEncrypt(record.c_str(), cipherText, sizeof cipherText);
+        hexLength = serverKey.PublicEncrypt(record.c_str(), cipherText, sizeof cipherText);
     }
     // The record carries the password: no copy of it stays behind.
     OPENSSL_cleanse(record.data(), record.size());
+    if (hexLength <= 0 || cipherText[0] == 0)
+    {
+        // A key that cannot carry the record (too short, or refused): sending
+        // an empty record would only wait for the server's refusal.
+        SetErrorInfo("认证数据加密失败!", kErrRecordTooLong);
+        return false;
+    }
 
     // Second exchange: the enciphered record and the challenge's digest.
     {

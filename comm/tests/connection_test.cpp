@@ -11,6 +11,11 @@
 #include <vector>
 #include <thread>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <unistd.h>
+
 #include "comm/FixCall.h"
 #include "comm/StdFixComm.h"
 #include "sim/SimServer.h"
@@ -210,6 +215,30 @@ TEST_F(ConnectionTest, RefusalsAndUntrustedKeys)
     EXPECT_EQ(comm.GetServerKeyFingerprint(), good);
     comm.SetExpectedServerKey(good.c_str());
     EXPECT_TRUE(Connect()) << comm.GetLastErrorText();
+}
+
+// A server key too short to carry the handshake record fails the handshake
+// with a text instead of sending an empty record.
+TEST_F(ConnectionTest, ServerKeyTooShortForTheRecord)
+{
+    EVP_PKEY* small = EVP_RSA_gen(512);
+    ASSERT_NE(small, nullptr);
+    char dir[] = "/tmp/smallkeyXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string path = std::string(dir) + "/key.pem";
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    PEM_write_PrivateKey(f, small, nullptr, nullptr, 0, nullptr, nullptr);
+    fclose(f);
+    EVP_PKEY_free(small);
+    server.SetKey(sim::RsaKeyPair::LoadPem(path));
+    unlink(path.c_str());
+    rmdir(dir);
+    server.ClearRequests();
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(comm.GetLastErrorText(), "认证数据加密失败!");
+    for (auto& r : server.Requests())
+        EXPECT_NE(r.function, "8"); // no empty record went out
 }
 
 TEST_F(ConnectionTest, AnswersOfEveryKind)
