@@ -11,6 +11,8 @@
 #include "platform/ui/UiTest.h"
 #include "platform/ui/screens/sample_ids.h"
 
+bool RenderFrameSample(const std::string& out);
+
 static void Fill(CDialog& dlg)
 {
     dlg.SetDlgItemText(IDC_CODE, "600001");
@@ -54,5 +56,9 @@ int main(int argc, char** argv)
     }
     std::printf("%s\n", png.c_str());
     dlg.DestroyWindow();
+    if (!RenderFrameSample(out)) {
+        std::fprintf(stderr, "brindle_screens: the sample frame was not rendered\n");
+        return 1;
+    }
     return 0;
 }
