@@ -54,10 +54,12 @@ struct Screen
             RegisterClass(&wc);
             registered = true;
         }
-        parent = CreateWindowEx(0, "BenchParent", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-        list = CreateWindowEx(0, WC_LISTVIEW, "",
-                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED, 0, 0, 640,
-                              480, parent, (HMENU)1, nullptr, nullptr);
+        parent = CreateWindowEx(0, "BenchParent", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                nullptr, nullptr);
+        list =
+            CreateWindowEx(0, WC_LISTVIEW, "",
+                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED,
+                           0, 0, 640, 480, parent, (HMENU)1, nullptr, nullptr);
         LVCOLUMN c{};
         c.mask = LVCF_TEXT | LVCF_WIDTH;
         c.cx = 120;

@@ -227,7 +227,8 @@ void Paint(HWND h, HDC dc, HeaderState& s)
             dis.CtlID = (UINT)GetDlgCtrlID(h);
             dis.itemID = (UINT)i;
             dis.itemAction = ODA_DRAWENTIRE;
-            dis.itemState = (s.mode == Mode::Press && s.item == i && s.pressedInside) ? ODS_SELECTED : 0;
+            dis.itemState =
+                (s.mode == Mode::Press && s.item == i && s.pressedInside) ? ODS_SELECTED : 0;
             dis.hwndItem = h;
             dis.hDC = dc;
             dis.rcItem = r;
@@ -244,7 +245,8 @@ void Paint(HWND h, HDC dc, HeaderState& s)
         {
             int cx = 0, cy = 0;
             ImageList_GetIconSize(s.images, &cx, &cy);
-            ImageList_Draw(s.images, it.image, dc, t.left, (r.top + r.bottom - cy) / 2, ILD_TRANSPARENT);
+            ImageList_Draw(s.images, it.image, dc, t.left, (r.top + r.bottom - cy) / 2,
+                           ILD_TRANSPARENT);
             t.left += cx + 2;
         }
         if (it.fmt & (HDF_SORTUP | HDF_SORTDOWN))
@@ -273,7 +275,10 @@ void Paint(HWND h, HDC dc, HeaderState& s)
     SelectObject(dc, oldFont);
 }
 
-POINT PointOf(LPARAM lp) { return POINT{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)}; }
+POINT PointOf(LPARAM lp)
+{
+    return POINT{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
+}
 
 LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {

@@ -61,7 +61,8 @@ int CListCtrl::InsertItem(int item, LPCSTR text, int image)
     return InsertItem(LVIF_TEXT | LVIF_IMAGE, item, text, 0, 0, image, 0);
 }
 
-int CListCtrl::InsertItem(UINT mask, int item, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM param)
+int CListCtrl::InsertItem(UINT mask, int item, LPCSTR text, UINT state, UINT stateMask, int image,
+                          LPARAM param)
 {
     LVITEM it{};
     it.mask = mask;
@@ -74,8 +75,8 @@ int CListCtrl::InsertItem(UINT mask, int item, LPCSTR text, UINT state, UINT sta
     return InsertItem(&it);
 }
 
-BOOL CListCtrl::SetItem(int item, int sub, UINT mask, LPCSTR text, int image, UINT state, UINT stateMask,
-                        LPARAM param)
+BOOL CListCtrl::SetItem(int item, int sub, UINT mask, LPCSTR text, int image, UINT state,
+                        UINT stateMask, LPARAM param)
 {
     LVITEM it{};
     it.mask = mask;
@@ -179,7 +180,8 @@ int CListCtrl::HitTest(CPoint pt, UINT* flags) const
 
 CSize CListCtrl::ApproximateViewRect(CSize size, int count) const
 {
-    DWORD r = (DWORD)SendMessage(LVM_APPROXIMATEVIEWRECT, (WPARAM)(INT_PTR)count, MAKELPARAM(size.cx, size.cy));
+    DWORD r = (DWORD)SendMessage(LVM_APPROXIMATEVIEWRECT, (WPARAM)(INT_PTR)count,
+                                 MAKELPARAM(size.cx, size.cy));
     return CSize(LOWORD(r), HIWORD(r));
 }
 
@@ -234,7 +236,8 @@ CImageList* CListCtrl::SetImageList(CImageList* list, int which)
     HIMAGELIST il = list ? list->GetSafeHandle() : nullptr;
     if (il)
         ui::ImageListObject(il, list);
-    return ui::ImageListObject((HIMAGELIST)SendMessage(LVM_SETIMAGELIST, (WPARAM)which, (LPARAM)il));
+    return ui::ImageListObject(
+        (HIMAGELIST)SendMessage(LVM_SETIMAGELIST, (WPARAM)which, (LPARAM)il));
 }
 
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}

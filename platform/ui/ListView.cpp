@@ -64,10 +64,22 @@ std::unordered_map<HWND, ListState> g_lists;
 // The space a check box (state image) takes at a row's left.
 const int kStateW = 16;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
-bool OwnerData(HWND h) { return (Style(h) & LVS_OWNERDATA) != 0; }
-bool Report(HWND h) { return (Style(h) & LVS_TYPEMASK) == LVS_REPORT; }
-int Count(HWND h, const ListState& s) { return OwnerData(h) ? s.count : (int)s.rows.size(); }
+DWORD Style(HWND h)
+{
+    return (DWORD)GetWindowLong(h, GWL_STYLE);
+}
+bool OwnerData(HWND h)
+{
+    return (Style(h) & LVS_OWNERDATA) != 0;
+}
+bool Report(HWND h)
+{
+    return (Style(h) & LVS_TYPEMASK) == LVS_REPORT;
+}
+int Count(HWND h, const ListState& s)
+{
+    return OwnerData(h) ? s.count : (int)s.rows.size();
+}
 
 LRESULT Notify(HWND h, NMHDR& nm, UINT code)
 {
@@ -169,8 +181,10 @@ UINT ItemState(HWND h, ListState& s, int item, UINT mask)
     UINT asked; // bits the parent keeps
     if (OwnerData(h))
     {
-        state = (s.focused == item ? LVIS_FOCUSED : 0) | (s.selected.count(item) ? LVIS_SELECTED : 0);
-        asked = (s.callbackMask | LVIS_STATEIMAGEMASK | LVIS_OVERLAYMASK) & ~(UINT)(LVIS_FOCUSED | LVIS_SELECTED);
+        state =
+            (s.focused == item ? LVIS_FOCUSED : 0) | (s.selected.count(item) ? LVIS_SELECTED : 0);
+        asked = (s.callbackMask | LVIS_STATEIMAGEMASK | LVIS_OVERLAYMASK) &
+                ~(UINT)(LVIS_FOCUSED | LVIS_SELECTED);
     }
     else
     {
@@ -461,7 +475,8 @@ void Measure(HWND h, ListState& s)
 }
 
 // ---- states ----
-void SendItemChanged(HWND h, ListState& s, UINT code, int item, UINT oldState, UINT newState, LRESULT* r)
+void SendItemChanged(HWND h, ListState& s, UINT code, int item, UINT oldState, UINT newState,
+                     LRESULT* r)
 {
     NMLISTVIEW nm{};
     nm.iItem = item;
@@ -486,21 +501,22 @@ BOOL ChangeState(HWND h, ListState& s, int item, UINT state, UINT mask)
         return FALSE;
     if (OwnerData(h))
         mask &= LVIS_FOCUSED | LVIS_SELECTED; // the parent keeps the rest
-    UINT full = OwnerData(h) ? ItemState(h, s, item, LVIS_FOCUSED | LVIS_SELECTED) : s.rows[item].state;
+    UINT full =
+        OwnerData(h) ? ItemState(h, s, item, LVIS_FOCUSED | LVIS_SELECTED) : s.rows[item].state;
     UINT next = (full & ~mask) | (state & mask);
     if (next == full)
         return TRUE;
     // A newly focused item takes the focus from the one that had it.
     if ((next & LVIS_FOCUSED) && !(full & LVIS_FOCUSED))
     {
-        for (int other = (int)SendMessage(h, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED); other >= 0 && other != item;
-             other = -1)
+        for (int other = (int)SendMessage(h, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
+             other >= 0 && other != item; other = -1)
             ChangeState(h, s, other, 0, LVIS_FOCUSED);
     }
     if ((next & LVIS_SELECTED) && !(full & LVIS_SELECTED) && (Style(h) & LVS_SINGLESEL))
     {
-        for (int other = (int)SendMessage(h, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); other >= 0;
-             other = (int)SendMessage(h, LVM_GETNEXTITEM, (WPARAM)other, LVNI_SELECTED))
+        for (int other = (int)SendMessage(h, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+             other >= 0; other = (int)SendMessage(h, LVM_GETNEXTITEM, (WPARAM)other, LVNI_SELECTED))
             if (other != item)
                 ChangeState(h, s, other, 0, LVIS_SELECTED);
     }
@@ -663,7 +679,8 @@ void DrawCheckBox(HDC dc, const RECT& r, int value)
     }
 }
 
-void PaintReportRow(HWND h, ListState& s, HDC dc, int item, const std::vector<ColGeom>& cols, const RECT& client)
+void PaintReportRow(HWND h, ListState& s, HDC dc, int item, const std::vector<ColGeom>& cols,
+                    const RECT& client)
 {
     RECT row = RowBounds(h, s, item);
     UINT state = ItemState(h, s, item, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK);
@@ -676,7 +693,8 @@ void PaintReportRow(HWND h, ListState& s, HDC dc, int item, const std::vector<Co
         dis.itemID = (UINT)item;
         dis.itemAction = ODA_DRAWENTIRE;
         dis.itemState = ((state & LVIS_SELECTED) ? ODS_SELECTED : 0) |
-                        ((state & LVIS_FOCUSED) && s.focus ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+                        ((state & LVIS_FOCUSED) && s.focus ? ODS_FOCUS : 0) |
+                        (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
         dis.hwndItem = h;
         dis.hDC = dc;
         dis.rcItem = row;
@@ -723,8 +741,8 @@ void PaintReportRow(HWND h, ListState& s, HDC dc, int item, const std::vector<Co
             {
                 int cx, cy;
                 ImageList_GetIconSize(s.stateImages, &cx, &cy);
-                ImageList_Draw(s.stateImages, value - 1, dc, cp.state.left, (cp.state.top + cp.state.bottom - cy) / 2,
-                               ILD_TRANSPARENT);
+                ImageList_Draw(s.stateImages, value - 1, dc, cp.state.left,
+                               (cp.state.top + cp.state.bottom - cy) / 2, ILD_TRANSPARENT);
             }
             else if (value > 0)
                 DrawCheckBox(dc, cp.state, value);
@@ -736,15 +754,16 @@ void PaintReportRow(HWND h, ListState& s, HDC dc, int item, const std::vector<Co
             {
                 int cx, cy;
                 ImageList_GetIconSize(s.small, &cx, &cy);
-                ImageList_Draw(s.small, image, dc, cp.icon.left, (cp.icon.top + cp.icon.bottom - cy) / 2,
-                               ILD_TRANSPARENT);
+                ImageList_Draw(s.small, image, dc, cp.icon.left,
+                               (cp.icon.top + cp.icon.bottom - cy) / 2, ILD_TRANSPARENT);
             }
         }
         CellText(h, s, item, col.index, buf, sizeof(buf));
         SetTextColor(dc, selCell ? GetSysColor(COLOR_HIGHLIGHTTEXT) : cd.clrText);
         RECT t{cp.label.left + 2, cp.label.top, cp.label.right - 2, cp.label.bottom};
         UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-        int align = col.index < (int)s.cols.size() ? (s.cols[col.index].fmt & LVCFMT_JUSTIFYMASK) : 0;
+        int align =
+            col.index < (int)s.cols.size() ? (s.cols[col.index].fmt & LVCFMT_JUSTIFYMASK) : 0;
         if (col.index > 0 && align == LVCFMT_RIGHT)
             fmt |= DT_RIGHT;
         else if (col.index > 0 && align == LVCFMT_CENTER)
@@ -889,7 +908,8 @@ BOOL SetColumnWidth(HWND h, ListState& s, int col, int cx)
         {
             CellText(h, s, i, col, buf, sizeof(buf));
             CellParts cp = Cell(h, s, i, col);
-            widest = std::max(widest, StringWidth(h, s, buf) + (int)(cp.label.left - cp.bounds.left) + 12);
+            widest = std::max(widest,
+                              StringWidth(h, s, buf) + (int)(cp.label.left - cp.bounds.left) + 12);
         }
         if (cx == LVSCW_AUTOSIZE_USEHEADER)
         {
@@ -1166,7 +1186,9 @@ BOOL ItemRect(HWND h, ListState& s, int item, RECT* r)
         *r = cp.label;
         break;
     case LVIR_SELECTBOUNDS:
-        *r = (s.ex & LVS_EX_FULLROWSELECT) ? row : RECT{cp.state.left, row.top, cp.label.right, row.bottom};
+        *r = (s.ex & LVS_EX_FULLROWSELECT)
+                 ? row
+                 : RECT{cp.state.left, row.top, cp.label.right, row.bottom};
         break;
     default:
         *r = row;
@@ -1202,7 +1224,8 @@ BOOL SubItemRect(HWND h, ListState& s, int item, RECT* r)
 // ---- input ----
 void SelectOnly(HWND h, ListState& s, int item)
 {
-    for (int other = NextItem(h, s, -1, LVNI_SELECTED); other >= 0; other = NextItem(h, s, other, LVNI_SELECTED))
+    for (int other = NextItem(h, s, -1, LVNI_SELECTED); other >= 0;
+         other = NextItem(h, s, other, LVNI_SELECTED))
         if (other != item)
             ChangeState(h, s, other, 0, LVIS_SELECTED);
     if (item >= 0)
@@ -1248,7 +1271,8 @@ void MoveFocus(HWND h, ListState& s, int item)
     if (GetKeyState(VK_SHIFT) < 0 && s.mark >= 0 && !(Style(h) & LVS_SINGLESEL))
     {
         int a = std::min(s.mark, item), b = std::max(s.mark, item);
-        for (int other = NextItem(h, s, -1, LVNI_SELECTED); other >= 0; other = NextItem(h, s, other, LVNI_SELECTED))
+        for (int other = NextItem(h, s, -1, LVNI_SELECTED); other >= 0;
+             other = NextItem(h, s, other, LVNI_SELECTED))
             if (other < a || other > b)
                 ChangeState(h, s, other, 0, LVIS_SELECTED);
         for (int i = a; i <= b; ++i)
@@ -1385,7 +1409,8 @@ void SyncHeaderStyle(HWND h, ListState& s)
         return;
     DWORD style = Style(h);
     DWORD hs = (DWORD)GetWindowLong(s.header, GWL_STYLE);
-    DWORD want = (hs & ~(DWORD)(HDS_BUTTONS | HDS_DRAGDROP)) | ((style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS) |
+    DWORD want = (hs & ~(DWORD)(HDS_BUTTONS | HDS_DRAGDROP)) |
+                 ((style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS) |
                  ((s.ex & LVS_EX_HEADERDRAGDROP) ? HDS_DRAGDROP : 0);
     if (want != hs)
         SetWindowLong(s.header, GWL_STYLE, (LONG)want);
@@ -1444,8 +1469,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     {
     case WM_CREATE:
     {
-        s.header = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | HDS_HORZ | HDS_FULLDRAG, 0, 0, 0, 0, h, nullptr,
-                                  nullptr, nullptr);
+        s.header = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | HDS_HORZ | HDS_FULLDRAG, 0, 0, 0, 0,
+                                  h, nullptr, nullptr, nullptr);
         SyncHeaderStyle(h, s);
         Measure(h, s);
         return 0;
@@ -1541,7 +1566,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             else if (left && (wp & MK_CONTROL) && !(Style(h) & LVS_SINGLESEL))
             {
                 UINT sel = ItemState(h, s, ht.iItem, LVIS_SELECTED);
-                ChangeState(h, s, ht.iItem, (sel ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                ChangeState(h, s, ht.iItem, (sel ^ LVIS_SELECTED) | LVIS_FOCUSED,
+                            LVIS_SELECTED | LVIS_FOCUSED);
                 s.mark = ht.iItem;
             }
             else if (left && (wp & MK_SHIFT))
@@ -1607,10 +1633,16 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     case LVM_GETIMAGELIST:
-        return (LRESULT)(wp == LVSIL_NORMAL ? s.normal : wp == LVSIL_SMALL ? s.small : wp == LVSIL_STATE ? s.stateImages : nullptr);
+        return (LRESULT)(wp == LVSIL_NORMAL  ? s.normal
+                         : wp == LVSIL_SMALL ? s.small
+                         : wp == LVSIL_STATE ? s.stateImages
+                                             : nullptr);
     case LVM_SETIMAGELIST:
     {
-        HIMAGELIST* slot = wp == LVSIL_NORMAL ? &s.normal : wp == LVSIL_SMALL ? &s.small : wp == LVSIL_STATE ? &s.stateImages : nullptr;
+        HIMAGELIST* slot = wp == LVSIL_NORMAL  ? &s.normal
+                           : wp == LVSIL_SMALL ? &s.small
+                           : wp == LVSIL_STATE ? &s.stateImages
+                                               : nullptr;
         if (!slot)
             return 0;
         HIMAGELIST old = *slot;

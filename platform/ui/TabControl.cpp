@@ -33,7 +33,10 @@ struct TabState
 };
 std::unordered_map<HWND, TabState> g_tabs;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+DWORD Style(HWND h)
+{
+    return (DWORD)GetWindowLong(h, GWL_STYLE);
+}
 
 SIZE TextSize(HWND h, TabState& s, const std::string& text)
 {
@@ -100,7 +103,8 @@ RECT ItemRect(HWND h, TabState& s, int index)
     }
     int y = (style & TCS_BOTTOM) ? c.bottom - th : 0;
     if (!(style & TCS_BUTTONS) && index != s.cur)
-        return (style & TCS_BOTTOM) ? RECT{pos, y, pos + w, y + th - 2} : RECT{pos, y + 2, pos + w, y + th};
+        return (style & TCS_BOTTOM) ? RECT{pos, y, pos + w, y + th - 2}
+                                    : RECT{pos, y + 2, pos + w, y + th};
     return RECT{pos, y, pos + w, y + th};
 }
 
@@ -184,8 +188,8 @@ void Paint(HWND h, HDC dc, TabState& s)
                 FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
             DrawEdge(dc, &r, EDGE_RAISED,
                      (style & TCS_VERTICAL) ? (BF_LEFT | BF_TOP | BF_BOTTOM)
-                                            : (style & TCS_BOTTOM) ? (BF_LEFT | BF_RIGHT | BF_BOTTOM)
-                                                                    : (BF_LEFT | BF_RIGHT | BF_TOP));
+                     : (style & TCS_BOTTOM) ? (BF_LEFT | BF_RIGHT | BF_BOTTOM)
+                                            : (BF_LEFT | BF_RIGHT | BF_TOP));
         }
         RECT t = r;
         InflateRect(&t, -s.padX / 2, 0);
@@ -193,12 +197,14 @@ void Paint(HWND h, HDC dc, TabState& s)
         {
             int icx, icy;
             ImageList_GetIconSize(s.images, &icx, &icy);
-            ImageList_Draw(s.images, it.image, dc, t.left + s.padX / 2, (r.top + r.bottom - icy) / 2, ILD_TRANSPARENT);
+            ImageList_Draw(s.images, it.image, dc, t.left + s.padX / 2,
+                           (r.top + r.bottom - icy) / 2, ILD_TRANSPARENT);
             t.left += icx + s.padX / 2;
         }
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         if (!(style & TCS_VERTICAL))
-            DrawText(dc, it.text.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+            DrawText(dc, it.text.c_str(), -1, &t,
+                     DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
         if (i == s.cur && GetFocus() == h && !(style & TCS_FOCUSNEVER))
         {
             RECT f = r;

@@ -26,7 +26,8 @@ HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, HTREEITEM parent, HTREEITEM after)
     return InsertItem(&is);
 }
 
-HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, int image, int selImage, HTREEITEM parent, HTREEITEM after)
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, int image, int selImage, HTREEITEM parent,
+                                HTREEITEM after)
 {
     TVINSERTSTRUCT is{};
     is.hParent = parent;
@@ -111,7 +112,8 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int which)
     HIMAGELIST il = list ? list->GetSafeHandle() : nullptr;
     if (il)
         ui::ImageListObject(il, list);
-    return ui::ImageListObject((HIMAGELIST)SendMessage(TVM_SETIMAGELIST, (WPARAM)which, (LPARAM)il));
+    return ui::ImageListObject(
+        (HIMAGELIST)SendMessage(TVM_SETIMAGELIST, (WPARAM)which, (LPARAM)il));
 }
 
 CImageList* CTreeCtrl::GetImageList(UINT which) const

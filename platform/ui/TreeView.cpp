@@ -39,7 +39,10 @@ struct TreeState
 };
 std::unordered_map<HWND, TreeState> g_trees;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+DWORD Style(HWND h)
+{
+    return (DWORD)GetWindowLong(h, GWL_STYLE);
+}
 
 bool Valid(TreeState& s, HTREEITEM it)
 {
@@ -156,7 +159,8 @@ HTREEITEM HitTest(HWND h, TreeState& s, POINT p, UINT* flags)
         *flags = TVHT_ONITEMICON;
     else if (PtInRect(&parts.label, p))
         *flags = TVHT_ONITEMLABEL;
-    else if (PtInRect(&parts.button, p) && (Style(h) & TVS_HASBUTTONS) && (!it->kids.empty() || it->cChildren))
+    else if (PtInRect(&parts.button, p) && (Style(h) & TVS_HASBUTTONS) &&
+             (!it->kids.empty() || it->cChildren))
         *flags = TVHT_ONITEMBUTTON;
     else if (p.x < parts.state.left)
         *flags = TVHT_ONITEMINDENT;
@@ -286,7 +290,8 @@ void Paint(HWND h, HDC dc, TreeState& s)
         HTREEITEM it = rows[i];
         Parts p = Layout(h, s, it, i);
         bool sel = (it->state & TVIS_SELECTED) && (GetFocus() == h || (style & TVS_SHOWSELALWAYS));
-        COLORREF fg = sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : (s.text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : s.text);
+        COLORREF fg = sel ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                          : (s.text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : s.text);
         COLORREF fill = sel ? GetSysColor(COLOR_HIGHLIGHT) : CLR_NONE;
         if (pre & CDRF_NOTIFYITEMDRAW)
         {
@@ -307,7 +312,8 @@ void Paint(HWND h, HDC dc, TreeState& s)
         }
         if ((style & TVS_HASBUTTONS) && (!it->kids.empty() || it->cChildren) && p.button.right > 0)
         {
-            int cx = (p.button.left + p.button.right) / 2, cy = (p.button.top + p.button.bottom) / 2;
+            int cx = (p.button.left + p.button.right) / 2,
+                cy = (p.button.top + p.button.bottom) / 2;
             RECT box{cx - 4, cy - 4, cx + 5, cy + 5};
             FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
             MoveToEx(dc, cx - 2, cy, nullptr);
@@ -320,9 +326,11 @@ void Paint(HWND h, HDC dc, TreeState& s)
         }
         int stateIndex = (int)((it->state & TVIS_STATEIMAGEMASK) >> 12);
         if (s.stateImages && stateIndex > 0)
-            ImageList_Draw(s.stateImages, stateIndex, dc, p.state.left, p.state.top, ILD_TRANSPARENT);
+            ImageList_Draw(s.stateImages, stateIndex, dc, p.state.left, p.state.top,
+                           ILD_TRANSPARENT);
         if (s.normal)
-            ImageList_Draw(s.normal, sel ? it->selImage : it->image, dc, p.icon.left, p.icon.top, ILD_TRANSPARENT);
+            ImageList_Draw(s.normal, sel ? it->selImage : it->image, dc, p.icon.left, p.icon.top,
+                           ILD_TRANSPARENT);
         if (fill != CLR_NONE)
         {
             HBRUSH fb = CreateSolidBrush(fill);
@@ -447,7 +455,8 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     {
         HTREEITEM target = nullptr;
         if (wp == VK_DOWN)
-            target = s.caret ? NextItem(h, s, TVGN_NEXTVISIBLE, s.caret) : NextItem(h, s, TVGN_ROOT, nullptr);
+            target = s.caret ? NextItem(h, s, TVGN_NEXTVISIBLE, s.caret)
+                             : NextItem(h, s, TVGN_ROOT, nullptr);
         else if (wp == VK_UP)
             target = s.caret ? NextItem(h, s, TVGN_PREVIOUSVISIBLE, s.caret) : nullptr;
         else if (wp == VK_RIGHT && s.caret)
@@ -467,7 +476,8 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     {
         std::vector<HTREEITEM> rows;
         Visible(&s.root, rows);
-        s.top = std::clamp(s.top - GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA, 0, std::max(0, (int)rows.size() - 1));
+        s.top = std::clamp(s.top - GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA, 0,
+                           std::max(0, (int)rows.size() - 1));
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     }
@@ -478,11 +488,19 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         int top = s.top;
         switch (LOWORD(wp))
         {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
+        case SB_LINEUP:
+            --top;
+            break;
+        case SB_LINEDOWN:
+            ++top;
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = (SHORT)HIWORD(wp); break;
-        case SB_TOP: top = 0; break;
+        case SB_THUMBPOSITION:
+            top = (SHORT)HIWORD(wp);
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
         }
         s.top = std::clamp(top, 0, std::max(0, (int)rows.size() - 1));
         InvalidateRect(h, nullptr, TRUE);
@@ -506,7 +524,8 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             kids.insert(kids.begin(), it);
         else if (in->hInsertAfter == TVI_SORT)
         {
-            auto at = std::find_if(kids.begin(), kids.end(), [&](TreeItemTag* k) { return k->text > it->text; });
+            auto at = std::find_if(kids.begin(), kids.end(),
+                                   [&](TreeItemTag* k) { return k->text > it->text; });
             kids.insert(at, it);
         }
         else

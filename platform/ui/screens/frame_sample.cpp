@@ -9,28 +9,31 @@
 
 bool RenderFrameSample(const std::string& out)
 {
-    HWND frame = CreateWindowEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_BTNFACE)), "交易主窗口",
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 640, 400, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND frame = CreateWindowEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_BTNFACE)),
+                                "交易主窗口", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                0, 0, 640, 400, nullptr, nullptr, nullptr, nullptr);
     if (!frame)
         return false;
     RECT c;
     GetClientRect(frame, &c);
     HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
-    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, 2, c.right, 24, frame, (HMENU)1,
-                              nullptr, nullptr);
+    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, 2, c.right, 24, frame,
+                              (HMENU)1, nullptr, nullptr);
     SendMessage(tab, WM_SETFONT, (WPARAM)font, 0);
     for (const char* name : {"委托下单", "当日委托", "持仓查询", "资金查询"})
     {
         TCITEM it{};
         it.mask = TCIF_TEXT;
         it.pszText = (LPSTR)name;
-        SendMessage(tab, TCM_INSERTITEM, (WPARAM)SendMessage(tab, TCM_GETITEMCOUNT, 0, 0), (LPARAM)&it);
+        SendMessage(tab, TCM_INSERTITEM, (WPARAM)SendMessage(tab, TCM_GETITEMCOUNT, 0, 0),
+                    (LPARAM)&it);
     }
     SendMessage(tab, TCM_SETCURSEL, 1, 0);
 
-    HWND tree = CreateWindowEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-                               0, 28, 160, c.bottom - 28, frame, (HMENU)2, nullptr, nullptr);
+    HWND tree =
+        CreateWindowEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, "",
+                       WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                       0, 28, 160, c.bottom - 28, frame, (HMENU)2, nullptr, nullptr);
     SendMessage(tree, WM_SETFONT, (WPARAM)font, 0);
     CTreeCtrl* tc = (CTreeCtrl*)CWnd::FromHandle(tree);
     HTREEITEM trade = tc->InsertItem("交易");
@@ -45,8 +48,9 @@ bool RenderFrameSample(const std::string& out)
     tc->Expand(query, TVE_EXPAND);
     tc->SelectItem(today);
 
-    HWND list = CreateWindowEx(WS_EX_CLIENTEDGE, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
-                               162, 28, c.right - 162, c.bottom - 28, frame, (HMENU)3, nullptr, nullptr);
+    HWND list = CreateWindowEx(WS_EX_CLIENTEDGE, WC_LISTVIEW, "",
+                               WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 162, 28,
+                               c.right - 162, c.bottom - 28, frame, (HMENU)3, nullptr, nullptr);
     SendMessage(list, WM_SETFONT, (WPARAM)font, 0);
     CListCtrl* lc = (CListCtrl*)CWnd::FromHandle(list);
     lc->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);

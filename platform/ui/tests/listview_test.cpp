@@ -37,9 +37,9 @@ struct ParentLog
     std::vector<NMLISTVIEW> changed;
     std::vector<UINT> codes;
     std::vector<NMHEADER> header;
-    LRESULT refuse = 0;    // the answer to the header notification named next
-    UINT refuseCode = 0;   // that notification
-    int stateValue = -1;   // owner data: the check value of every even row
+    LRESULT refuse = 0;  // the answer to the header notification named next
+    UINT refuseCode = 0; // that notification
+    int stateValue = -1; // owner data: the check value of every even row
 };
 ParentLog* g_parent = nullptr;
 
@@ -63,7 +63,8 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (di->item.mask & LVIF_IMAGE)
                 di->item.iImage = di->item.iItem % 3;
             if ((di->item.mask & LVIF_STATE) && (di->item.stateMask & LVIS_STATEIMAGEMASK))
-                di->item.state = INDEXTOSTATEIMAGEMASK((di->item.iItem % 2 ? 1 : g_parent->stateValue) + 1);
+                di->item.state =
+                    INDEXTOSTATEIMAGEMASK((di->item.iItem % 2 ? 1 : g_parent->stateValue) + 1);
         }
         if ((int)nm->code <= (int)HDN_FIRST && (int)nm->code > (int)HDN_FIRST - 100)
         {
@@ -89,14 +90,14 @@ HWND MakeParent()
         RegisterClass(&wc);
         registered = true;
     }
-    return CreateWindowEx(0, "ListParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                          nullptr);
+    return CreateWindowEx(0, "ListParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                          nullptr, nullptr, nullptr);
 }
 
 HWND MakeList(HWND parent, DWORD style, int cx = 300, int cy = 200)
 {
-    HWND list = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | style, 0, 0, cx, cy, parent, (HMENU)50,
-                               nullptr, nullptr);
+    HWND list = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | style, 0, 0, cx, cy,
+                               parent, (HMENU)50, nullptr, nullptr);
     LVCOLUMN c{};
     c.mask = LVCF_TEXT | LVCF_WIDTH;
     c.pszText = (LPSTR) "名称";
@@ -165,8 +166,8 @@ void PrintRows(CListCtrl& list)
 TEST(ListView, OwnerDataOwnerDrawnRowsPaintOnlyWhatShowsAndRemeasure)
 {
     CHost host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                              nullptr));
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 400,
+                              300, nullptr, nullptr));
     CDrawnList list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED,
                             CRect(0, 0, 300, 200), &host, 60));
@@ -176,7 +177,13 @@ TEST(ListView, OwnerDataOwnerDrawnRowsPaintOnlyWhatShowsAndRemeasure)
     EXPECT_EQ(list.GetItemCount(), 1000000);
     // The row height comes from the reflected WM_MEASUREITEM, asked again
     // after WM_WINDOWPOSCHANGED.
-    WINDOWPOS wp{list.m_hWnd, nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER};
+    WINDOWPOS wp{list.m_hWnd,
+                 nullptr,
+                 0,
+                 0,
+                 300,
+                 200,
+                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER};
     list.SendMessage(WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
     int hh = HeaderHeight(list.m_hWnd);
     ASSERT_GT(hh, 0);
@@ -297,7 +304,8 @@ TEST(ListView, ItemChangedOnFocusAndSelection)
     ASSERT_FALSE(log.changed.empty());
     const NMLISTVIEW& first = log.changed.back();
     EXPECT_EQ(first.iItem, 2);
-    EXPECT_EQ(first.uNewState & (LVIS_FOCUSED | LVIS_SELECTED), (UINT)(LVIS_FOCUSED | LVIS_SELECTED));
+    EXPECT_EQ(first.uNewState & (LVIS_FOCUSED | LVIS_SELECTED),
+              (UINT)(LVIS_FOCUSED | LVIS_SELECTED));
     EXPECT_EQ(first.uOldState, 0u);
     EXPECT_EQ(first.uChanged, (UINT)LVIF_STATE);
     bool clicked = std::find(log.codes.begin(), log.codes.end(), NM_CLICK) != log.codes.end();
@@ -309,7 +317,8 @@ TEST(ListView, ItemChangedOnFocusAndSelection)
     bool lost = false, gained = false;
     for (auto& c : log.changed)
     {
-        if (c.iItem == 2 && !(c.uNewState & (LVIS_FOCUSED | LVIS_SELECTED)) && (c.uOldState & LVIS_FOCUSED))
+        if (c.iItem == 2 && !(c.uNewState & (LVIS_FOCUSED | LVIS_SELECTED)) &&
+            (c.uOldState & LVIS_FOCUSED))
             lost = true;
         if (c.iItem == 3 && (c.uNewState & LVIS_FOCUSED) && (c.uNewState & LVIS_SELECTED))
             gained = true;
@@ -347,7 +356,8 @@ TEST(ListView, SubItemHitTestsAndRectangles)
         int x;
         int item, sub;
         UINT flags;
-    } cases[] = {{10, 2, 0, LVHT_ONITEMLABEL}, {150, 2, 1, LVHT_ONITEMLABEL}, {250, -1, 0, LVHT_NOWHERE}};
+    } cases[] = {
+        {10, 2, 0, LVHT_ONITEMLABEL}, {150, 2, 1, LVHT_ONITEMLABEL}, {250, -1, 0, LVHT_NOWHERE}};
     for (auto& c : cases)
     {
         LVHITTESTINFO ht{};
@@ -389,8 +399,9 @@ TEST(ListView, SubItemHitTestsAndRectangles)
 TEST(ListView, IconViewArrangesWithSpacing)
 {
     HWND parent = MakeParent();
-    HWND list = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_AUTOARRANGE, 0, 0, 300,
-                               200, parent, (HMENU)51, nullptr, nullptr);
+    HWND list =
+        CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_AUTOARRANGE, 0, 0,
+                       300, 200, parent, (HMENU)51, nullptr, nullptr);
     CListCtrl* lc = (CListCtrl*)CWnd::FromHandle(list);
     for (int i = 0; i < 7; ++i)
         lc->InsertItem(i, "图");
@@ -409,8 +420,8 @@ TEST(Header, TrackingClicksAndDragsWithRefusals)
     ParentLog log;
     g_parent = &log;
     HWND parent = MakeParent();
-    HWND hd = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_DRAGDROP, 0, 0, 300, 20,
-                             parent, (HMENU)70, nullptr, nullptr);
+    HWND hd = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_DRAGDROP,
+                             0, 0, 300, 20, parent, (HMENU)70, nullptr, nullptr);
     CHeaderCtrl* hc = (CHeaderCtrl*)CWnd::FromHandle(hd);
     for (int i = 0; i < 3; ++i)
     {
@@ -431,7 +442,8 @@ TEST(Header, TrackingClicksAndDragsWithRefusals)
     EXPECT_EQ(std::string(text), "列");
     EXPECT_EQ(got.lParam, 11);
     EXPECT_EQ(got.fmt, HDF_STRING | HDF_CENTER);
-    auto width = [&](int i) {
+    auto width = [&](int i)
+    {
         HDITEM w{};
         w.mask = HDI_WIDTH;
         hc->GetItem(i, &w);
@@ -487,7 +499,8 @@ TEST(Header, TrackingClicksAndDragsWithRefusals)
     // Each drag starts somewhere else: two presses at one place in a short
     // time would make a double click.
     int start = 60;
-    auto drag = [&] {
+    auto drag = [&]
+    {
         start -= 15;
         Mouse(hd, QEvent::MouseButtonPress, start, 5);
         Mouse(hd, QEvent::MouseMove, start + 20, 5);

@@ -39,11 +39,14 @@ HWND MakeParent()
         RegisterClass(&wc);
         done = true;
     }
-    return CreateWindowEx(0, "TreeTabParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr,
-                          nullptr);
+    return CreateWindowEx(0, "TreeTabParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr,
+                          nullptr, nullptr, nullptr);
 }
 
-bool Has(const std::vector<UINT>& v, UINT code) { return std::find(v.begin(), v.end(), code) != v.end(); }
+bool Has(const std::vector<UINT>& v, UINT code)
+{
+    return std::find(v.begin(), v.end(), code) != v.end();
+}
 } // namespace
 
 TEST(TreeView, StateImagesAndHitTests)
@@ -51,8 +54,9 @@ TEST(TreeView, StateImagesAndHitTests)
     std::vector<UINT> codes;
     g_codes = &codes;
     HWND parent = MakeParent();
-    HWND h = CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, 0, 0, 200,
-                            200, parent, (HMENU)5, nullptr, nullptr);
+    HWND h =
+        CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT,
+                       0, 0, 200, 200, parent, (HMENU)5, nullptr, nullptr);
     CTreeCtrl* tree = (CTreeCtrl*)CWnd::FromHandle(h);
     CImageList states;
     ASSERT_TRUE(states.Create(15, 15, ILC_COLOR24 | ILC_MASK, 4, 0));
@@ -108,8 +112,8 @@ TEST(TabControl, ItemBookkeepingAndImageRemoval)
     std::vector<UINT> codes;
     g_codes = &codes;
     HWND parent = MakeParent();
-    HWND h = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | TCS_BUTTONS, 0, 0, 280, 60, parent,
-                            (HMENU)6, nullptr, nullptr);
+    HWND h = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | TCS_BUTTONS, 0, 0, 280,
+                            60, parent, (HMENU)6, nullptr, nullptr);
     CTabCtrl* tab = (CTabCtrl*)CWnd::FromHandle(h);
     CImageList images;
     ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0));
