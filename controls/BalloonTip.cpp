@@ -44,7 +44,8 @@ bool PutInTable(HWND h)
         if (w == h)
             return true;
     for (HWND& w : g_table)
-        if (!w) {
+        if (!w)
+        {
             w = h;
             return true;
         }
@@ -55,7 +56,8 @@ bool PutInTable(HWND h)
 int LiveInTable()
 {
     int n = 0;
-    for (HWND& w : g_table) {
+    for (HWND& w : g_table)
+    {
         if (w && !::IsWindow(w))
             w = nullptr;
         if (w)
@@ -76,9 +78,11 @@ void SendToTable(UINT msg, WPARAM wp, LPARAM lp)
 HICON TypeIcon(int type)
 {
     int slot = (type >= 2 && type <= 4) ? type - 1 : 0;
-    static const UINT ids[4] = {IDI_BALLOON_WARNING, IDI_BALLOON_INFO, IDI_BALLOON_QUESTION, IDI_BALLOON_ERROR};
+    static const UINT ids[4] = {IDI_BALLOON_WARNING, IDI_BALLOON_INFO, IDI_BALLOON_QUESTION,
+                                IDI_BALLOON_ERROR};
     if (!g_typeIcons[slot])
-        g_typeIcons[slot] = (HICON)LoadImage(ControlsModule(), MAKEINTRESOURCE(ids[slot]), IMAGE_ICON, 16, 16, 0);
+        g_typeIcons[slot] =
+            (HICON)LoadImage(ControlsModule(), MAKEINTRESOURCE(ids[slot]), IMAGE_ICON, 16, 16, 0);
     return g_typeIcons[slot];
 }
 } // namespace
@@ -140,24 +144,28 @@ void CBalloonTip::PostNcDestroy()
 
 void CBalloonTip::SetAnchorPoint(POINT* anchor, CWnd* anchorWnd)
 {
-    if (anchor) {
+    if (anchor)
+    {
         m_nAnchorX = anchor->x;
         m_nAnchorY = anchor->y;
     }
     m_hAnchorWnd = anchorWnd->GetSafeHwnd();
-    if (m_hWnd) {
+    if (m_hWnd)
+    {
         if (m_hAnchorWnd)
             SetCallWndRetHook();
         else
             RemoveCallWndRetHook();
         PositionWindow();
-    } else if (!m_hAnchorWnd) {
+    }
+    else if (!m_hAnchorWnd)
+    {
         RemoveCallWndRetHook();
     }
 }
 
-BOOL CBalloonTip::Create(const char* title, const char* text, POINT* anchor, DWORD options, CWnd* anchorWnd,
-                         DWORD timeout, HICON icon)
+BOOL CBalloonTip::Create(const char* title, const char* text, POINT* anchor, DWORD options,
+                         CWnd* anchorWnd, DWORD timeout, HICON icon)
 {
     m_text = text ? text : "";
     m_dwOptions = options;
@@ -167,18 +175,23 @@ BOOL CBalloonTip::Create(const char* title, const char* text, POINT* anchor, DWO
     if (!owner || !owner->GetSafeHwnd())
         return FALSE;
     if (!g_titleFont)
-        g_titleFont = CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "黑体");
+        g_titleFont =
+            CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "黑体");
     if (!g_textFont)
-        g_textFont = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
-    if (!g_closeImages) {
-        if (HBITMAP bm = LoadBitmap(ControlsModule(), MAKEINTRESOURCE(IDB_MSGWND_CLOSE))) {
+        g_textFont =
+            CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+    if (!g_closeImages)
+    {
+        if (HBITMAP bm = LoadBitmap(ControlsModule(), MAKEINTRESOURCE(IDB_MSGWND_CLOSE)))
+        {
             g_closeImages = ImageList_Create(18, 18, ILC_COLOR32 | ILC_MASK, 3, 0);
             ImageList_AddMasked(g_closeImages, bm, RGB(255, 0, 255));
             DeleteObject(bm);
         }
     }
     m_hIcon = icon;
-    if (!g_classRegistered) {
+    if (!g_classRegistered)
+    {
         WNDCLASS wc{};
         wc.style = CS_DBLCLKS | CS_SAVEBITS;
         wc.lpfnWndProc = AfxGetAfxWndProc();
@@ -191,7 +204,8 @@ BOOL CBalloonTip::Create(const char* title, const char* text, POINT* anchor, DWO
         g_classRegistered = true;
     }
     DWORD ex = WS_EX_TOOLWINDOW | ((options & BALLOON_TOPMOST) ? WS_EX_TOPMOST : 0);
-    if (!CreateEx(ex, kClassName, title ? title : "", WS_POPUP, 0, 0, 10, 10, owner->GetSafeHwnd(), nullptr))
+    if (!CreateEx(ex, kClassName, title ? title : "", WS_POPUP, 0, 0, 10, 10, owner->GetSafeHwnd(),
+                  nullptr))
         return FALSE;
     m_bCreated = true;
     PositionWindow();
@@ -205,24 +219,25 @@ BOOL CBalloonTip::Create(const char* title, const char* text, POINT* anchor, DWO
     return TRUE;
 }
 
-void CBalloonTip::LaunchBalloon(const char* title, const char* text, POINT* anchor, const char* iconName,
-                                DWORD options, CWnd* anchorWnd, DWORD timeout)
+void CBalloonTip::LaunchBalloon(const char* title, const char* text, POINT* anchor,
+                                const char* iconName, DWORD options, CWnd* anchorWnd, DWORD timeout)
 {
     HICON icon = iconName ? LoadIcon(nullptr, iconName) : nullptr;
     CBalloonTip* tip = new CBalloonTip;
-    if (!tip->Create(title, text, anchor, options, anchorWnd, timeout, icon) )
+    if (!tip->Create(title, text, anchor, options, anchorWnd, timeout, icon))
         delete tip; // nobody else would free it
 }
 
-void CBalloonTip::LaunchBalloon(const char* title, const char* text, POINT* anchor, int iconType, DWORD options,
-                                CWnd* anchorWnd, DWORD timeout)
+void CBalloonTip::LaunchBalloon(const char* title, const char* text, POINT* anchor, int iconType,
+                                DWORD options, CWnd* anchorWnd, DWORD timeout)
 {
     CBalloonTip* tip = new CBalloonTip;
-    if (!tip->Create(title, text, anchor, options, anchorWnd, timeout, TypeIcon(iconType)) )
+    if (!tip->Create(title, text, anchor, options, anchorWnd, timeout, TypeIcon(iconType)))
         delete tip;
 }
 
-void CBalloonTip::LaunchBalloon(CWnd* control, const char* title, const char* text, int iconType, BOOL focus)
+void CBalloonTip::LaunchBalloon(CWnd* control, const char* title, const char* text, int iconType,
+                                BOOL focus)
 {
     HWND h = control->GetSafeHwnd();
     if (!h)
@@ -232,24 +247,27 @@ void CBalloonTip::LaunchBalloon(CWnd* control, const char* title, const char* te
     POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     char cls[32] = "";
     ::GetClassName(h, cls, sizeof cls);
-    if (!strcmp(cls, "Edit")) {
+    if (!strcmp(cls, "Edit"))
+    {
         RECT fr{};
         ::SendMessage(h, EM_GETRECT, 0, (LPARAM)&fr);
         pt.x = (::GetWindowLong(h, GWL_STYLE) & ES_RIGHT) ? fr.right - 4 : fr.left + 4;
         pt.y = fr.bottom - 4;
         ::ClientToScreen(h, &pt);
-        if (focus) {
+        if (focus)
+        {
             ::SendMessage(h, EM_SETSEL, 0, -1);
             ::SendMessage(h, EM_SCROLLCARET, 0, 0);
         }
     }
-    LaunchBalloon(title, text, &pt, iconType, BALLOON_CLOSEONMOUSE | BALLOON_CLOSEONKEY, nullptr, 10000);
+    LaunchBalloon(title, text, &pt, iconType, BALLOON_CLOSEONMOUSE | BALLOON_CLOSEONKEY, nullptr,
+                  10000);
     if (focus)
         ::SetFocus(h);
 }
 
-void CBalloonTip::LaunchBalloon(CWnd* dialog, UINT id, const char* title, const char* text, int iconType,
-                                BOOL focus)
+void CBalloonTip::LaunchBalloon(CWnd* dialog, UINT id, const char* title, const char* text,
+                                int iconType, BOOL focus)
 {
     if (!dialog->GetSafeHwnd())
         return;
@@ -288,11 +306,14 @@ int CBalloonTip::GetBalloonQuadrant()
 void CBalloonTip::CalcContentSize(HDC dc)
 {
     m_cxContent = m_cyContent = 0;
-    if (!m_text.empty()) {
-        HGDIOBJ old = SelectObject(dc, g_textFont ? (HGDIOBJ)g_textFont : GetStockObject(DEFAULT_GUI_FONT));
+    if (!m_text.empty())
+    {
+        HGDIOBJ old =
+            SelectObject(dc, g_textFont ? (HGDIOBJ)g_textFont : GetStockObject(DEFAULT_GUI_FONT));
         int widest = 0;
         size_t start = 0;
-        while (start <= m_text.size()) {
+        while (start <= m_text.size())
+        {
             size_t end = m_text.find("\r\n", start);
             size_t len = (end == std::string::npos ? m_text.size() : end) - start;
             SIZE sz{0, 0};
@@ -303,7 +324,8 @@ void CBalloonTip::CalcContentSize(HDC dc)
             start = end + 2;
         }
         RECT r{0, 0, widest, 0};
-        DrawText(dc, m_text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+        DrawText(dc, m_text.c_str(), -1, &r,
+                 DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
         m_cyContent = r.bottom - r.top;
         m_cxContent = (r.right - r.left) + 4;
         SelectObject(dc, old);
@@ -311,8 +333,10 @@ void CBalloonTip::CalcContentSize(HDC dc)
     char title[256] = "";
     if (m_hWnd)
         ::GetWindowText(m_hWnd, title, sizeof title);
-    if (title[0]) {
-        HGDIOBJ old = SelectObject(dc, g_titleFont ? (HGDIOBJ)g_titleFont : GetStockObject(DEFAULT_GUI_FONT));
+    if (title[0])
+    {
+        HGDIOBJ old =
+            SelectObject(dc, g_titleFont ? (HGDIOBJ)g_titleFont : GetStockObject(DEFAULT_GUI_FONT));
         SIZE sz{0, 0};
         GetTextExtentPoint32(dc, title, (int)strlen(title), &sz);
         SelectObject(dc, old);
@@ -331,10 +355,12 @@ SIZE CBalloonTip::CalcWindowSize()
     return SIZE{w, h};
 }
 
-CBalloonTip::Placement CBalloonTip::ComputePlacement(const RECT& desk, POINT a, int W, int H, DWORD options)
+CBalloonTip::Placement CBalloonTip::ComputePlacement(const RECT& desk, POINT a, int W, int H,
+                                                     DWORD options)
 {
     Placement p{};
-    if (options & BALLOON_NOSTEM) {
+    if (options & BALLOON_NOSTEM)
+    {
         int left = a.x, top = a.y;
         if (left < desk.left)
             left = desk.left;
@@ -355,11 +381,14 @@ CBalloonTip::Placement CBalloonTip::ComputePlacement(const RECT& desk, POINT a, 
     p.stem[1] = POINT{right ? W - 40 : 40, baseY};
     p.stem[2] = POINT{right ? W - 16 : 16, baseY};
     int left = a.x - e;
-    if (left < desk.left) {
+    if (left < desk.left)
+    {
         int d = desk.left - left;
         left += d;
         tip.x -= d;
-    } else if (left + W >= desk.right) {
+    }
+    else if (left + W >= desk.right)
+    {
         int d = left + W - desk.right;
         left -= d;
         tip.x += d;
@@ -379,12 +408,16 @@ void CBalloonTip::PositionWindow()
     if (!m_hWnd)
         return;
     SIZE sz = CalcWindowSize();
-    Placement p = ComputePlacement(GetAnchorScreenBounds(), GetAnchorPoint(), sz.cx, sz.cy, m_dwOptions);
+    Placement p =
+        ComputePlacement(GetAnchorScreenBounds(), GetAnchorPoint(), sz.cx, sz.cy, m_dwOptions);
     m_quadrant = p.quadrant;
     HRGN shape;
-    if (m_dwOptions & BALLOON_NOSTEM) {
+    if (m_dwOptions & BALLOON_NOSTEM)
+    {
         shape = CreateRoundRectRgn(0, 0, sz.cx, sz.cy, 5, 5);
-    } else {
+    }
+    else
+    {
         bool below = p.quadrant <= 2;
         shape = CreatePolygonRgn(p.stem, 3, ALTERNATE);
         HRGN body = below ? CreateRoundRectRgn(0, kStem, sz.cx, sz.cy, 5, 5)
@@ -394,15 +427,19 @@ void CBalloonTip::PositionWindow()
     }
     ::SetWindowPos(m_hWnd, nullptr, p.window.left, p.window.top, sz.cx, sz.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    if (!m_hShape || !EqualRgn(shape, m_hShape)) {
+    if (!m_hShape || !EqualRgn(shape, m_hShape))
+    {
         if (m_hShape)
             DeleteObject(m_hShape);
         m_hShape = shape;
         HRGN applied = CreateRectRgn(0, 0, 0, 0);
         CombineRgn(applied, shape, nullptr, RGN_COPY);
         ::SetWindowRgn(m_hWnd, applied, TRUE); // the window owns `applied`
-        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    } else {
+        ::RedrawWindow(m_hWnd, nullptr, nullptr,
+                       RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    else
+    {
         DeleteObject(shape);
     }
 }
@@ -424,7 +461,8 @@ void CBalloonTip::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* p)
 {
     RECT& r = p->rgrc[0];
     InflateRect(&r, -4, -4);
-    if (!(m_dwOptions & BALLOON_NOSTEM) && m_quadrant) {
+    if (!(m_dwOptions & BALLOON_NOSTEM) && m_quadrant)
+    {
         if (m_quadrant <= 2)
             r.top += kStem;
         else
@@ -462,7 +500,8 @@ void CBalloonTip::DrawNonClientArea(HDC dc)
     ExcludeClipRect(dc, c.left, c.top, c.right, c.bottom);
     GradientFill(dc, &w, RGB(0xFA, 0xFA, 0xFA), 0xF0E4E4, 1);
     RestoreDC(dc, saved);
-    if (m_hShape) {
+    if (m_hShape)
+    {
         HBRUSH grey = CreateSolidBrush(0x808080);
         FrameRgn(dc, m_hShape, grey, 1, 1);
         DeleteObject(grey);
@@ -502,7 +541,8 @@ void CBalloonTip::DrawCloseBtnImage(HDC dc)
 void CBalloonTip::DrawClientArea(HDC dc)
 {
     int x = 4;
-    if (m_hIcon) {
+    if (m_hIcon)
+    {
         DrawIconEx(dc, 4, 4, m_hIcon, 16, 16, 0, nullptr, DI_NORMAL);
         x = 24;
     }
@@ -511,16 +551,20 @@ void CBalloonTip::DrawClientArea(HDC dc)
     SetBkMode(dc, TRANSPARENT);
     char title[256] = "";
     GetWindowText(title, sizeof title);
-    if (title[0]) {
-        HGDIOBJ old = SelectObject(dc, g_titleFont ? (HGDIOBJ)g_titleFont : GetStockObject(DEFAULT_GUI_FONT));
+    if (title[0])
+    {
+        HGDIOBJ old =
+            SelectObject(dc, g_titleFont ? (HGDIOBJ)g_titleFont : GetStockObject(DEFAULT_GUI_FONT));
         ::SetTextColor(dc, 0x993500);
         RECT tr{x, 4, c.right, 26};
         DrawText(dc, title, -1, &tr, DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
         SelectObject(dc, old);
     }
     DrawCloseBtnImage(dc);
-    if (!m_text.empty()) {
-        HGDIOBJ old = SelectObject(dc, g_textFont ? (HGDIOBJ)g_textFont : GetStockObject(DEFAULT_GUI_FONT));
+    if (!m_text.empty())
+    {
+        HGDIOBJ old =
+            SelectObject(dc, g_textFont ? (HGDIOBJ)g_textFont : GetStockObject(DEFAULT_GUI_FONT));
         ::SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
         RECT tr{x, 28, x + m_cxContent, 28 + m_cyContent};
         DrawText(dc, m_text.c_str(), -1, &tr, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
@@ -539,7 +583,8 @@ LRESULT CBalloonTip::OnPrint(WPARAM wp, LPARAM lp)
     HDC dc = (HDC)wp;
     if (lp & PRF_NONCLIENT)
         DrawNonClientArea(dc);
-    if (lp & (PRF_CLIENT | PRF_ERASEBKGND)) {
+    if (lp & (PRF_CLIENT | PRF_ERASEBKGND))
+    {
         RECT c = ClientInWindow(m_hWnd);
         POINT old;
         OffsetViewportOrgEx(dc, c.left, c.top, &old);
@@ -585,10 +630,12 @@ void CBalloonTip::OnDestroy()
 
 void CBalloonTip::OnMouseMove(UINT flags, CPoint pt)
 {
-    if (m_dwOptions & BALLOON_CLOSEBUTTON) {
+    if (m_dwOptions & BALLOON_CLOSEBUTTON)
+    {
         RECT r = GetCloseBtnRect();
         int st = PtInRect(&r, pt) ? ((flags & MK_LBUTTON) ? 2 : 1) : 0;
-        if (st != m_nCloseState) {
+        if (st != m_nCloseState)
+        {
             m_nCloseState = st;
             HDC dc = ::GetDC(m_hWnd);
             DrawCloseBtnImage(dc);
@@ -602,7 +649,8 @@ void CBalloonTip::OnLButtonDown(UINT, CPoint pt)
 {
     m_ptPress = pt;
     RECT r = GetCloseBtnRect();
-    if ((m_dwOptions & BALLOON_CLOSEBUTTON) && PtInRect(&r, pt)) {
+    if ((m_dwOptions & BALLOON_CLOSEBUTTON) && PtInRect(&r, pt))
+    {
         m_nCloseState = 2;
         HDC dc = ::GetDC(m_hWnd);
         DrawCloseBtnImage(dc);
@@ -625,7 +673,8 @@ void CBalloonTip::OnLButtonUp(UINT, CPoint pt)
 void CBalloonTip::SetKeyboardHook()
 {
     if (!g_keyboardHook)
-        g_keyboardHook = SetWindowsHookEx(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
+        g_keyboardHook =
+            SetWindowsHookEx(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
     PutInTable(m_hWnd);
 }
 
@@ -639,13 +688,15 @@ void CBalloonTip::SetMouseHook()
 void CBalloonTip::SetCallWndRetHook()
 {
     if (!g_callWndRetHook)
-        g_callWndRetHook = SetWindowsHookEx(WH_CALLWNDPROCRET, CallWndRetProc, nullptr, GetCurrentThreadId());
+        g_callWndRetHook =
+            SetWindowsHookEx(WH_CALLWNDPROCRET, CallWndRetProc, nullptr, GetCurrentThreadId());
     PutInTable(m_hWnd);
 }
 
 void CBalloonTip::RemoveKeyboardHook()
 {
-    if (g_keyboardHook && LiveInTable() == 0) {
+    if (g_keyboardHook && LiveInTable() == 0)
+    {
         UnhookWindowsHookEx(g_keyboardHook);
         g_keyboardHook = nullptr;
     }
@@ -653,7 +704,8 @@ void CBalloonTip::RemoveKeyboardHook()
 
 void CBalloonTip::RemoveMouseHook()
 {
-    if (g_mouseHook && LiveInTable() == 0) {
+    if (g_mouseHook && LiveInTable() == 0)
+    {
         UnhookWindowsHookEx(g_mouseHook);
         g_mouseHook = nullptr;
     }
@@ -661,7 +713,8 @@ void CBalloonTip::RemoveMouseHook()
 
 void CBalloonTip::RemoveCallWndRetHook()
 {
-    if (g_callWndRetHook && LiveInTable() == 0) {
+    if (g_callWndRetHook && LiveInTable() == 0)
+    {
         UnhookWindowsHookEx(g_callWndRetHook);
         g_callWndRetHook = nullptr;
     }
@@ -693,7 +746,8 @@ LRESULT CALLBACK CBalloonTip::CallWndRetProc(int code, WPARAM wp, LPARAM lp)
 
 LRESULT CBalloonTip::OnMouseHookProc(WPARAM wp, LPARAM)
 {
-    switch (wp) {
+    switch (wp)
+    {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -703,7 +757,8 @@ LRESULT CBalloonTip::OnMouseHookProc(WPARAM wp, LPARAM)
         if (m_dwOptions & BALLOON_CLOSEONMOUSE)
             PostMessage(WM_CLOSE);
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }

@@ -24,16 +24,18 @@ public:
     CBalloonTip();
     ~CBalloonTip() override;
 
-    BOOL Create(const char* title, const char* text, POINT* anchor, DWORD options, CWnd* anchorWnd, DWORD timeout,
-                HICON icon);
+    BOOL Create(const char* title, const char* text, POINT* anchor, DWORD options, CWnd* anchorWnd,
+                DWORD timeout, HICON icon);
     void SetAnchorPoint(POINT* anchor, CWnd* anchorWnd);
 
-    static void LaunchBalloon(const char* title, const char* text, POINT* anchor, const char* iconName,
+    static void LaunchBalloon(const char* title, const char* text, POINT* anchor,
+                              const char* iconName, DWORD options, CWnd* anchorWnd, DWORD timeout);
+    static void LaunchBalloon(const char* title, const char* text, POINT* anchor, int iconType,
                               DWORD options, CWnd* anchorWnd, DWORD timeout);
-    static void LaunchBalloon(const char* title, const char* text, POINT* anchor, int iconType, DWORD options,
-                              CWnd* anchorWnd, DWORD timeout);
-    static void LaunchBalloon(CWnd* control, const char* title, const char* text, int iconType, BOOL focus);
-    static void LaunchBalloon(CWnd* dialog, UINT id, const char* title, const char* text, int iconType, BOOL focus);
+    static void LaunchBalloon(CWnd* control, const char* title, const char* text, int iconType,
+                              BOOL focus);
+    static void LaunchBalloon(CWnd* dialog, UINT id, const char* title, const char* text,
+                              int iconType, BOOL focus);
 
     // Placement for a W x H window at the anchor on the desktop `desk`: the
     // quadrant (1 to 4, 0 without a stem), the window rectangle on the screen

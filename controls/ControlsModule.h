@@ -11,7 +11,10 @@ AFX_EXT_API HINSTANCE ControlsModule();
 class ControlsResourceScope
 {
 public:
-    ControlsResourceScope() : m_saved(AfxGetResourceHandle()) { AfxSetResourceHandle(ControlsModule()); }
+    ControlsResourceScope() : m_saved(AfxGetResourceHandle())
+    {
+        AfxSetResourceHandle(ControlsModule());
+    }
     ~ControlsResourceScope() { AfxSetResourceHandle(m_saved); }
     ControlsResourceScope(const ControlsResourceScope&) = delete;
     ControlsResourceScope& operator=(const ControlsResourceScope&) = delete;

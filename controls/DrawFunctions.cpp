@@ -26,11 +26,15 @@
 
 namespace
 {
-int Channel(COLORREF c, int shift) { return (int)((c >> shift) & 0xFF); }
+int Channel(COLORREF c, int shift)
+{
+    return (int)((c >> shift) & 0xFF);
+}
 
 void FillBand(HDC hdc, const RECT& band, COLORREF color)
 {
-    if (band.right - band.left <= 1 && band.bottom - band.top <= 1) {
+    if (band.right - band.left <= 1 && band.bottom - band.top <= 1)
+    {
         SetPixelV(hdc, band.left, band.top, color);
         return;
     }
@@ -44,7 +48,9 @@ struct BitmapDC
 {
     HDC dc;
     HGDIOBJ old;
-    BitmapDC(HDC like, HBITMAP bitmap) : dc(CreateCompatibleDC(like)), old(SelectObject(dc, bitmap)) {}
+    BitmapDC(HDC like, HBITMAP bitmap) : dc(CreateCompatibleDC(like)), old(SelectObject(dc, bitmap))
+    {
+    }
     ~BitmapDC()
     {
         SelectObject(dc, old);
@@ -94,7 +100,8 @@ void GradientFill(HDC hdc, const RECT* rect, COLORREF from, COLORREF to, DWORD d
         band.right = band.left + 1;
     else
         band.bottom = band.top + 1;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < n; i++)
+    {
         int c[3];
         for (int k = 0; k < 3; k++)
             c[k] = (int)(i * step[k] + Channel(from, 8 * k)) & 0xFF;
@@ -106,8 +113,8 @@ void GradientFill(HDC hdc, const RECT* rect, COLORREF from, COLORREF to, DWORD d
     }
 }
 
-void GradientFillEx(HDC hdc, const RECT* rect, COLORREF from, COLORREF middle, COLORREF to, int lowerHeight,
-                    DWORD direction)
+void GradientFillEx(HDC hdc, const RECT* rect, COLORREF from, COLORREF middle, COLORREF to,
+                    int lowerHeight, DWORD direction)
 {
     if (!rect)
         return;
@@ -123,20 +130,26 @@ void GradientFillRect(HDC hdc, const RECT* rect, COLORREF tl, COLORREF bl, COLOR
     if (!rect || rect->right < rect->left || rect->bottom < rect->top)
         return;
     int w = rect->right - rect->left + 1, h = rect->bottom - rect->top + 1;
-    for (int x = rect->left; x <= rect->right; x++) {
+    for (int x = rect->left; x <= rect->right; x++)
+    {
         int t = x - rect->left;
         double top[3], step[3];
-        for (int k = 0; k < 3; k++) {
+        for (int k = 0; k < 3; k++)
+        {
             int s = 8 * k;
-            int topC = (int)((double)t * (Channel(tr, s) - Channel(tl, s)) / w + Channel(tl, s)) & 0xFF;
-            int botC = (int)((double)t * (Channel(br, s) - Channel(bl, s)) / w + Channel(bl, s)) & 0xFF;
+            int topC =
+                (int)((double)t * (Channel(tr, s) - Channel(tl, s)) / w + Channel(tl, s)) & 0xFF;
+            int botC =
+                (int)((double)t * (Channel(br, s) - Channel(bl, s)) / w + Channel(bl, s)) & 0xFF;
             top[k] = topC;
             step[k] = (double)(botC - topC) / h;
         }
-        for (int y = rect->top; y <= rect->bottom; y++) {
+        for (int y = rect->top; y <= rect->bottom; y++)
+        {
             int d = y - rect->top;
             SetPixelV(hdc, x, y,
-                      RGB((int)(top[0] + step[0] * d), (int)(top[1] + step[1] * d), (int)(top[2] + step[2] * d)));
+                      RGB((int)(top[0] + step[0] * d), (int)(top[1] + step[1] * d),
+                          (int)(top[2] + step[2] * d)));
         }
     }
 }
@@ -145,13 +158,15 @@ void DrawLine(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color)
 {
     HPEN pen = nullptr;
     HGDIOBJ old = nullptr;
-    if (color != 0xFFFFFFFF) {
+    if (color != 0xFFFFFFFF)
+    {
         pen = CreatePen(PS_SOLID, 1, color);
         old = SelectObject(hdc, pen);
     }
     MoveToEx(hdc, x1, y1, nullptr);
     LineTo(hdc, x2, y2);
-    if (pen) {
+    if (pen)
+    {
         SelectObject(hdc, old);
         DeleteObject(pen);
     }
@@ -161,20 +176,25 @@ void DrawBitmap(CDC* dc, RECT* rect, HBITMAP bitmap, COLORREF transparent, int e
 {
     if (!dc)
         return;
-    DrawTransparentBitmap(dc->GetSafeHdc(), rect, bitmap, stretch ? 2 : 0, enabled, transparent, 0.0);
+    DrawTransparentBitmap(dc->GetSafeHdc(), rect, bitmap, stretch ? 2 : 0, enabled, transparent,
+                          0.0);
 }
 
-void DrawTransparentBitmap(HDC hdc, RECT* rect, HBITMAP bitmap, int fit, int enabled, COLORREF transparent,
-                           double lighten)
+void DrawTransparentBitmap(HDC hdc, RECT* rect, HBITMAP bitmap, int fit, int enabled,
+                           COLORREF transparent, double lighten)
 {
     BITMAP bm{};
-    if (!rect || !bitmap || !GetObject(bitmap, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+    if (!rect || !bitmap || !GetObject(bitmap, sizeof(bm), &bm) || bm.bmWidth <= 0 ||
+        bm.bmHeight <= 0)
         return;
     RECT dst = *rect;
-    if (fit == 0) {
+    if (fit == 0)
+    {
         dst.right = dst.left + bm.bmWidth;
         dst.bottom = dst.top + bm.bmHeight;
-    } else if (fit == 1) {
+    }
+    else if (fit == 1)
+    {
         int w = dst.right - dst.left, h = dst.bottom - dst.top;
         if (bm.bmWidth < w)
             InflateRect(&dst, -(w - bm.bmWidth) / 2, 0);
@@ -191,14 +211,14 @@ void DrawTransparentBitmap(HDC hdc, RECT* rect, HBITMAP bitmap, int fit, int ena
             SetDisabledBitmap(work.dc, &all, transparent);
         else if (lighten != 0.0)
             SetLightenBitmap(work.dc, &all, lighten, transparent);
-        TransparentBlt2(hdc, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, work.dc, 0, 0,
-                        bm.bmWidth, bm.bmHeight, transparent);
+        TransparentBlt2(hdc, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, work.dc,
+                        0, 0, bm.bmWidth, bm.bmHeight, transparent);
     }
     DeleteObject(copy);
 }
 
-void TransparentBlt2(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, int sourceWidth,
-                     int sourceHeight, UINT transparent)
+void TransparentBlt2(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy,
+                     int sourceWidth, int sourceHeight, UINT transparent)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -210,7 +230,8 @@ void TransparentBlt2(HDC dst, int x, int y, int width, int height, HDC src, int 
         if (width == sourceWidth && height == sourceHeight)
             BitBlt(color.dc, 0, 0, width, height, src, sx, sy, SRCCOPY);
         else
-            StretchBlt(color.dc, 0, 0, width, height, src, sx, sy, sourceWidth, sourceHeight, SRCCOPY);
+            StretchBlt(color.dc, 0, 0, width, height, src, sx, sy, sourceWidth, sourceHeight,
+                       SRCCOPY);
         // Mask: 1 where the colour bitmap holds the transparent colour.
         COLORREF oldBk = SetBkColor(color.dc, transparent);
         BitBlt(mask.dc, 0, 0, width, height, color.dc, 0, 0, SRCCOPY);
@@ -238,7 +259,8 @@ void SetDisabledBitmap(HDC hdc, const RECT* rect, COLORREF transparent)
         return;
     COLORREF ref = GetPixel(hdc, 0, 0);
     for (int x = rect->left; x < rect->right; x++)
-        for (int y = rect->top; y < rect->bottom; y++) {
+        for (int y = rect->top; y < rect->bottom; y++)
+        {
             COLORREF c = GetPixel(hdc, x, y);
             if (c == transparent || c == ref)
                 continue;
@@ -252,16 +274,19 @@ void SetLightenBitmap(HDC hdc, const RECT* rect, double factor, COLORREF transpa
     if (!rect)
         return;
     COLORREF ref = GetPixel(hdc, 0, 0);
-    auto lighten = [factor](int c) {
+    auto lighten = [factor](int c)
+    {
         int v = (int)(255 * factor + (1 - factor) * c);
         return v < 0 ? 0 : v > 255 ? 255 : v;
     };
     for (int x = rect->left; x < rect->right; x++)
-        for (int y = rect->top; y < rect->bottom; y++) {
+        for (int y = rect->top; y < rect->bottom; y++)
+        {
             COLORREF c = GetPixel(hdc, x, y);
             if (c == transparent || c == ref)
                 continue;
-            SetPixelV(hdc, x, y, RGB(lighten(GetRValue(c)), lighten(GetGValue(c)), lighten(GetBValue(c))));
+            SetPixelV(hdc, x, y,
+                      RGB(lighten(GetRValue(c)), lighten(GetGValue(c)), lighten(GetBValue(c))));
         }
 }
 
@@ -278,9 +303,11 @@ void FrameRectFromBitmap(HDC hdc, const RECT* rect, HBITMAP bitmap, int l, int t
     BitBlt(hdc, rect->right - r, rect->top, r, t, src.dc, bw - r, 0, SRCCOPY);
     BitBlt(hdc, rect->right - r, rect->bottom - b, r, b, src.dc, bw - r, bh - b, SRCCOPY);
     StretchBlt(hdc, rect->left + l, rect->top, w - l - r, t, src.dc, l, 0, bw - l - r, t, SRCCOPY);
-    StretchBlt(hdc, rect->left + l, rect->bottom - b, w - l - r, b, src.dc, l, bh - b, bw - l - r, b, SRCCOPY);
+    StretchBlt(hdc, rect->left + l, rect->bottom - b, w - l - r, b, src.dc, l, bh - b, bw - l - r,
+               b, SRCCOPY);
     StretchBlt(hdc, rect->left, rect->top + t, l, h - t - b, src.dc, 0, t, l, bh - t - b, SRCCOPY);
-    StretchBlt(hdc, rect->right - r, rect->top + t, r, h - t - b, src.dc, bw - r, t, r, bh - t - b, SRCCOPY);
+    StretchBlt(hdc, rect->right - r, rect->top + t, r, h - t - b, src.dc, bw - r, t, r, bh - t - b,
+               SRCCOPY);
 }
 
 void DrawButtonFrame(HDC hdc, const RECT* rect, UINT state)
@@ -291,21 +318,26 @@ void DrawButtonFrame(HDC hdc, const RECT* rect, UINT state)
     const Look* look = &kNormal;
     if (state & 0x0004)
         look = &kPushed;
-    else if (state & 0x0002) {
+    else if (state & 0x0002)
+    {
         look = &kDisabled;
         disabled = true;
-    } else if (state & 0x0200)
+    }
+    else if (state & 0x0200)
         look = &kHot;
     else if (state & 0x0008)
         look = &kFocused;
 
     RECT inner = *rect;
     InflateRect(&inner, -1, -1);
-    if (disabled) {
+    if (disabled)
+    {
         HBRUSH brush = CreateSolidBrush(look->a);
         FillRect(hdc, &inner, brush);
         DeleteObject(brush);
-    } else {
+    }
+    else
+    {
         int e = (inner.bottom - inner.top) / 2;
         RECT top = inner, bottom = inner;
         top.bottom = top.top + e;
@@ -337,16 +369,19 @@ void GetTabClientRect(HWND tab, RECT* rect)
     GetClientRect(tab, rect);
     DWORD style = (DWORD)GetWindowLong(tab, GWL_STYLE);
     int count = (int)SendMessage(tab, TCM_GETITEMCOUNT, 0, 0);
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count; i++)
+    {
         RECT item{};
         if (!SendMessage(tab, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&item))
             continue;
-        if (style & TCS_VERTICAL) {
+        if (style & TCS_VERTICAL)
+        {
             if (style & TCS_RIGHT)
                 rect->right = std::min(rect->right, item.left);
             else
                 rect->left = std::max(rect->left, item.right);
-        } else if (style & TCS_BOTTOM)
+        }
+        else if (style & TCS_BOTTOM)
             rect->bottom = std::min(rect->bottom, item.top);
         else
             rect->top = std::max(rect->top, item.bottom);
@@ -360,7 +395,8 @@ int PackedDIBHeaderSize(const BITMAPINFOHEADER* h)
     if (!h || h->biSize < sizeof(BITMAPINFOHEADER) || h->biSize > 124 || h->biWidth <= 0 ||
         h->biWidth > 32768 || h->biHeight == 0 || h->biHeight > 32768 || h->biHeight < -32768)
         return -1;
-    switch (h->biBitCount) {
+    switch (h->biBitCount)
+    {
     case 1:
     case 4:
     case 8:
@@ -374,11 +410,14 @@ int PackedDIBHeaderSize(const BITMAPINFOHEADER* h)
     if (h->biCompression != BI_RGB && h->biCompression != BI_BITFIELDS)
         return -1;
     long long colors;
-    if (h->biBitCount <= 8) {
+    if (h->biBitCount <= 8)
+    {
         colors = h->biClrUsed ? h->biClrUsed : (1LL << h->biBitCount);
         if (colors > (1LL << h->biBitCount))
             return -1;
-    } else {
+    }
+    else
+    {
         colors = h->biClrUsed;
         if (colors > 256)
             return -1;
@@ -409,9 +448,10 @@ HBITMAP CreateInterBitmap(BYTE* image, int length)
         return nullptr;
     std::vector<BYTE> block(image + fileHeader, image + fileHeader + headerSize);
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(block.data()), DIB_RGB_COLORS,
-                                       &bits, nullptr, 0);
-    if (!section || !bits) {
+    HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(block.data()),
+                                       DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section || !bits)
+    {
         if (section)
             DeleteObject(section);
         return nullptr;
@@ -444,7 +484,8 @@ HPALETTE CreatePaletteFromDIBitmap(BYTE* dib)
     lp->palVersion = 0x300;
     lp->palNumEntries = (WORD)count;
     const auto* quads = reinterpret_cast<const RGBQUAD*>(dib + h->biSize);
-    for (DWORD i = 0; i < count; i++) {
+    for (DWORD i = 0; i < count; i++)
+    {
         lp->palPalEntry[i].peRed = quads[i].rgbRed;
         lp->palPalEntry[i].peGreen = quads[i].rgbGreen;
         lp->palPalEntry[i].peBlue = quads[i].rgbBlue;
@@ -465,12 +506,13 @@ HBITMAP CreateDDBFromPackedDIBitmap(BYTE* dib, HPALETTE palette, DWORD length)
         return nullptr;
     HDC screen = GetDC(nullptr);
     HPALETTE oldPal = nullptr;
-    if (palette) {
+    if (palette)
+    {
         oldPal = SelectPalette(screen, palette, TRUE);
         RealizePalette(screen);
     }
-    HBITMAP bitmap = CreateDIBitmap(screen, h, CBM_INIT, dib + headerSize, reinterpret_cast<BITMAPINFO*>(dib),
-                                    DIB_RGB_COLORS);
+    HBITMAP bitmap = CreateDIBitmap(screen, h, CBM_INIT, dib + headerSize,
+                                    reinterpret_cast<BITMAPINFO*>(dib), DIB_RGB_COLORS);
     if (palette)
         SelectPalette(screen, oldPal, TRUE);
     ReleaseDC(nullptr, screen);

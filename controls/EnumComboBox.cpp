@@ -32,7 +32,8 @@ void CEnumComboBox::UpdateEnumText()
         return;
     SetRedraw(FALSE);
     CComboBox::ResetContent();
-    for (int i = 0;; ++i) {
+    for (int i = 0;; ++i)
+    {
         std::string value = EnumField(m_dict, i, 0), text = EnumField(m_dict, i, 1);
         if (value.empty() || text.empty())
             break;
@@ -56,9 +57,11 @@ void CEnumComboBox::Reselect(const std::string& value)
 void CEnumComboBox::SetEnumDict(const char* dictionary)
 {
     std::string kept = EnumField(m_dict, m_nIndex, 0);
-    if (m_hWnd && (GetStyle() & 0x3) == CBS_DROPDOWN && !m_pfnEditProc) {
+    if (m_hWnd && (GetStyle() & 0x3) == CBS_DROPDOWN && !m_pfnEditProc)
+    {
         if (HWND edit = EditPart())
-            m_pfnEditProc = (WNDPROC)::SetWindowLongPtr(edit, GWLP_WNDPROC, (LONG_PTR)EnumEditWindowProc);
+            m_pfnEditProc =
+                (WNDPROC)::SetWindowLongPtr(edit, GWLP_WNDPROC, (LONG_PTR)EnumEditWindowProc);
     }
     m_dict = dictionary ? dictionary : "";
     UpdateEnumText();
@@ -116,15 +119,18 @@ void CEnumComboBox::Rotate(int previous)
     int n = GetEnumCount();
     if (n <= 0)
         return;
-    int i = m_nIndex < 0 ? (previous ? 0 : n - 1) : (previous ? (m_nIndex - 1 + n) % n : (m_nIndex + 1) % n);
+    int i = m_nIndex < 0 ? (previous ? 0 : n - 1)
+                         : (previous ? (m_nIndex - 1 + n) % n : (m_nIndex + 1) % n);
     if (SetEnumIndex(i))
-        ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CBN_SELCHANGE), (LPARAM)m_hWnd);
+        ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CBN_SELCHANGE),
+                      (LPARAM)m_hWnd);
 }
 
 CString CEnumComboBox::GetNote()
 {
     std::string note;
-    for (int i = 0;; ++i) {
+    for (int i = 0;; ++i)
+    {
         std::string value = EnumField(m_dict, i, 0), text = EnumField(m_dict, i, 1);
         if (value.empty())
             break;
@@ -143,18 +149,23 @@ CString CEnumComboBox::GetNote()
 void CEnumComboBox::UpdateEnumKey(UINT ch)
 {
     std::string value;
-    if (m_hotKeys.empty()) {
+    if (m_hotKeys.empty())
+    {
         value = std::string(1, (char)ch);
-    } else {
+    }
+    else
+    {
         // 'a' and 'A' are one key: both reduced to their key's unshifted character.
-        auto unshifted = [](UINT c) -> UINT {
+        auto unshifted = [](UINT c) -> UINT
+        {
             SHORT vk = VkKeyScan((char)c);
             if (vk == -1)
                 return c;
             return MapVirtualKey((UINT)(vk & 0xFF), 2);
         };
         UINT want = unshifted(ch);
-        for (int k = 0;; ++k) {
+        for (int k = 0;; ++k)
+        {
             std::string v = EnumField(m_hotKeys, k, 0), key = EnumField(m_hotKeys, k, 1);
             if (v.empty())
                 break;
@@ -163,7 +174,8 @@ void CEnumComboBox::UpdateEnumKey(UINT ch)
         }
     }
     if (!value.empty() && SetEnumValue(value.c_str()))
-        ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CBN_SELCHANGE), (LPARAM)m_hWnd);
+        ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CBN_SELCHANGE),
+                      (LPARAM)m_hWnd);
 }
 
 LRESULT CALLBACK CEnumComboBox::EnumEditWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -171,25 +183,31 @@ LRESULT CALLBACK CEnumComboBox::EnumEditWindowProc(HWND h, UINT msg, WPARAM wp, 
     CEnumComboBox* combo = dynamic_cast<CEnumComboBox*>(CWnd::FromHandlePermanent(::GetParent(h)));
     if (!combo || !combo->m_pfnEditProc)
         return ::DefWindowProc(h, msg, wp, lp);
-    switch (msg) {
+    switch (msg)
+    {
     case WM_SETTEXT:
         if (!(combo->m_dwFlags & 0x1))
             return 0;
         break;
     case WM_KEYDOWN:
-        if (wp == VK_BACK || wp == VK_END || wp == VK_HOME || wp == VK_LEFT || wp == VK_RIGHT || wp == VK_DELETE)
+        if (wp == VK_BACK || wp == VK_END || wp == VK_HOME || wp == VK_LEFT || wp == VK_RIGHT ||
+            wp == VK_DELETE)
             return 0;
         break;
     case WM_CHAR:
-        if (wp < 0x20) {
+        if (wp < 0x20)
+        {
             if (wp == VK_BACK)
                 return 0;
             break;
         }
         combo->UpdateEnumKey((UINT)wp);
         return 0;
-    case WM_LBUTTONDBLCLK: combo->Rotate(0); return 0;
-    default: break;
+    case WM_LBUTTONDBLCLK:
+        combo->Rotate(0);
+        return 0;
+    default:
+        break;
     }
     return ::CallWindowProc(combo->m_pfnEditProc, h, msg, wp, lp);
 }
@@ -197,12 +215,15 @@ LRESULT CALLBACK CEnumComboBox::EnumEditWindowProc(HWND h, UINT msg, WPARAM wp, 
 BOOL CEnumComboBox::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && IsWindowEnabled() && !GetDroppedState() &&
-        (msg->hwnd == m_hWnd || msg->hwnd == EditPart())) {
-        if (m_nPrevKey && msg->wParam == m_nPrevKey) {
+        (msg->hwnd == m_hWnd || msg->hwnd == EditPart()))
+    {
+        if (m_nPrevKey && msg->wParam == m_nPrevKey)
+        {
             Rotate(1);
             return TRUE;
         }
-        if (m_nNextKey && msg->wParam == m_nNextKey) {
+        if (m_nNextKey && msg->wParam == m_nNextKey)
+        {
             Rotate(0);
             return TRUE;
         }
@@ -231,7 +252,8 @@ BOOL CEnumComboBox::OnSetfocus()
 
 void CEnumComboBox::OnDestroy()
 {
-    if (m_pfnEditProc) {
+    if (m_pfnEditProc)
+    {
         if (HWND edit = EditPart())
             ::SetWindowLongPtr(edit, GWLP_WNDPROC, (LONG_PTR)m_pfnEditProc);
         m_pfnEditProc = nullptr;

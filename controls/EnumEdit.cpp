@@ -43,7 +43,8 @@ BOOL CEnumEdit::SetEnumIndex(int index)
     if (index < 0 || index >= GetEnumCount() || index == m_nIndex)
         return FALSE;
     m_nIndex = index;
-    if (m_hWnd) {
+    if (m_hWnd)
+    {
         m_dwFlags |= 0x1;
         SetWindowText(EnumField(m_dict, index, 1).c_str());
         m_dwFlags &= ~0x1u;
@@ -63,17 +64,21 @@ void CEnumEdit::Rotate(int previous)
     int n = GetEnumCount();
     int i = previous ? (m_nIndex - 1 + n) % n : (m_nIndex + 1) % n;
     if (SetEnumIndex(i))
-        ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE), (LPARAM)m_hWnd);
+        ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE),
+                      (LPARAM)m_hWnd);
 }
 
 BOOL CEnumEdit::PreTranslateMessage(MSG* msg)
 {
-    if (msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN && IsWindowEnabled()) {
-        if (m_nPrevKey && msg->wParam == m_nPrevKey) {
+    if (msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN && IsWindowEnabled())
+    {
+        if (m_nPrevKey && msg->wParam == m_nPrevKey)
+        {
             Rotate(1);
             return TRUE;
         }
-        if (m_nNextKey && msg->wParam == m_nNextKey) {
+        if (m_nNextKey && msg->wParam == m_nNextKey)
+        {
             Rotate(0);
             return TRUE;
         }
@@ -92,7 +97,8 @@ void CEnumEdit::OnChar(UINT ch, UINT, UINT)
 {
     char value[2] = {(char)ch, 0};
     if (SetEnumValue(value))
-        ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE), (LPARAM)m_hWnd);
+        ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE),
+                      (LPARAM)m_hWnd);
 }
 
 void CEnumEdit::OnKeyDown(UINT key, UINT, UINT)

@@ -16,7 +16,8 @@ struct FrameTemplatesOwner
     ~FrameTemplatesOwner()
     {
         for (HIMAGELIST& il : g_frames)
-            if (il) {
+            if (il)
+            {
                 ImageList_Destroy(il);
                 il = nullptr;
             }
@@ -56,8 +57,10 @@ HIMAGELIST CFlexButton::SharedFrameTemplate(int index)
 {
     if (index != 1)
         index = 0;
-    if (!g_frames[index]) {
-        HBITMAP bm = LoadBitmap(ControlsModule(), MAKEINTRESOURCE(index ? IDB_FRAME_TEMPLATE1 : IDB_FRAME_TEMPLATE0));
+    if (!g_frames[index])
+    {
+        HBITMAP bm = LoadBitmap(ControlsModule(),
+                                MAKEINTRESOURCE(index ? IDB_FRAME_TEMPLATE1 : IDB_FRAME_TEMPLATE0));
         if (!bm)
             return nullptr;
         HIMAGELIST il = ImageList_Create(22, 22, ILC_COLOR32 | ILC_MASK, 5, 0);
@@ -113,8 +116,8 @@ void CFlexButton::SetIcon(HICON icon, int size)
 
 void CFlexButton::SetIcon(UINT id, int size, HINSTANCE module)
 {
-    HICON icon = (HICON)LoadImage(module ? module : AfxGetInstanceHandle(), MAKEINTRESOURCE(id), IMAGE_ICON, size,
-                                  size, 0);
+    HICON icon = (HICON)LoadImage(module ? module : AfxGetInstanceHandle(), MAKEINTRESOURCE(id),
+                                  IMAGE_ICON, size, size, 0);
     SetIcon(icon, size);
     if (icon)
         DestroyIcon(icon);
@@ -132,7 +135,8 @@ void CFlexButton::SetToolTipText(const char* text, BOOL activate)
 
 void CFlexButton::ShowTip(bool show)
 {
-    if (!show) {
+    if (!show)
+    {
         if (m_hTip && ::IsWindow(m_hTip))
             ::ShowWindow(m_hTip, SW_HIDE);
         return;
@@ -140,8 +144,9 @@ void CFlexButton::ShowTip(bool show)
     if (!m_tipActive || m_tipText.empty() || !m_hWnd)
         return;
     if (!m_hTip || !::IsWindow(m_hTip))
-        m_hTip = ::CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_BORDER | SS_LEFT, 0,
-                                  0, 10, 10, m_hWnd, nullptr, nullptr, nullptr);
+        m_hTip = ::CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "STATIC", "",
+                                  WS_POPUP | WS_BORDER | SS_LEFT, 0, 0, 10, 10, m_hWnd, nullptr,
+                                  nullptr, nullptr);
     if (!m_hTip)
         return;
     ::SetWindowText(m_hTip, m_tipText.c_str());
@@ -154,7 +159,8 @@ void CFlexButton::ShowTip(bool show)
     ::SendMessage(m_hTip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), 0);
     RECT r;
     GetWindowRect(&r);
-    ::SetWindowPos(m_hTip, HWND_TOPMOST, r.left, r.bottom + 2, sz.cx + 8, sz.cy + 4, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::SetWindowPos(m_hTip, HWND_TOPMOST, r.left, r.bottom + 2, sz.cx + 8, sz.cy + 4,
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CFlexButton::PreSubclassWindow()
@@ -172,7 +178,8 @@ BOOL CFlexButton::PreTranslateMessage(MSG* msg)
 {
     // The tip follows the mouse: hidden on every press over the button.
     if (m_hTip && msg->hwnd == m_hWnd &&
-        (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN || msg->message == WM_KEYDOWN))
+        (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN ||
+         msg->message == WM_KEYDOWN))
         ShowTip(false);
     return CButton::PreTranslateMessage(msg);
 }
@@ -180,7 +187,8 @@ BOOL CFlexButton::PreTranslateMessage(MSG* msg)
 void CFlexButton::OnDestroy()
 {
     Default();
-    if (m_hImages) {
+    if (m_hImages)
+    {
         ImageList_Destroy(m_hImages);
         m_hImages = nullptr;
     }
@@ -198,7 +206,8 @@ BOOL CFlexButton::OnEraseBkgnd(CDC*)
 
 void CFlexButton::OnMouseMove(UINT, CPoint)
 {
-    if (!(m_dwState & FLEXBTN_TRACKING) && !::GetCapture()) {
+    if (!(m_dwState & FLEXBTN_TRACKING) && !::GetCapture())
+    {
         TRACKMOUSEEVENT tme{};
         tme.cbSize = sizeof tme;
         tme.dwFlags = TME_HOVER | TME_LEAVE;
@@ -239,15 +248,21 @@ void CFlexButton::OnMove(int, int)
 UINT CFlexButton::OnGetDlgCode()
 {
     UINT code = (UINT)Default();
-    switch (m_dwState & FLEXBTN_TYPEMASK) {
+    switch (m_dwState & FLEXBTN_TYPEMASK)
+    {
     case BS_PUSHBUTTON:
         if (!(GetStyle() & BS_FLAT))
             code |= DLGC_UNDEFPUSHBUTTON;
         break;
-    case BS_DEFPUSHBUTTON: code |= DLGC_DEFPUSHBUTTON; break;
+    case BS_DEFPUSHBUTTON:
+        code |= DLGC_DEFPUSHBUTTON;
+        break;
     case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON: code |= DLGC_RADIOBUTTON; break;
-    default: break;
+    case BS_AUTORADIOBUTTON:
+        code |= DLGC_RADIOBUTTON;
+        break;
+    default:
+        break;
     }
     return code;
 }
@@ -277,7 +292,8 @@ LRESULT CFlexButton::OnGetCheck(WPARAM, LPARAM)
 void CFlexButton::OnDoubleclicked()
 {
     // A double click counts as a second click for the parent.
-    ::PostMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), (LPARAM)m_hWnd);
+    ::PostMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED),
+                  (LPARAM)m_hWnd);
 }
 
 void CFlexButton::CreateBkgndDC()
@@ -352,7 +368,8 @@ void CFlexButton::DrawItem(LPDRAWITEMSTRUCT dis)
     HWND parent = ::GetParent(m_hWnd);
     HBRUSH bg = nullptr;
     char cls[32] = "";
-    if (parent && ::IsWindowEnabled(parent) && ::GetClassName(parent, cls, sizeof cls) && !strcmp(cls, "Edit"))
+    if (parent && ::IsWindowEnabled(parent) && ::GetClassName(parent, cls, sizeof cls) &&
+        !strcmp(cls, "Edit"))
         bg = (HBRUSH)::SendMessage(parent, WM_CTLCOLOREDIT, (WPARAM)mem, (LPARAM)m_hWnd);
     if (bg)
         FillRect(mem, &client, bg);
@@ -365,7 +382,8 @@ void CFlexButton::DrawItem(LPDRAWITEMSTRUCT dis)
         itemState |= ODS_SELECTED;
     if (!::IsWindowEnabled(m_hWnd))
         itemState |= ODS_DISABLED;
-    bool framed = (state & BST_PUSHED) || (m_dwState & (FLEXBTN_HOT | FLEXBTN_CHECKED)) || !(GetStyle() & BS_FLAT);
+    bool framed = (state & BST_PUSHED) || (m_dwState & (FLEXBTN_HOT | FLEXBTN_CHECKED)) ||
+                  !(GetStyle() & BS_FLAT);
     if (framed)
         DrawFrame(mem, &client, itemState);
 
@@ -374,9 +392,11 @@ void CFlexButton::DrawItem(LPDRAWITEMSTRUCT dis)
     bool caption = text[0] != 0;
     int imageW = 0;
     DrawStateImage(mem, client, caption, &imageW);
-    if (caption) {
+    if (caption)
+    {
         RECT tr = client;
-        if (imageW) {
+        if (imageW)
+        {
             if (GetStyle() & BS_LEFTTEXT)
                 tr.right -= imageW;
             else
@@ -386,8 +406,9 @@ void CFlexButton::DrawItem(LPDRAWITEMSTRUCT dis)
         tr.right -= 3;
         SetBkMode(mem, TRANSPARENT);
         HGDIOBJ oldFont = font ? SelectObject(mem, font) : nullptr;
-        ::SetTextColor(mem, (itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
-                                                       : (m_crText == 0xFFFFFFFF ? itemText : m_crText));
+        ::SetTextColor(mem, (itemState & ODS_DISABLED)
+                                ? GetSysColor(COLOR_GRAYTEXT)
+                                : (m_crText == 0xFFFFFFFF ? itemText : m_crText));
         DrawText(mem, text, -1, &tr, GetTextFormat());
         if (oldFont)
             SelectObject(mem, oldFont);
@@ -408,7 +429,8 @@ void CFlexButton::DrawStateImage(HDC dc, const RECT& client, bool withCaption, i
     UINT st = ::IsWindowEnabled(m_hWnd) ? 0 : ODS_DISABLED;
     if (::SendMessage(m_hWnd, BM_GETSTATE, 0, 0) & BST_PUSHED)
         st |= ODS_SELECTED;
-    int x = withCaption ? ((GetStyle() & BS_LEFTTEXT) ? client.right - cx : 3) : (client.right - cx) / 2;
+    int x = withCaption ? ((GetStyle() & BS_LEFTTEXT) ? client.right - cx : 3)
+                        : (client.right - cx) / 2;
     int y = (client.bottom - cy) / 2;
     ImageList_Draw(m_hImages, StateImageIndex(st), dc, x, y, ILD_TRANSPARENT);
     *imageWidth = cx;
@@ -435,7 +457,8 @@ void CFlexButton::DrawFrame(HDC dc, const RECT* rect, UINT itemState)
     if (idx >= count)
         idx = 0;
 
-    const int L = rect->left, T = rect->top, W = rect->right - rect->left, H = rect->bottom - rect->top;
+    const int L = rect->left, T = rect->top, W = rect->right - rect->left,
+              H = rect->bottom - rect->top;
     const int WW = std::max(w, W), WH = std::max(h, H), b = kBorder;
     HDC work = CreateCompatibleDC(dc);
     HBITMAP wbm = CreateCompatibleBitmap(dc, WW, WH);
@@ -448,7 +471,8 @@ void CFlexButton::DrawFrame(HDC dc, const RECT* rect, UINT itemState)
 
     // One corner: the destination's own pixels under the template's corner,
     // the template drawn over them transparently, the corner copied back.
-    auto corner = [&](bool draw, int tx, int ty, int cx, int cy, int dx, int dy) {
+    auto corner = [&](bool draw, int tx, int ty, int cx, int cy, int dx, int dy)
+    {
         if (!draw)
             return;
         BitBlt(work, cx, cy, b, b, dc, dx, dy, SRCCOPY);

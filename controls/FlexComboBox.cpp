@@ -17,7 +17,8 @@ int CFlexComboBox::AddString(const char* value, const char* text)
     int r = CComboBox::AddString(shown);
     // Only an item the list took gets its value: values and items stay matched.
     if (r >= 0)
-        m_values.insert(m_values.begin() + std::min((size_t)r, m_values.size()), value ? value : "");
+        m_values.insert(m_values.begin() + std::min((size_t)r, m_values.size()),
+                        value ? value : "");
     return r;
 }
 
@@ -39,7 +40,8 @@ void CFlexComboBox::SetString(const char* dictionary)
     ResetContent();
     if (!dictionary)
         return;
-    for (int i = 0;; ++i) {
+    for (int i = 0;; ++i)
+    {
         char value[128] = "", text[128] = "";
         GetSubSubString(dictionary, '|', i, ',', 0, value, sizeof value);
         if (!value[0])
@@ -93,7 +95,8 @@ int CFlexComboBox::SetSel(const char* value)
     if (!value)
         return -1;
     for (size_t i = 0; i < m_values.size() && (int)i < GetCount(); ++i)
-        if (m_values[i] == value) {
+        if (m_values[i] == value)
+        {
             SetCurSel((int)i);
             return (int)i;
         }
@@ -103,7 +106,8 @@ int CFlexComboBox::SetSel(const char* value)
 int CFlexComboBox::SetSel(LONG value)
 {
     for (size_t i = 0; i < m_values.size() && (int)i < GetCount(); ++i)
-        if (strtol(m_values[i].c_str(), nullptr, 10) == value) {
+        if (strtol(m_values[i].c_str(), nullptr, 10) == value)
+        {
             SetCurSel((int)i);
             return (int)i;
         }

@@ -90,7 +90,8 @@ void CFlexDialog::DestroyAlignItem()
     for (AlignRecord* r : m_alignItems)
         delete r;
     m_alignItems.clear();
-    if (m_hBkBrush) {
+    if (m_hBkBrush)
+    {
         DeleteObject(m_hBkBrush);
         m_hBkBrush = nullptr;
     }
@@ -107,7 +108,8 @@ BOOL CFlexDialog::SetItemAlign(CWnd* item, DWORD flags)
     for (AlignRecord* a : m_alignItems)
         if (a->hWnd == h)
             rec = a;
-    if (!rec) {
+    if (!rec)
+    {
         rec = new AlignRecord{};
         rec->hWnd = h;
         m_alignItems.push_back(rec);
@@ -167,7 +169,8 @@ void CFlexDialog::OnSize(UINT, int, int)
     if (IsRectEmpty(&client))
         return; // minimised
     RECT invalid{0, 0, 0, 0};
-    for (AlignRecord* a : m_alignItems) {
+    for (AlignRecord* a : m_alignItems)
+    {
         if (!a->flags || !::IsWindow(a->hWnd))
             continue;
         RECT r = ItemRectInClient(m_hWnd, a->hWnd), old = r;
@@ -179,7 +182,8 @@ void CFlexDialog::OnSize(UINT, int, int)
             r.right = client.right - a->right;
         if (a->flags & FLEX_STRETCH_BOTTOM)
             r.bottom = client.bottom - a->bottom;
-        if (!EqualRect(&r, &old)) {
+        if (!EqualRect(&r, &old))
+        {
             AddRect(invalid, old);
             ::MoveWindow(a->hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
             AddRect(invalid, r);
@@ -191,32 +195,43 @@ void CFlexDialog::OnSize(UINT, int, int)
 
 BOOL CFlexDialog::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && (m_dwTabStyle & 0x7)) {
+    if (msg->message == WM_KEYDOWN && (m_dwTabStyle & 0x7))
+    {
         GUITHREADINFO gti{};
         gti.cbSize = sizeof gti;
         DWORD tid = ::GetWindowThreadProcessId(m_hWnd, nullptr);
-        if (::GetGUIThreadInfo(tid, &gti) && !gti.hwndCapture) {
+        if (::GetGUIThreadInfo(tid, &gti) && !gti.hwndCapture)
+        {
             char cls[260] = "";
             ::GetClassName(msg->hwnd, cls, sizeof cls - 1);
             DWORD style = (DWORD)::GetWindowLong(msg->hwnd, GWL_STYLE);
             int move = -1; // 0 next, 1 previous
-            if (msg->wParam == VK_RETURN && (m_dwTabStyle & 0x1)) {
-                if (!strcmp(cls, "Button")) {
+            if (msg->wParam == VK_RETURN && (m_dwTabStyle & 0x1))
+            {
+                if (!strcmp(cls, "Button"))
+                {
                     DWORD type = style & 0xF;
-                    if ((type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && ::IsWindowEnabled(msg->hwnd)) {
+                    if ((type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) &&
+                        ::IsWindowEnabled(msg->hwnd))
+                    {
                         ::PostMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(msg->hwnd), 0),
                                       (LPARAM)msg->hwnd);
                         return TRUE;
                     }
                     if (type >= 2 && type <= 6)
                         move = 0;
-                } else if (!(strcmp(cls, "Edit") == 0 && (style & ES_MULTILINE))) {
+                }
+                else if (!(strcmp(cls, "Edit") == 0 && (style & ES_MULTILINE)))
+                {
                     move = 0;
                 }
-            } else if (msg->wParam >= VK_LEFT && msg->wParam <= VK_DOWN) {
-                bool field = (!strcmp(cls, "Edit") && !(style & ES_MULTILINE)) || !strcmp(cls, "ComboBox") ||
-                             !strcmp(cls, "SysDateTimePick32");
-                if (field) {
+            }
+            else if (msg->wParam >= VK_LEFT && msg->wParam <= VK_DOWN)
+            {
+                bool field = (!strcmp(cls, "Edit") && !(style & ES_MULTILINE)) ||
+                             !strcmp(cls, "ComboBox") || !strcmp(cls, "SysDateTimePick32");
+                if (field)
+                {
                     if ((msg->wParam == VK_UP && (m_dwTabStyle & 0x2)) ||
                         (msg->wParam == VK_LEFT && (m_dwTabStyle & 0x4)))
                         move = 1;
@@ -225,7 +240,8 @@ BOOL CFlexDialog::PreTranslateMessage(MSG* msg)
                         move = 0;
                 }
             }
-            if (move >= 0) {
+            if (move >= 0)
+            {
                 ::SendMessage(m_hWnd, WM_NEXTDLGCTL, (WPARAM)move, 0);
                 return TRUE;
             }
@@ -237,7 +253,9 @@ BOOL CFlexDialog::PreTranslateMessage(MSG* msg)
 HBRUSH CFlexDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
 {
     HBRUSH b = CDialog::OnCtlColor(dc, wnd, ctlType);
-    if (m_hBkBrush && (ctlType == CTLCOLOR_BTN || ctlType == CTLCOLOR_DLG || ctlType == CTLCOLOR_STATIC)) {
+    if (m_hBkBrush &&
+        (ctlType == CTLCOLOR_BTN || ctlType == CTLCOLOR_DLG || ctlType == CTLCOLOR_STATIC))
+    {
         dc->SetBkMode(TRANSPARENT);
         return m_hBkBrush;
     }
@@ -246,7 +264,8 @@ HBRUSH CFlexDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
 
 void CFlexDialog::MoveTogether(const UINT* ids, int dx, int dy)
 {
-    for (const UINT* p = ids; *p; ++p) {
+    for (const UINT* p = ids; *p; ++p)
+    {
         HWND h = ::GetDlgItem(m_hWnd, (int)*p);
         if (!h)
             continue;
@@ -270,8 +289,10 @@ void CFlexDialog::CenterAlign(UINT flags, UINT id, ...)
         return;
     RECT client;
     GetClientRect(&client);
-    int dx = (flags & 0x4) ? ((client.right - client.left) - (box.right - box.left)) / 2 - box.left : 0;
-    int dy = (flags & 0x8) ? ((client.bottom - client.top) - (box.bottom - box.top)) / 2 - box.top : 0;
+    int dx =
+        (flags & 0x4) ? ((client.right - client.left) - (box.right - box.left)) / 2 - box.left : 0;
+    int dy =
+        (flags & 0x8) ? ((client.bottom - client.top) - (box.bottom - box.top)) / 2 - box.top : 0;
     MoveTogether(ids, dx, dy);
 }
 
@@ -312,12 +333,22 @@ void CFlexDialog::AlignItem(UINT id, UINT refId, UINT type)
     if (!h || !ref)
         return;
     RECT r = ItemRectInClient(m_hWnd, h), rr = ItemRectInClient(m_hWnd, ref);
-    switch (type) {
-    case 1: OffsetRect(&r, 0, rr.top - r.top); break;
-    case 2: OffsetRect(&r, 0, rr.bottom - r.bottom); break;
-    case 3: OffsetRect(&r, rr.left - r.left, 0); break;
-    case 4: OffsetRect(&r, rr.right - r.right, 0); break;
-    default: break;
+    switch (type)
+    {
+    case 1:
+        OffsetRect(&r, 0, rr.top - r.top);
+        break;
+    case 2:
+        OffsetRect(&r, 0, rr.bottom - r.bottom);
+        break;
+    case 3:
+        OffsetRect(&r, rr.left - r.left, 0);
+        break;
+    case 4:
+        OffsetRect(&r, rr.right - r.right, 0);
+        break;
+    default:
+        break;
     }
     ::MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
@@ -343,21 +374,26 @@ void CFlexDialog::SetRelatedItemWidth(const UINT* ids, UINT id, int extra)
 {
     int delta = 0;
     RECT inv{0, 0, 0, 0};
-    for (const UINT* p = ids; *p; ++p) {
+    for (const UINT* p = ids; *p; ++p)
+    {
         HWND h = ::GetDlgItem(m_hWnd, (int)*p);
-        if (*p == id) {
+        if (*p == id)
+        {
             DWORD ext = GetDlgItemTextExtent(id);
             if (!h || !ext)
                 continue;
             RECT r = ItemRectInClient(m_hWnd, h);
             delta = LOWORD(ext) + extra - (r.right - r.left);
-            if (delta) {
+            if (delta)
+            {
                 AddRect(inv, r);
                 r.right += delta;
                 ::MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
                 AddRect(inv, r);
             }
-        } else if (delta && h) {
+        }
+        else if (delta && h)
+        {
             RECT r = ItemRectInClient(m_hWnd, h);
             AddRect(inv, r);
             OffsetRect(&r, delta, 0);
@@ -372,10 +408,12 @@ void CFlexDialog::SetRelatedItemWidth(const UINT* ids, UINT id, int extra)
 void CFlexDialog::SetDlgItemPlace(const UINT* ids, UINT flags, int gap, int x, int y)
 {
     bool vertical = flags & 0x1;
-    if ((flags & 0x8) || x < 0 || y < 0) {
+    if ((flags & 0x8) || x < 0 || y < 0)
+    {
         int minLeft = INT32_MAX, minLeftRight = 0, minTop = INT32_MAX, minTopBottom = 0;
         for (const UINT* p = ids; *p; ++p)
-            if (HWND h = ::GetDlgItem(m_hWnd, (int)*p)) {
+            if (HWND h = ::GetDlgItem(m_hWnd, (int)*p))
+            {
                 RECT r = ItemRectInClient(m_hWnd, h);
                 if (r.left < minLeft)
                     minLeft = r.left, minLeftRight = r.right;
@@ -384,10 +422,12 @@ void CFlexDialog::SetDlgItemPlace(const UINT* ids, UINT flags, int gap, int x, i
             }
         if (minLeft == INT32_MAX)
             return;
-        if (flags & 0x8) {
+        if (flags & 0x8)
+        {
             int second = INT32_MAX;
             for (const UINT* p = ids; *p; ++p)
-                if (HWND h = ::GetDlgItem(m_hWnd, (int)*p)) {
+                if (HWND h = ::GetDlgItem(m_hWnd, (int)*p))
+                {
                     RECT r = ItemRectInClient(m_hWnd, h);
                     int v = vertical ? r.top : r.left;
                     if (v > (vertical ? minTop : minLeft) && v < second)
@@ -403,32 +443,40 @@ void CFlexDialog::SetDlgItemPlace(const UINT* ids, UINT flags, int gap, int x, i
     }
     RECT inv{0, 0, 0, 0};
     HWND prevTab = nullptr;
-    for (const UINT* p = ids; *p; ++p) {
+    for (const UINT* p = ids; *p; ++p)
+    {
         HWND h = ::GetDlgItem(m_hWnd, (int)*p);
         if (!h)
             continue;
-        if (::IsWindowEnabled(h) || (flags & 0x4)) {
+        if (::IsWindowEnabled(h) || (flags & 0x4))
+        {
             RECT r = ItemRectInClient(m_hWnd, h), old = r;
             int nx = vertical ? ((flags & 0x10) ? r.left : x) : x;
             int ny = vertical ? y : ((flags & 0x10) ? r.top : y);
             OffsetRect(&r, nx - r.left, ny - r.top);
-            if (!EqualRect(&r, &old)) {
+            if (!EqualRect(&r, &old))
+            {
                 AddRect(inv, old);
-                ::SetWindowPos(h, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+                ::SetWindowPos(h, nullptr, r.left, r.top, 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
                 AddRect(inv, r);
             }
             if (!::IsWindowVisible(h))
                 ::ShowWindow(h, SW_SHOWNA);
-            if ((flags & 0x2) && (::GetWindowLong(h, GWL_STYLE) & WS_TABSTOP)) {
+            if ((flags & 0x2) && (::GetWindowLong(h, GWL_STYLE) & WS_TABSTOP))
+            {
                 if (prevTab)
-                    ::SetWindowPos(h, prevTab, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+                    ::SetWindowPos(h, prevTab, 0, 0, 0, 0,
+                                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
                 prevTab = h;
             }
             if (vertical)
                 y = r.bottom + gap;
             else
                 x = r.right + gap;
-        } else {
+        }
+        else
+        {
             ::ShowWindow(h, SW_HIDE);
         }
     }
@@ -448,7 +496,8 @@ void CFlexDialog::SetItemPlace(UINT flags, UINT id, ...)
 
 void CFlexDialog::SetEditAlignStyle(int left, const UINT* ids)
 {
-    for (const UINT* p = ids; *p; ++p) {
+    for (const UINT* p = ids; *p; ++p)
+    {
         HWND h = ::GetDlgItem(m_hWnd, (int)*p);
         char cls[64] = "";
         if (!h || !::GetClassName(h, cls, sizeof cls) || strcmp(cls, "Edit"))

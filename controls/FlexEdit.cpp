@@ -85,10 +85,12 @@ DWORD CFlexEdit::SetEditStyle(DWORD style)
     m_dwStyle = (m_dwStyle & 0xFFFF0000) | (style & 0xFFFF);
     if (!m_hWnd)
         return previous;
-    if ((m_dwStyle & FES_SPIN) && !m_ext->spin) {
+    if ((m_dwStyle & FES_SPIN) && !m_ext->spin)
+    {
         CFlexSpinButton* spin = new CFlexSpinButton;
         RECT empty{0, 0, 0, 0};
-        if (spin->Create(WS_CHILD | WS_VISIBLE, empty, this, (UINT)-1)) {
+        if (spin->Create(WS_CHILD | WS_VISIBLE, empty, this, (UINT)-1))
+        {
             RECT c;
             GetClientRect(&c);
             RECT sr;
@@ -98,27 +100,37 @@ DWORD CFlexEdit::SetEditStyle(DWORD style)
             spin->MoveWindow(c.right - w + 1, c.top - 1, w, (c.bottom - c.top) + 2, TRUE);
             spin->ShowWindow(SW_SHOW);
             m_ext->spin = spin;
-        } else {
+        }
+        else
+        {
             delete spin;
         }
-    } else if (!(m_dwStyle & FES_SPIN) && m_ext->spin) {
+    }
+    else if (!(m_dwStyle & FES_SPIN) && m_ext->spin)
+    {
         CFlexSpinButton* spin = m_ext->spin;
         m_ext->spin = nullptr;
         spin->DestroyWindow(); // deletes itself
     }
-    if ((m_dwStyle & FES_KEYBOARD) && !m_ext->keyboard) {
+    if ((m_dwStyle & FES_KEYBOARD) && !m_ext->keyboard)
+    {
         CFlexButton* kb = new CFlexButton;
         RECT c;
         GetClientRect(&c);
         RECT r{c.right - 24, c.top, c.right, c.bottom};
-        if (kb->Create("", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_OWNERDRAW, r, this, 1)) {
+        if (kb->Create("", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_OWNERDRAW, r, this, 1))
+        {
             kb->SetIcon(IDI_KEYBOARD, 16, ControlsModule());
             kb->SetFrameTemplateIndex(1);
             m_ext->keyboard = kb;
-        } else {
+        }
+        else
+        {
             delete kb;
         }
-    } else if (!(m_dwStyle & FES_KEYBOARD) && m_ext->keyboard) {
+    }
+    else if (!(m_dwStyle & FES_KEYBOARD) && m_ext->keyboard)
+    {
         m_ext->keyboard->DestroyWindow();
         delete m_ext->keyboard;
         m_ext->keyboard = nullptr;
@@ -135,12 +147,14 @@ void CFlexEdit::UpdateMargins()
     RECT c;
     GetClientRect(&c);
     int w = 0;
-    if (m_ext->spin && m_ext->spin->m_hWnd) {
+    if (m_ext->spin && m_ext->spin->m_hWnd)
+    {
         RECT sr;
         m_ext->spin->GetWindowRect(&sr);
         w = sr.right - sr.left;
     }
-    if (m_ext->keyboard && m_ext->keyboard->m_hWnd) {
+    if (m_ext->keyboard && m_ext->keyboard->m_hWnd)
+    {
         RECT kr;
         m_ext->keyboard->GetWindowRect(&kr);
         int kw = kr.right - kr.left;
@@ -175,7 +189,8 @@ void CFlexEdit::SetIntegerProperty(LONG increment, LONG minimum, LONG maximum, D
     SetIncrement(increment, minimum, maximum);
 }
 
-void CFlexEdit::SetFloatProperty(int decimals, double increment, double minimum, double maximum, DWORD style)
+void CFlexEdit::SetFloatProperty(int decimals, double increment, double minimum, double maximum,
+                                 DWORD style)
 {
     m_nDecimals = decimals;
     SetEditStyle(style);
@@ -232,11 +247,15 @@ void CFlexEdit::SetKeywordText(BOOL modified)
 
 void CFlexEdit::SetSelect(int fromEnd, int endFromEnd)
 {
-    if (fromEnd < 0 && endFromEnd < 0 && m_dIncrement != 0) {
-        if (m_dIncrement < 10) {
+    if (fromEnd < 0 && endFromEnd < 0 && m_dIncrement != 0)
+    {
+        if (m_dIncrement < 10)
+        {
             fromEnd = 1;
             endFromEnd = -1;
-        } else {
+        }
+        else
+        {
             long long c = (long long)m_dIncrement;
             int digits = 0, zeros = 0;
             for (long long v = c; v > 0; v /= 10)
@@ -257,9 +276,12 @@ void CFlexEdit::UpdateEditSel()
         return;
     int n = GetWindowTextLength();
     int a = m_ext->selectFromEnd, b = m_ext->selectEndFromEnd;
-    if (a <= 0 || n < a) {
+    if (a <= 0 || n < a)
+    {
         SetSel(0, -1);
-    } else {
+    }
+    else
+    {
         int start = n - a;
         int end = (b > 0 && b <= a && b <= n) ? n - b : n;
         SetSel(start, end);
@@ -313,7 +335,8 @@ void CFlexEdit::Empty()
 void CFlexEdit::CheckKeyword()
 {
     bool shown = false;
-    if (!m_ext->keyword.empty() && m_hWnd) {
+    if (!m_ext->keyword.empty() && m_hWnd)
+    {
         std::string t = ReadOwnText().substr(0, 63);
         shown = t == m_ext->keyword.substr(0, 63);
     }
@@ -343,7 +366,8 @@ void CFlexEdit::FormatNumeric(char* text)
     if (m_nDecimals < 0 || !text)
         return;
     double v = strtod(text, nullptr);
-    if ((m_dwStyle & FES_ZEROEMPTY) && v == 0) {
+    if ((m_dwStyle & FES_ZEROEMPTY) && v == 0)
+    {
         text[0] = 0;
         return;
     }
@@ -403,18 +427,21 @@ void CFlexEdit::Increase(int count)
     double v = (empty ? 0.0 : GetDouble()) + count * m_dIncrement;
     if ((m_dwStyle & FES_NONEGATIVE) && v < 0)
         return;
-    if (!(m_dwStyle & FES_NORANGE) && m_dMinimum != m_dMaximum) {
+    if (!(m_dwStyle & FES_NORANGE) && m_dMinimum != m_dMaximum)
+    {
         if (v < m_dMinimum)
             v = m_dMinimum;
         else if (v > m_dMaximum && m_dMinimum < m_dMaximum)
             v = m_dMaximum;
     }
-    if (!(m_dwStyle & FES_NOMULTIPLE)) {
+    if (!(m_dwStyle & FES_NOMULTIPLE))
+    {
         int k = m_nDecimals;
         double p = Pow10(k);
         double V = std::floor(v * p + 0.001);
         double S = std::floor(m_dIncrement * p + 0.001);
-        if (S != 0) {
+        if (S != 0)
+        {
             v = S * std::floor(V / S + 0.001);
             for (int i = 0; i < k; ++i)
                 v *= 0.1;
@@ -425,15 +452,16 @@ void CFlexEdit::Increase(int count)
     FormatNumeric(text);
     SetWindowTextEx(text);
     SetModify(IsWindowEnabled() && !(GetStyle() & ES_READONLY));
-    ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE), (LPARAM)m_hWnd);
+    ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE),
+                  (LPARAM)m_hWnd);
 }
 
 // ---- checks on leaving the field ----
 
 BOOL CFlexEdit::CheckNumericValidity()
 {
-    if (m_nDecimals < 0 || m_dIncrement <= 0 || !IsWindowEnabled() || (m_dwStyle & FES_NOMULTIPLE) ||
-        (GetStyle() & ES_READONLY))
+    if (m_nDecimals < 0 || m_dIncrement <= 0 || !IsWindowEnabled() ||
+        (m_dwStyle & FES_NOMULTIPLE) || (GetStyle() & ES_READONLY))
         return TRUE;
     double p = Pow10(m_nDecimals);
     double V = std::floor(GetDouble() * p + 0.001);
@@ -473,7 +501,8 @@ BOOL CFlexEdit::OnKillfocus()
     if ((m_dwStyle & FES_KEYWORDSHOWN) || m_nDecimals < 0 || text.empty())
         return FALSE;
     char a[kNumberText], b[kNumberText], msg[2 * kNumberText + 64];
-    if (!CheckNumericValidity()) {
+    if (!CheckNumericValidity())
+    {
         FormatNumeric(a, sizeof a, m_dIncrement);
         snprintf(msg, sizeof msg, "数据无效，输入的数值应该为%s的整数倍！", a);
         FailCheck(msg);
@@ -481,10 +510,12 @@ BOOL CFlexEdit::OnKillfocus()
     }
     double v = strtod(text.c_str(), nullptr);
     if (!(m_dwStyle & FES_NORANGE) && m_dMinimum != m_dMaximum &&
-        (v < m_dMinimum - 0.00001 || (v > m_dMaximum + 0.00001 && m_dMinimum < m_dMaximum))) {
+        (v < m_dMinimum - 0.00001 || (v > m_dMaximum + 0.00001 && m_dMinimum < m_dMaximum)))
+    {
         FormatNumeric(a, sizeof a, m_dMinimum);
         int n = snprintf(msg, sizeof msg, "输入的数值应该 >= %s ", a);
-        if (m_dMaximum > m_dMinimum && n > 0 && (size_t)n < sizeof msg) {
+        if (m_dMaximum > m_dMinimum && n > 0 && (size_t)n < sizeof msg)
+        {
             FormatNumeric(b, sizeof b, m_dMaximum);
             snprintf(msg + n, sizeof msg - n, "且 <= %s ", b);
         }
@@ -518,7 +549,8 @@ void CFlexEdit::OnChar(UINT ch, UINT, UINT)
     if (c < 0x20 || c == 0x7F)
         pass = true;
     else if (m_nDecimals >= 0)
-        pass = (c >= '0' && c <= '9') || (c == '.' && m_nDecimals > 0) || (c == '-' && !(m_dwStyle & FES_NONEGATIVE));
+        pass = (c >= '0' && c <= '9') || (c == '.' && m_nDecimals > 0) ||
+               (c == '-' && !(m_dwStyle & FES_NONEGATIVE));
     else if (m_dwStyle & FES_ALNUM)
         pass = c < 0x80 && isalnum(c);
     else if (m_dwStyle & FES_DIGITS)
@@ -531,20 +563,26 @@ void CFlexEdit::OnChar(UINT ch, UINT, UINT)
 
 BOOL CFlexEdit::PreTranslateMessage(MSG* msg)
 {
-    if (msg->hwnd == m_hWnd && IsWindowEnabled() && !(GetStyle() & ES_READONLY)) {
-        if (msg->message == WM_CHAR && msg->wParam == '.' && m_nDecimals == 0 && (m_dwStyle & FES_DOTTENTHOUSAND)) {
+    if (msg->hwnd == m_hWnd && IsWindowEnabled() && !(GetStyle() & ES_READONLY))
+    {
+        if (msg->message == WM_CHAR && msg->wParam == '.' && m_nDecimals == 0 &&
+            (m_dwStyle & FES_DOTTENTHOUSAND))
+        {
             for (int i = 0; i < 4; ++i)
                 PostMessage(WM_CHAR, '0', 1 | (0x0B << 16));
             return TRUE;
         }
-        if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && !(m_dwStyle & FES_KEYWORDSHOWN) &&
-            m_dIncrement != 0 && m_nDecimals >= 0) {
+        if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
+            !(m_dwStyle & FES_KEYWORDSHOWN) && m_dIncrement != 0 && m_nDecimals >= 0)
+        {
             UINT key = (UINT)msg->wParam;
-            if (InList(m_ext->increaseKeys, key)) {
+            if (InList(m_ext->increaseKeys, key))
+            {
                 Increase(1);
                 return TRUE;
             }
-            if (InList(m_ext->decreaseKeys, key)) {
+            if (InList(m_ext->decreaseKeys, key))
+            {
                 Increase(-1);
                 return TRUE;
             }
@@ -556,7 +594,8 @@ BOOL CFlexEdit::PreTranslateMessage(MSG* msg)
 LRESULT CFlexEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
 {
     bool hidden = (m_dwStyle & FES_HIDETEXT) && !(m_dwStyle & FES_SELFREAD);
-    if (hidden && (msg == WM_GETTEXT || msg == EM_GETLINE)) {
+    if (hidden && (msg == WM_GETTEXT || msg == EM_GETLINE))
+    {
         // Nobody but the control itself reads a hidden text.
         if (msg == WM_GETTEXT && wp > 0 && lp)
             ((char*)lp)[0] = 0;
@@ -591,7 +630,8 @@ void CFlexEdit::OnLButtonDown(UINT, CPoint)
 
 void CFlexEdit::OnDestroy()
 {
-    if (m_ext->keyboard) {
+    if (m_ext->keyboard)
+    {
         m_ext->keyboard->DestroyWindow();
         delete m_ext->keyboard;
         m_ext->keyboard = nullptr;
@@ -638,13 +678,16 @@ void CFlexEdit::DrawDimText(HDC dc)
     SendMessage(EM_GETRECT, 0, (LPARAM)&r);
     const std::string* text = nullptr;
     COLORREF color = 0;
-    if (m_dwStyle & FES_KEYWORDSHOWN) {
+    if (m_dwStyle & FES_KEYWORDSHOWN)
+    {
         HBRUSH bg = CreateSolidBrush(GetBkColor(dc));
         FillRect(dc, &r, bg);
         DeleteObject(bg);
         text = &m_ext->keywordDisplay;
         color = m_ext->keywordColor;
-    } else if (GetWindowTextLength() == 0 && !m_ext->dimText.empty()) {
+    }
+    else if (GetWindowTextLength() == 0 && !m_ext->dimText.empty())
+    {
         text = &m_ext->dimText;
         color = 0xC4C4C4;
     }
@@ -653,7 +696,8 @@ void CFlexEdit::DrawDimText(HDC dc)
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, color);
-    UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((GetStyle() & ES_RIGHT) ? DT_RIGHT : DT_LEFT);
+    UINT fmt =
+        DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((GetStyle() & ES_RIGHT) ? DT_RIGHT : DT_LEFT);
     DrawText(dc, text->c_str(), -1, &r, fmt);
     SelectObject(dc, old);
 }
@@ -679,7 +723,8 @@ void CFlexEdit::DrawExtrudeText(HDC dc)
     size_t tail = std::min((size_t)n, text.size());
     SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, m_ext->extrudeColor);
-    DrawText(dc, text.c_str() + text.size() - tail, (int)tail, &ext, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
+    DrawText(dc, text.c_str() + text.size() - tail, (int)tail, &ext,
+             DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
     if (old)
         SelectObject(dc, old);
 }

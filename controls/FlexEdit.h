@@ -45,7 +45,8 @@ public:
     void SetRange(double minimum, double maximum);
     double GetIncrement() const { return m_dIncrement; }
     void SetIntegerProperty(LONG increment, LONG minimum, LONG maximum, DWORD style);
-    void SetFloatProperty(int decimals, double increment, double minimum, double maximum, DWORD style);
+    void SetFloatProperty(int decimals, double increment, double minimum, double maximum,
+                          DWORD style);
     void SetSpinKey(UINT increaseKey, UINT decreaseKey);
     // A full list (8 keys) takes no more.
     void AddSpinKey(UINT increaseKey, UINT decreaseKey);

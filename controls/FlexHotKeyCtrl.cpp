@@ -24,7 +24,8 @@ void CFlexHotKeyCtrl::WriteProfileHotKey(const char* section, const char* key)
 LRESULT CFlexHotKeyCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
 {
     bool keyDown = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-    if (keyDown && wp >= VK_NUMPAD0 && wp <= VK_NUMPAD9) {
+    if (keyDown && wp >= VK_NUMPAD0 && wp <= VK_NUMPAD9)
+    {
         // Keypad digits become the main digits ('0'..'9' are their keys),
         // with the main key's scan code; the other bits of lParam stay.
         UINT vk = MapVirtualKey((UINT)wp, 2);
@@ -33,16 +34,20 @@ LRESULT CFlexHotKeyCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         lp = (LPARAM)(((DWORD)lp & ~0x00FF0000u) | ((scan & 0xFF) << 16));
     }
     LRESULT result = CWnd::WindowProc(msg, wp, lp);
-    if (keyDown && m_hWnd) {
+    if (keyDown && m_hWnd)
+    {
         DWORD mine = GetHotKey();
         HWND parent = ::GetParent(m_hWnd);
-        if (mine && parent) {
+        if (mine && parent)
+        {
             for (HWND h = ::GetNextDlgGroupItem(parent, m_hWnd, TRUE); h && h != m_hWnd;
-                 h = ::GetNextDlgGroupItem(parent, h, TRUE)) {
+                 h = ::GetNextDlgGroupItem(parent, h, TRUE))
+            {
                 CWnd* wnd = CWnd::FromHandlePermanent(h);
                 if (!wnd || !wnd->IsKindOf(RUNTIME_CLASS(CFlexHotKeyCtrl)))
                     continue;
-                if ((DWORD)::SendMessage(h, HKM_GETHOTKEY, 0, 0) == mine) {
+                if ((DWORD)::SendMessage(h, HKM_GETHOTKEY, 0, 0) == mine)
+                {
                     ::SendMessage(h, HKM_SETHOTKEY, 0, 0);
                     break;
                 }

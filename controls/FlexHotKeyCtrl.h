@@ -20,7 +20,10 @@ public:
     // Writes the control's hot key in the stored form.
     void WriteProfileHotKey(const char* section, const char* key);
 
-    void SetHotKey(WORD virtualKey, WORD modifiers) { SendMessage(HKM_SETHOTKEY, MAKEWORD(virtualKey, modifiers), 0); }
+    void SetHotKey(WORD virtualKey, WORD modifiers)
+    {
+        SendMessage(HKM_SETHOTKEY, MAKEWORD(virtualKey, modifiers), 0);
+    }
     DWORD GetHotKey() const { return (DWORD)SendMessage(HKM_GETHOTKEY, 0, 0); }
     void GetHotKey(WORD& virtualKey, WORD& modifiers) const
     {

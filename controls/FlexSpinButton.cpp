@@ -13,7 +13,8 @@ END_MESSAGE_MAP()
 
 BOOL CFlexSpinButton::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW),
+                                     (HBRUSH)(COLOR_BTNFACE + 1));
     RECT r = rect;
     if (IsRectEmpty(&r))
         r.right = r.left + kDefaultWidth;
@@ -89,7 +90,8 @@ void CFlexSpinButton::OnPaint()
     FrameRect(dc, &up, frame);
     FrameRect(dc, &down, frame);
     DeleteObject(frame);
-    HBRUSH arrow = CreateSolidBrush(IsWindowEnabled() ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    HBRUSH arrow = CreateSolidBrush(IsWindowEnabled() ? GetSysColor(COLOR_BTNTEXT)
+                                                      : GetSysColor(COLOR_GRAYTEXT));
     HGDIOBJ oldBrush = SelectObject(dc, arrow);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     int cx = (c.left + c.right) / 2;

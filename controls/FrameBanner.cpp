@@ -4,14 +4,17 @@
 #include "controls/MemDC.h"
 
 BEGIN_MESSAGE_MAP(CFrameBanner, CWnd)
-    ON_WM_ERASEBKGND()
-    ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CFrameBanner::CFrameBanner() = default;
 CFrameBanner::~CFrameBanner() = default;
 
-BOOL CFrameBanner::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CFrameBanner::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
 
 void CFrameBanner::OnPaint()
 {

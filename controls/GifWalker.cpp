@@ -9,7 +9,8 @@ namespace
 // byte), or 0 when they run beyond `length`.
 UINT SkipSubBlocks(const BYTE* data, UINT length, UINT pos)
 {
-    while (pos < length) {
+    while (pos < length)
+    {
         UINT size = data[pos];
         if (size == 0)
             return pos + 1;
@@ -18,9 +19,15 @@ UINT SkipSubBlocks(const BYTE* data, UINT length, UINT pos)
     return 0;
 }
 
-UINT Word(const BYTE* p) { return (UINT)p[0] | ((UINT)p[1] << 8); }
+UINT Word(const BYTE* p)
+{
+    return (UINT)p[0] | ((UINT)p[1] << 8);
+}
 
-UINT TableBytes(BYTE packed) { return (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u; }
+UINT TableBytes(BYTE packed)
+{
+    return (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u;
+}
 
 // The end of one unit (a control extension with what follows through the
 // next image or plain-text extension, or an image alone), or 0.
@@ -28,7 +35,8 @@ UINT SkipUnit(const BYTE* data, UINT length, UINT pos, GifFrameInfo* frame)
 {
     UINT start = pos;
     bool control = false;
-    while (true) {
+    while (true)
+    {
         GifBlockKind kind = GifBlockAt(data, length, pos);
         if (kind == kGifUnknown || kind == kGifTrailer)
             return 0;
@@ -37,23 +45,28 @@ UINT SkipUnit(const BYTE* data, UINT length, UINT pos, GifFrameInfo* frame)
         UINT end = GifSkipBlock(data, length, pos);
         if (!end)
             return 0;
-        if (kind == kGifControl && !control) {
+        if (kind == kGifControl && !control)
+        {
             control = true;
-            if (frame) {
+            if (frame)
+            {
                 // 0x21 0xF9 size packed delay(2) transparent 0: inside `end`.
                 frame->disposal = (data[pos + 3] >> 2) & 7;
                 frame->delay = Word(data + pos + 4);
             }
         }
-        if (kind == kGifImage && frame) {
+        if (kind == kGifImage && frame)
+        {
             frame->left = (int)Word(data + pos + 1);
             frame->top = (int)Word(data + pos + 3);
             frame->width = (int)Word(data + pos + 5);
             frame->height = (int)Word(data + pos + 7);
         }
         pos = end;
-        if (kind == kGifImage || kind == kGifPlainText) {
-            if (frame) {
+        if (kind == kGifImage || kind == kGifPlainText)
+        {
+            if (frame)
+            {
                 frame->offset = start;
                 frame->length = end - start;
             }
@@ -67,7 +80,8 @@ GifBlockKind GifBlockAt(const BYTE* data, UINT length, UINT pos)
 {
     if (!data || pos >= length)
         return kGifUnknown;
-    switch (data[pos]) {
+    switch (data[pos])
+    {
     case 0x2C:
         return kGifImage;
     case 0x3B:
@@ -75,7 +89,8 @@ GifBlockKind GifBlockAt(const BYTE* data, UINT length, UINT pos)
     case 0x21:
         if (pos + 1 >= length)
             return kGifUnknown;
-        switch (data[pos + 1]) {
+        switch (data[pos + 1])
+        {
         case 0x01:
             return kGifPlainText;
         case 0xF9:
@@ -97,7 +112,8 @@ UINT GifSkipBlock(const BYTE* data, UINT length, UINT pos)
     // Fixed parts first, each checked to lie inside the data before the
     // sub-blocks behind it are read.
     UINT fixed;
-    switch (GifBlockAt(data, length, pos)) {
+    switch (GifBlockAt(data, length, pos))
+    {
     case kGifApplication:
         fixed = 14;
         break;
@@ -111,10 +127,12 @@ UINT GifSkipBlock(const BYTE* data, UINT length, UINT pos)
         break;
     case kGifTrailer:
         return pos + 1;
-    case kGifImage: {
+    case kGifImage:
+    {
         if ((uint64_t)pos + 10 > length)
             return 0;
-        uint64_t p = (uint64_t)pos + 10 + TableBytes(data[pos + 9]) + 1;  // descriptor, local table, code size
+        uint64_t p = (uint64_t)pos + 10 + TableBytes(data[pos + 9]) +
+                     1; // descriptor, local table, code size
         if (p > length)
             return 0;
         return SkipSubBlocks(data, length, (UINT)p);
@@ -142,9 +160,11 @@ GifLayout GifWalk(const BYTE* data, UINT length)
         return layout;
     layout.isGif = true;
     UINT pos = layout.headerSize;
-    while (true) {
+    while (true)
+    {
         GifBlockKind kind = GifBlockAt(data, length, pos);
-        if (kind == kGifApplication || kind == kGifComment) {
+        if (kind == kGifApplication || kind == kGifComment)
+        {
             UINT end = GifSkipBlock(data, length, pos);
             if (!end)
                 break;
@@ -152,7 +172,7 @@ GifLayout GifWalk(const BYTE* data, UINT length)
             continue;
         }
         if (kind != kGifControl && kind != kGifImage && kind != kGifPlainText)
-            break;  // unrecognised, or the trailer
+            break; // unrecognised, or the trailer
         GifFrameInfo frame;
         UINT end = SkipUnit(data, length, pos, &frame);
         if (!end)

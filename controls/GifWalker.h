@@ -12,23 +12,23 @@
 
 struct GifFrameInfo
 {
-    UINT offset = 0;           // first byte of the frame's control extension, or of its image
-    UINT length = 0;           // bytes through the end of its image
-    int width = 0;             // from the image descriptor
+    UINT offset = 0; // first byte of the frame's control extension, or of its image
+    UINT length = 0; // bytes through the end of its image
+    int width = 0;   // from the image descriptor
     int height = 0;
     int left = 0;
     int top = 0;
-    DWORD delay = 0xFFFFFFFF;  // hundredths of a second; 0xFFFFFFFF: no control extension
-    int disposal = 0;          // bits 2-4 of the control extension's packed byte
+    DWORD delay = 0xFFFFFFFF; // hundredths of a second; 0xFFFFFFFF: no control extension
+    int disposal = 0;         // bits 2-4 of the control extension's packed byte
 };
 
 struct GifLayout
 {
-    bool isGif = false;      // signature, header and global colour table all inside the data
-    UINT headerSize = 0;     // 13 + global colour table
-    UINT tableSize = 0;      // global colour table bytes
-    int graphicBlocks = 0;   // counted units: control extension with its image, or an image alone
-    std::vector<GifFrameInfo> frames;  // the units that could be taken whole, in file order
+    bool isGif = false;    // signature, header and global colour table all inside the data
+    UINT headerSize = 0;   // 13 + global colour table
+    UINT tableSize = 0;    // global colour table bytes
+    int graphicBlocks = 0; // counted units: control extension with its image, or an image alone
+    std::vector<GifFrameInfo> frames; // the units that could be taken whole, in file order
 };
 
 enum GifBlockKind
@@ -51,7 +51,8 @@ AFX_EXT_API UINT GifSkipBlock(const BYTE* data, UINT length, UINT pos);
 AFX_EXT_API GifLayout GifWalk(const BYTE* data, UINT length);
 // The single-image GIF of one frame: the header and global table, the
 // frame's bytes, the trailer.
-AFX_EXT_API std::vector<BYTE> GifFrameFile(const BYTE* data, const GifLayout& layout, const GifFrameInfo& frame);
+AFX_EXT_API std::vector<BYTE> GifFrameFile(const BYTE* data, const GifLayout& layout,
+                                           const GifFrameInfo& frame);
 // Milliseconds a frame is shown: one 50 ms tick without a control
 // extension, else 10 x delay from 5 on, else 100.
 AFX_EXT_API int GifFrameMilliseconds(DWORD delay);

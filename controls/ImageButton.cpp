@@ -16,11 +16,14 @@ void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis)
     RECT client;
     GetClientRect(&client);
     HDC mem = CreateCompatibleDC(dis->hDC);
-    HBITMAP bm = CreateCompatibleBitmap(dis->hDC, std::max(1, (int)client.right), std::max(1, (int)client.bottom));
+    HBITMAP bm = CreateCompatibleBitmap(dis->hDC, std::max(1, (int)client.right),
+                                        std::max(1, (int)client.bottom));
     HGDIOBJ old = SelectObject(mem, bm);
-    HBRUSH bg = (HBRUSH)::SendMessage(::GetParent(m_hWnd), WM_CTLCOLORBTN, (WPARAM)mem, (LPARAM)m_hWnd);
+    HBRUSH bg =
+        (HBRUSH)::SendMessage(::GetParent(m_hWnd), WM_CTLCOLORBTN, (WPARAM)mem, (LPARAM)m_hWnd);
     FillRect(mem, &client, bg ? bg : GetSysColorBrush(COLOR_BTNFACE));
-    if (m_hImages && ImageList_GetImageCount(m_hImages) > 0) {
+    if (m_hImages && ImageList_GetImageCount(m_hImages) > 0)
+    {
         UINT st = dis->itemState;
         if (::SendMessage(m_hWnd, BM_GETSTATE, 0, 0) & BST_PUSHED)
             st |= ODS_SELECTED;

@@ -4,9 +4,15 @@
 
 CMemDC::CMemDC() = default;
 
-CMemDC::CMemDC(CDC* target, const RECT* rect) { AttachDC(target, rect); }
+CMemDC::CMemDC(CDC* target, const RECT* rect)
+{
+    AttachDC(target, rect);
+}
 
-CMemDC::~CMemDC() { DetachDC(); }
+CMemDC::~CMemDC()
+{
+    DetachDC();
+}
 
 void CMemDC::AttachDC(CDC* target, const RECT* rect)
 {
@@ -29,9 +35,10 @@ void CMemDC::AttachDC(CDC* target, const RECT* rect)
 
 void CMemDC::DetachDC()
 {
-    if (m_pTarget) {
-        m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, this, 0,
-                          0, SRCCOPY);
+    if (m_pTarget)
+    {
+        m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.right - m_rect.left,
+                          m_rect.bottom - m_rect.top, this, 0, 0, SRCCOPY);
         if (m_hOldBitmap)
             ::SelectObject(m_hDC, m_hOldBitmap);
         m_pTarget = nullptr;
@@ -57,8 +64,8 @@ void CMemDC::GradientFill(const RECT* rect, COLORREF from, COLORREF to, DWORD di
     ::GradientFill(m_hDC, &r, from, to, direction);
 }
 
-void CMemDC::GradientFillEx(const RECT* rect, COLORREF from, COLORREF middle, COLORREF to, int lowerHeight,
-                            DWORD direction)
+void CMemDC::GradientFillEx(const RECT* rect, COLORREF from, COLORREF middle, COLORREF to,
+                            int lowerHeight, DWORD direction)
 {
     if (!rect)
         return;

@@ -18,8 +18,8 @@ public:
     // Target coordinates to memory coordinates.
     void MapMemRect(RECT* rect) const;
     void GradientFill(const RECT* rect, COLORREF from, COLORREF to, DWORD direction);
-    void GradientFillEx(const RECT* rect, COLORREF from, COLORREF middle, COLORREF to, int lowerHeight,
-                        DWORD direction);
+    void GradientFillEx(const RECT* rect, COLORREF from, COLORREF middle, COLORREF to,
+                        int lowerHeight, DWORD direction);
 
 protected:
     CDC* m_pTarget = nullptr;

@@ -13,7 +13,10 @@ std::atomic<long> g_soundBusy{0};
 ALERTSOUNDPROC g_player = nullptr;
 
 // The library's own module: its resources, never the program's.
-HINSTANCE LibraryModule() { return ResModuleFromAddress(reinterpret_cast<const void*>(&LibraryModule)); }
+HINSTANCE LibraryModule()
+{
+    return ResModuleFromAddress(reinterpret_cast<const void*>(&LibraryModule));
+}
 } // namespace
 
 CString CMsgWnd::s_title = "Orlo Messenger";
@@ -26,28 +29,32 @@ UINT CMsgWnd::s_holdElapse = 10000;
 WORD CMsgWnd::s_atom = 0;
 
 BEGIN_MESSAGE_MAP(CMsgWnd, CWnd)
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_WM_TIMER()
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_SETCURSOR()
-    ON_WM_CLOSE()
-    ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_SETCURSOR()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CMsgWnd::CMsgWnd() = default;
 
-CMsgWnd::~CMsgWnd() { Release(); }
+CMsgWnd::~CMsgWnd()
+{
+    Release();
+}
 
-void CMsgWnd::PopMsgWnd(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg, WPARAM wParam,
-                        LPARAM lParam)
+void CMsgWnd::PopMsgWnd(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg,
+                        WPARAM wParam, LPARAM lParam)
 {
     auto* wnd = new CMsgWnd;
-    if (!wnd->Create(text, soundType, notifyWnd, notifyMsg, wParam, lParam)) {
+    if (!wnd->Create(text, soundType, notifyWnd, notifyMsg, wParam, lParam))
+    {
         if (wnd->m_hWnd)
-            wnd->DestroyWindow();  // deletes itself after its last message
+            wnd->DestroyWindow(); // deletes itself after its last message
         else
             delete wnd;
     }
@@ -57,12 +64,14 @@ void CMsgWnd::RemoveAll()
 {
     // Each notifier takes itself out of the list as it is destroyed: walk a copy.
     std::vector<CMsgWnd*> all = s_list;
-    for (CMsgWnd* w : all) {
+    for (CMsgWnd* w : all)
+    {
         if (std::find(s_list.begin(), s_list.end(), w) == s_list.end())
             continue;
         if (w->m_hWnd && ::IsWindow(w->m_hWnd))
             w->DestroyWindow();
-        else {
+        else
+        {
             s_list.erase(std::remove(s_list.begin(), s_list.end(), w), s_list.end());
             delete w;
         }
@@ -107,10 +116,10 @@ ALERTSOUNDPROC CMsgWnd::SetAlertSoundPlayer(ALERTSOUNDPROC player)
 
 void CMsgWnd::PlayAlertSound(int soundType)
 {
-    int id = soundType == 1 ? IDR_WAVE_TYPE1
-           : soundType == 2 ? IDR_WAVE_TYPE2
-           : soundType == 3 ? IDR_WAVE_TYPE3
-                            : IDR_WAVE_DEFAULT;
+    int id = soundType == 1   ? IDR_WAVE_TYPE1
+             : soundType == 2 ? IDR_WAVE_TYPE2
+             : soundType == 3 ? IDR_WAVE_TYPE3
+                              : IDR_WAVE_DEFAULT;
     if (!g_player || g_soundBusy.load() != 0)
         return;
     ++g_soundBusy;
@@ -123,9 +132,11 @@ void CMsgWnd::PlayAlertSound(int soundType)
     --g_soundBusy;
 }
 
-BOOL CMsgWnd::Create(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg, WPARAM wParam, LPARAM lParam)
+BOOL CMsgWnd::Create(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg, WPARAM wParam,
+                     LPARAM lParam)
 {
-    if (!s_atom) {
+    if (!s_atom)
+    {
         WNDCLASS wc{};
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = AfxGetAfxWndProc();
@@ -136,12 +147,13 @@ BOOL CMsgWnd::Create(const char* text, int soundType, HWND notifyWnd, UINT notif
         s_atom = RegisterClass(&wc);
         WNDCLASS known{};
         if (!s_atom && GetClassInfo(AfxGetInstanceHandle(), kClassName, &known))
-            s_atom = 1;  // registered before under this name
+            s_atom = 1; // registered before under this name
     }
     if (!s_atom)
         return FALSE;
     // A pop-up whose parent is the desktop has no owner: created without one.
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr))
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                  nullptr))
         return FALSE;
     if (text)
         m_text = text;
@@ -154,12 +166,14 @@ BOOL CMsgWnd::Create(const char* text, int soundType, HWND notifyWnd, UINT notif
     HINSTANCE module = LibraryModule();
     m_hPicture = LoadBitmap(module, MAKEINTRESOURCE(IDB_MSGWND));
     BITMAP bm{};
-    if (m_hPicture && GetObject(m_hPicture, sizeof(bm), &bm)) {
+    if (m_hPicture && GetObject(m_hPicture, sizeof(bm), &bm))
+    {
         m_nWidth = bm.bmWidth;
         m_nFullHeight = bm.bmHeight;
     }
     HBITMAP close = LoadBitmap(module, MAKEINTRESOURCE(IDB_MSGWND_CLOSE));
-    if (close) {
+    if (close)
+    {
         m_closeImages.Create(18, 18, ILC_COLOR32 | ILC_MASK, 3, 0);
         CBitmap tmp;
         tmp.Attach(close);
@@ -177,19 +191,23 @@ BOOL CMsgWnd::Create(const char* text, int soundType, HWND notifyWnd, UINT notif
 
 void CMsgWnd::Place()
 {
-    if (s_align && ::IsWindow(s_align)) {
+    if (s_align && ::IsWindow(s_align))
+    {
         RECT rc;
         ::GetClientRect(s_align, &rc);
         POINT p{rc.right - m_nWidth, rc.bottom};
         ::ClientToScreen(s_align, &p);
         m_ptAnchor = p;
-    } else {
+    }
+    else
+    {
         RECT wa{};
         SystemParametersInfo(SPI_GETWORKAREA, 0, &wa, 0);
         m_ptAnchor = POINT{wa.right - m_nWidth - 2, wa.bottom};
     }
     // Only the most recent notifier is looked at; x is never shifted.
-    if (s_last && ::IsWindow(s_last)) {
+    if (s_last && ::IsWindow(s_last))
+    {
         RECT r;
         ::GetWindowRect(s_last, &r);
         int t = r.bottom - m_nFullHeight - 3;
@@ -225,7 +243,8 @@ void CMsgWnd::Release()
     // Safe to call on every path (close, destruction, RemoveAll), in any order.
     if (m_font.GetSafeHandle())
         m_font.DeleteObject();
-    if (m_hPicture) {
+    if (m_hPicture)
+    {
         DeleteObject(m_hPicture);
         m_hPicture = nullptr;
     }
@@ -271,7 +290,10 @@ void CMsgWnd::OnClose()
     DestroyWindow();
 }
 
-BOOL CMsgWnd::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CMsgWnd::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
 
 void CMsgWnd::OnPaint()
 {
@@ -281,7 +303,8 @@ void CMsgWnd::OnPaint()
     HBITMAP surface = CreateCompatibleBitmap(screen, m_nWidth, m_nFullHeight);
     ::ReleaseDC(nullptr, screen);
     HGDIOBJ oldSurface = SelectObject(mem, surface);
-    if (m_hPicture) {
+    if (m_hPicture)
+    {
         HDC pic = CreateCompatibleDC(mem);
         HGDIOBJ old = SelectObject(pic, m_hPicture);
         BitBlt(mem, 0, 0, m_nWidth, m_nFullHeight, pic, 0, 0, SRCCOPY);
@@ -303,7 +326,8 @@ void CMsgWnd::OnPaint()
     SelectObject(mem, oldSurface);
     DeleteObject(surface);
     DeleteDC(mem);
-    if (m_closeImages.GetSafeHandle()) {
+    if (m_closeImages.GetSafeHandle())
+    {
         RECT c = CloseRect();
         m_closeImages.Draw(&dc, m_nCloseImage, POINT{c.left, c.top}, ILD_TRANSPARENT);
     }
@@ -311,12 +335,16 @@ void CMsgWnd::OnPaint()
 
 void CMsgWnd::OnTimer(UINT_PTR id)
 {
-    switch (id) {
+    switch (id)
+    {
     case 10:
-        if (m_nHeight > m_nFullHeight) {
+        if (m_nHeight > m_nFullHeight)
+        {
             StopTimer();
             StartTimer(12, s_holdElapse);
-        } else if (!m_nHover) {
+        }
+        else if (!m_nHover)
+        {
             m_nHeight += 2;
             MoveToHeight();
         }
@@ -329,7 +357,8 @@ void CMsgWnd::OnTimer(UINT_PTR id)
     case 11:
         if (m_nHeight <= 0)
             PostMessage(WM_CLOSE);
-        else if (!m_nHover) {
+        else if (!m_nHover)
+        {
             m_nHeight -= 2;
             MoveToHeight();
         }
@@ -344,11 +373,13 @@ void CMsgWnd::OnMouseMove(UINT flags, CPoint point)
     int hover = m_nHover & ~1;
     int image = 0;
     RECT close = CloseRect();
-    if (PtInRect(&close, point)) {
+    if (PtInRect(&close, point))
+    {
         hover |= 1;
         image = (flags & MK_LBUTTON) ? 2 : 1;
     }
-    if (!m_text.IsEmpty()) {
+    if (!m_text.IsEmpty())
+    {
         RECT msg = MessageRect();
         hover = PtInRect(&msg, point) ? (hover | 2) : (hover & ~2);
     }
@@ -363,7 +394,8 @@ void CMsgWnd::OnLButtonDown(UINT, CPoint point)
 {
     m_ptDown = point;
     RECT close = CloseRect();
-    if (PtInRect(&close, point)) {
+    if (PtInRect(&close, point))
+    {
         m_nCloseImage = 2;
         Invalidate(FALSE);
     }
@@ -372,9 +404,12 @@ void CMsgWnd::OnLButtonDown(UINT, CPoint point)
 void CMsgWnd::OnLButtonUp(UINT, CPoint point)
 {
     RECT close = CloseRect(), msg = MessageRect();
-    if (PtInRect(&close, point) && PtInRect(&close, m_ptDown)) {
+    if (PtInRect(&close, point) && PtInRect(&close, m_ptDown))
+    {
         PostMessage(WM_CLOSE);
-    } else if (PtInRect(&msg, point) && PtInRect(&msg, m_ptDown)) {
+    }
+    else if (PtInRect(&msg, point) && PtInRect(&msg, m_ptDown))
+    {
         if (m_hNotify && m_nNotifyMsg)
             ::PostMessage(m_hNotify, m_nNotifyMsg, m_wParam, m_lParam);
         PostMessage(WM_CLOSE);
@@ -383,7 +418,8 @@ void CMsgWnd::OnLButtonUp(UINT, CPoint point)
 
 BOOL CMsgWnd::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    if (m_nHover) {
+    if (m_nHover)
+    {
         ::SetCursor(LoadCursor(nullptr, IDC_HAND));
         return TRUE;
     }

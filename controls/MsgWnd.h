@@ -27,8 +27,8 @@ public:
     ~CMsgWnd() override;
 
     // A new notifier on the heap; one whose creation fails is freed again.
-    static void PopMsgWnd(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg, WPARAM wParam,
-                          LPARAM lParam);
+    static void PopMsgWnd(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg,
+                          WPARAM wParam, LPARAM lParam);
     // Destroys every notifier and empties the list.
     static void RemoveAll();
     // Null or "" keeps the title.
@@ -42,7 +42,8 @@ public:
     // wave output device and nothing is played. Returns the previous one.
     static ALERTSOUNDPROC SetAlertSoundPlayer(ALERTSOUNDPROC player);
 
-    BOOL Create(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg, WPARAM wParam, LPARAM lParam);
+    BOOL Create(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg, WPARAM wParam,
+                LPARAM lParam);
 
 protected:
     friend struct CMsgWndTestPeer;
@@ -72,7 +73,7 @@ protected:
     int m_nFullHeight = 0;
     int m_nHeight = 1;
     CImageList m_closeImages;
-    int m_nHover = 0;  // bit 0 over the close button, bit 1 over the text
+    int m_nHover = 0; // bit 0 over the close button, bit 1 over the text
     int m_nCloseImage = 0;
     CString m_text;
     HWND m_hNotify = nullptr;

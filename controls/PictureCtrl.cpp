@@ -20,13 +20,16 @@ public:
         auto* p = new CPictureImage;
         p->m_image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         p->m_transparent = img.hasAlphaChannel();
-        if (p->m_transparent) {
+        if (p->m_transparent)
+        {
             // The key colour stands for the transparent pixels when drawing.
-            for (int y = 0; y < p->m_image.height(); y++) {
+            for (int y = 0; y < p->m_image.height(); y++)
+            {
                 auto* row = reinterpret_cast<QRgb*>(p->m_image.scanLine(y));
                 for (int x = 0; x < p->m_image.width(); x++)
-                    row[x] = qAlpha(row[x]) < 128 ? qRgb(kKey & 0xFF, (kKey >> 8) & 0xFF, (kKey >> 16) & 0xFF)
-                                                  : (row[x] | 0xFF000000u);
+                    row[x] = qAlpha(row[x]) < 128
+                                 ? qRgb(kKey & 0xFF, (kKey >> 8) & 0xFF, (kKey >> 16) & 0xFF)
+                                 : (row[x] | 0xFF000000u);
             }
         }
         return p;
@@ -51,26 +54,31 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(CPictureCtrl, CStatic)
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_WM_SIZE()
-    ON_WM_TIMER()
-    ON_WM_CTLCOLOR_REFLECT()
-    ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_CTLCOLOR_REFLECT()
+ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 CPictureCtrl::CPictureCtrl() = default;
 
-CPictureCtrl::~CPictureCtrl() { Discard(); }
+CPictureCtrl::~CPictureCtrl()
+{
+    Discard();
+}
 
 void CPictureCtrl::DropMemoryDCs()
 {
-    if (m_hDisplayDC) {
+    if (m_hDisplayDC)
+    {
         SelectObject(m_hDisplayDC, m_hOldDisplay);
         DeleteDC(m_hDisplayDC);
         DeleteObject(m_hDisplayBitmap);
     }
-    if (m_hBackDC) {
+    if (m_hBackDC)
+    {
         SelectObject(m_hBackDC, m_hOldBack);
         DeleteDC(m_hBackDC);
         DeleteObject(m_hBackBitmap);
@@ -82,7 +90,8 @@ void CPictureCtrl::DropMemoryDCs()
 
 void CPictureCtrl::Discard()
 {
-    for (Frame* f : m_frames) {
+    for (Frame* f : m_frames)
+    {
         delete f->picture;
         delete f;
     }
@@ -117,13 +126,17 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
     m_pData = bytes;
     m_nDataLength = (int)length;
     GifLayout layout = GifWalk(bytes, length);
-    if (!layout.isGif) {
+    if (!layout.isGif)
+    {
         AddPicture(bytes, length, Frame{});
-    } else {
+    }
+    else
+    {
         m_nKind |= 1;
         m_nTableSize = (int)layout.tableSize;
         m_nParsePos = (int)layout.headerSize;
-        if (layout.graphicBlocks == 1) {
+        if (layout.graphicBlocks == 1)
+        {
             Frame info;
             const GifFrameInfo& g = layout.frames[0];
             info.width = g.width;
@@ -133,9 +146,12 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
             info.delay = g.delay;
             info.disposal = g.disposal;
             AddPicture(bytes, length, info);
-        } else if (layout.graphicBlocks > 1) {
+        }
+        else if (layout.graphicBlocks > 1)
+        {
             m_nKind |= 0x100;
-            for (const GifFrameInfo& g : layout.frames) {
+            for (const GifFrameInfo& g : layout.frames)
+            {
                 std::vector<BYTE> one = GifFrameFile(bytes, layout, g);
                 Frame info;
                 info.width = g.width;
@@ -157,7 +173,8 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
 
 BOOL CPictureCtrl::LoadPicture(UINT resourceId, HINSTANCE module, const char* resourceType)
 {
-    HRSRC res = FindResource(module, MAKEINTRESOURCE(resourceId), resourceType ? resourceType : RT_BITMAP);
+    HRSRC res =
+        FindResource(module, MAKEINTRESOURCE(resourceId), resourceType ? resourceType : RT_BITMAP);
     if (!res)
         return FALSE;
     HGLOBAL g = LoadResource(module, res);
@@ -169,13 +186,14 @@ BOOL CPictureCtrl::LoadPicture(UINT resourceId, HINSTANCE module, const char* re
 
 BOOL CPictureCtrl::LoadPicture(const char* path)
 {
-    HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     DWORD size = GetFileSize(file, nullptr);
     BOOL ok = FALSE;
-    if (size != 0xFFFFFFFF) {
+    if (size != 0xFFFFFFFF)
+    {
         std::vector<BYTE> buf(size ? size : 1);
         DWORD read = 0;
         if (ReadFile(file, buf.data(), size, &read, nullptr) && read == size)
@@ -207,9 +225,11 @@ void CPictureCtrl::BuildDisplay()
     ::BitBlt(m_hDisplayDC, 0, 0, w, h, m_hBackDC, 0, 0, SRCCOPY);
     const Frame* f = m_frames[(size_t)m_nCurrentFrame];
     RECT target = rc;
-    if (GetStyle() & SS_CENTERIMAGE) {
+    if (GetStyle() & SS_CENTERIMAGE)
+    {
         int pw = MulDiv(f->picture->HimetricWidth(), GetDeviceCaps(m_hDisplayDC, LOGPIXELSX), 2540);
-        int ph = MulDiv(f->picture->HimetricHeight(), GetDeviceCaps(m_hDisplayDC, LOGPIXELSY), 2540);
+        int ph =
+            MulDiv(f->picture->HimetricHeight(), GetDeviceCaps(m_hDisplayDC, LOGPIXELSY), 2540);
         if (pw < w)
             InflateRect(&target, -(w - pw) / 2, 0);
         if (ph < h)
@@ -226,18 +246,23 @@ void CPictureCtrl::OnPaint()
     GetClientRect(&rc);
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
     HDC paint = dc.GetSafeHdc();
-    if (!m_hBackDC) {
+    if (!m_hBackDC)
+    {
         m_hBackDC = CreateCompatibleDC(paint);
         m_hBackBitmap = CreateCompatibleBitmap(paint, w, h);
         m_hOldBack = SelectObject(m_hBackDC, m_hBackBitmap);
-        if (m_crBack != 0xFFFFFFFF) {
+        if (m_crBack != 0xFFFFFFFF)
+        {
             HBRUSH b = CreateSolidBrush(m_crBack);
             FillRect(m_hBackDC, &rc, b);
             DeleteObject(b);
-        } else {
+        }
+        else
+        {
             ::BitBlt(m_hBackDC, 0, 0, w, h, paint, 0, 0, SRCCOPY);
         }
-        if (m_crBorder != 0xFFFFFFFF) {
+        if (m_crBorder != 0xFFFFFFFF)
+        {
             HPEN pen = CreatePen(PS_SOLID, 1, m_crBorder);
             HGDIOBJ old = SelectObject(m_hBackDC, pen);
             MoveToEx(m_hBackDC, 0, h - 1, nullptr);
@@ -246,7 +271,8 @@ void CPictureCtrl::OnPaint()
             DeleteObject(pen);
         }
     }
-    if (m_hBackDC && !m_frames.empty() && !m_hDisplayDC) {
+    if (m_hBackDC && !m_frames.empty() && !m_hDisplayDC)
+    {
         m_hDisplayDC = CreateCompatibleDC(paint);
         m_hDisplayBitmap = CreateCompatibleBitmap(paint, w, h);
         m_hOldDisplay = SelectObject(m_hDisplayDC, m_hDisplayBitmap);
@@ -256,7 +282,10 @@ void CPictureCtrl::OnPaint()
         ::BitBlt(paint, 0, 0, w, h, m_hDisplayDC, 0, 0, SRCCOPY);
 }
 
-BOOL CPictureCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CPictureCtrl::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
 
 void CPictureCtrl::OnSize(UINT type, int cx, int cy)
 {
@@ -277,6 +306,9 @@ void CPictureCtrl::OnTimer(UINT_PTR id)
     Invalidate(FALSE);
 }
 
-HBRUSH CPictureCtrl::CtlColor(CDC*, UINT) { return nullptr; }
+HBRUSH CPictureCtrl::CtlColor(CDC*, UINT)
+{
+    return nullptr;
+}
 
 void CPictureCtrl::OnClicked() {}

@@ -14,12 +14,12 @@ class AFX_EXT_CLASS CPictureCtrl : public CStatic
 public:
     struct Frame
     {
-        CPictureImage* picture = nullptr;  // owned, released with the record
+        CPictureImage* picture = nullptr; // owned, released with the record
         int width = 0;
         int height = 0;
         int left = 0;
         int top = 0;
-        DWORD delay = 0xFFFFFFFF;  // hundredths of a second; 0xFFFFFFFF: no control extension
+        DWORD delay = 0xFFFFFFFF; // hundredths of a second; 0xFFFFFFFF: no control extension
         int disposal = 0;
     };
 
@@ -57,7 +57,7 @@ protected:
     int m_nParsePos = 0;
     int m_nDataLength = 0;
     int m_nTableSize = 0;
-    int m_nKind = 0;  // bit 0: GIF; bit 8: more than one frame
+    int m_nKind = 0; // bit 0: GIF; bit 8: more than one frame
     const BYTE* m_pData = nullptr;
     UINT m_nFrameCount = 0;
     int m_nCurrentFrame = 0;

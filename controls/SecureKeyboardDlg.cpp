@@ -10,18 +10,25 @@
 namespace
 {
 // Rows by control id, left to right; row 2's digits are shuffled at opening.
-const UINT kRow1[] = {1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063, 1064, 1065, 1066, 1067, 1068,
-                      IDC_KEY_BACKSPACE, 0};
-const UINT kRow3[] = {1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1047, 1048, 1069, 1070,
-                      IDC_KEY_CAPSLOCK, 0};
-const UINT kRow4[] = {1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1050, 1051, 1071, 1072, IDOK, 0};
-const UINT kRow5[] = {1037, 1038, 1039, 1040, 1041, 1042, 1043, 1052, 1053, 1054, 1073, 1074, 1075, IDOK, 0};
+const UINT kRow1[] = {1055, 1056, 1057, 1058, 1059,
+                      1060, 1061, 1062, 1063, 1064,
+                      1065, 1066, 1067, 1068, IDC_KEY_BACKSPACE,
+                      0};
+const UINT kRow3[] = {1018, 1019, 1020, 1021, 1022,
+                      1023, 1024, 1025, 1026, 1027,
+                      1047, 1048, 1069, 1070, IDC_KEY_CAPSLOCK,
+                      0};
+const UINT kRow4[] = {1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035,
+                      1036, 1050, 1051, 1071, 1072, IDOK, 0};
+const UINT kRow5[] = {1037, 1038, 1039, 1040, 1041, 1042, 1043, 1052,
+                      1053, 1054, 1073, 1074, 1075, IDOK, 0};
 
 RECT ItemRect(HWND dlg, UINT id)
 {
     RECT r{};
     HWND h = ::GetDlgItem(dlg, (int)id);
-    if (h) {
+    if (h)
+    {
         ::GetWindowRect(h, &r);
         ::MapWindowPoints(nullptr, dlg, (LPPOINT)&r, 2);
     }
@@ -71,9 +78,11 @@ void CSecureKeyboardDlg::ShuffleDigits(DWORD tickCount, UINT digits[10])
     for (int j = 0; j < 10; ++j)
         digits[j] = IDC_KEY_FIRST + j;
     DWORD t = tickCount / 10;
-    for (int j = 0; j < 10; ++j) {
+    for (int j = 0; j < 10; ++j)
+    {
         int k = j + (int)(t % (DWORD)(10 - j));
-        if (k != j) {
+        if (k != j)
+        {
             UINT s = digits[j];
             digits[j] = digits[k];
             digits[k] = s;
@@ -103,19 +112,23 @@ BOOL CSecureKeyboardDlg::OnInitDialog()
     for (int j = 0; j < 10; ++j)
         m_keys[j].SetFrameTemplateIndex(1); // the digits stand out
     // 3. Frame merging: each row one strip with rounded ends.
-    for (auto& row : m_rows) {
+    for (auto& row : m_rows)
+    {
         int count = 0;
         while (row[count])
             ++count;
-        for (int i = 0; i < count; ++i) {
-            CFlexButton* b = dynamic_cast<CFlexButton*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, (int)row[i])));
+        for (int i = 0; i < count; ++i)
+        {
+            CFlexButton* b = dynamic_cast<CFlexButton*>(
+                CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, (int)row[i])));
             if (b)
                 b->SetFrameMerge(i == 0 ? 0x400 : (i == count - 1 ? 0x100 : 0x500));
         }
     }
     // 4. Layout: rows overlap their neighbours by one pixel.
     int left = INT32_MAX, top = INT32_MAX;
-    for (const UINT* p = m_rows[0]; *p; ++p) {
+    for (const UINT* p = m_rows[0]; *p; ++p)
+    {
         RECT r = ItemRect(m_hWnd, *p);
         left = std::min(left, (int)r.left);
         top = std::min(top, (int)r.top);
@@ -134,12 +147,14 @@ BOOL CSecureKeyboardDlg::OnInitDialog()
     RECT ok5 = ItemRect(m_hWnd, IDOK);
     MoveItem(m_hWnd, IDOK, RECT{ok5.left, ok4.top, caps.right, ok5.bottom});
     // 5. Under the target, its text emptied.
-    if (m_hTarget && ::IsWindow(m_hTarget)) {
+    if (m_hTarget && ::IsWindow(m_hTarget))
+    {
         ::SetWindowText(m_hTarget, "");
         RECT t, me;
         ::GetWindowRect(m_hTarget, &t);
         GetWindowRect(&me);
-        ::SetWindowPos(m_hWnd, nullptr, t.left, t.bottom + 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWnd, nullptr, t.left, t.bottom + 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return TRUE;
 }
@@ -173,7 +188,8 @@ void CSecureKeyboardDlg::OnCapsLock()
 {
     m_bCapsLock = !m_bCapsLock;
     m_caps.SendMessage(BM_SETCHECK, m_bCapsLock ? BST_CHECKED : BST_UNCHECKED);
-    for (UINT id = 1018; id <= 1043; ++id) {
+    for (UINT id = 1018; id <= 1043; ++id)
+    {
         HWND h = ::GetDlgItem(m_hWnd, (int)id);
         if (!h)
             continue;

@@ -6,9 +6,9 @@
 #include <string>
 
 BEGIN_MESSAGE_MAP(CSecurityCode, CWnd)
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSecurityCode::CSecurityCode()
@@ -18,7 +18,10 @@ CSecurityCode::CSecurityCode()
 {
 }
 
-CSecurityCode::~CSecurityCode() { ReleasePicture(); }
+CSecurityCode::~CSecurityCode()
+{
+    ReleasePicture();
+}
 
 int CSecurityCode::NextRandom()
 {
@@ -29,7 +32,8 @@ int CSecurityCode::NextRandom()
 COLORREF CSecurityCode::Jitter(COLORREF base)
 {
     int c[3] = {GetBValue(base), GetGValue(base), GetRValue(base)};
-    for (int& v : c) {
+    for (int& v : c)
+    {
         int m = v > 16 ? v : 16;
         v = (v + NextRandom() % m) % 255;
     }
@@ -85,7 +89,8 @@ int CSecurityCode::CheckSecurityText(const char* input, int caseSensitive)
 
 void CSecurityCode::ReleasePicture()
 {
-    if (m_hDisplayDC) {
+    if (m_hDisplayDC)
+    {
         SelectObject(m_hDisplayDC, m_hOldBitmap);
         DeleteDC(m_hDisplayDC);
     }
@@ -102,13 +107,14 @@ void CSecurityCode::BuildPicture(const char* text, HBITMAP background)
     HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
     HDC parentDC = parent ? ::GetDC(parent) : nullptr;
     if (!parentDC)
-        return;  // no picture; the previous text stays
+        return; // no picture; the previous text stays
     RECT rc;
     GetClientRect(&rc);
     int width = rc.right - rc.left, height = rc.bottom - rc.top;
     // An empty client area has nothing to draw in (and nothing to take the
     // noise positions modulo): the text is kept, no picture is made.
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0)
+    {
         ::ReleaseDC(parent, parentDC);
         m_text = text;
         Invalidate(TRUE);
@@ -129,9 +135,11 @@ void CSecurityCode::BuildPicture(const char* text, HBITMAP background)
     FillRect(dc, &rc, brush);
     DeleteObject(brush);
 
-    for (int k = 0; k < 3; k++) {
+    for (int k = 0; k < 3; k++)
+    {
         POINT pts[4];
-        for (int p = 0; p < 4; p++) {
+        for (int p = 0; p < 4; p++)
+        {
             pts[p].x = (NextRandom() + k) % width + rc.left;
             pts[p].y = (NextRandom() + p) % height + rc.top;
         }
@@ -143,13 +151,15 @@ void CSecurityCode::BuildPicture(const char* text, HBITMAP background)
     }
 
     int len = (int)std::strlen(text);
-    if (len > 0) {
+    if (len > 0)
+    {
         HGDIOBJ oldGlyph = SelectObject(glyphDC, glyphBitmap);
         RECT all{0, 0, width, height};
         FillRect(glyphDC, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
         SetBkMode(glyphDC, TRANSPARENT);
         int x = 0, textHeight = 0;
-        for (int i = 0; i < len;) {
+        for (int i = 0; i < len;)
+        {
             // A double-byte character is drawn whole.
             int n = ((unsigned char)text[i] >= 0x81 && i + 1 < len) ? 2 : 1;
             SetTextColor(glyphDC, Jitter(RGB(127, 127, 255)));
@@ -173,8 +183,8 @@ void CSecurityCode::BuildPicture(const char* text, HBITMAP background)
             i += n;
         }
         // OR the glyphs onto the picture: they brighten what lies under them.
-        BitBlt(dc, rc.left + (width - x) / 2, rc.top + (height - textHeight) / 2, x, textHeight, glyphDC, 0, 0,
-               SRCPAINT);
+        BitBlt(dc, rc.left + (width - x) / 2, rc.top + (height - textHeight) / 2, x, textHeight,
+               glyphDC, 0, 0, SRCPAINT);
         SelectObject(glyphDC, oldGlyph);
     }
     DeleteDC(glyphDC);
@@ -189,10 +199,14 @@ void CSecurityCode::OnPaint()
         return;
     RECT rc;
     GetClientRect(&rc);
-    ::BitBlt(dc.GetSafeHdc(), 0, 0, rc.right - rc.left, rc.bottom - rc.top, m_hDisplayDC, 0, 0, SRCCOPY);
+    ::BitBlt(dc.GetSafeHdc(), 0, 0, rc.right - rc.left, rc.bottom - rc.top, m_hDisplayDC, 0, 0,
+             SRCCOPY);
 }
 
-BOOL CSecurityCode::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CSecurityCode::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
 
 void CSecurityCode::OnDestroy()
 {

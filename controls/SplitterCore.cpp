@@ -14,8 +14,8 @@ DWORD SideOf(HWND bar, HWND ctl, DWORD orientation)
     return c.right > b.right ? kRight : kLeft;
 }
 
-bool Limits(HWND bar, HWND dialog, DWORD orientation, const std::vector<Attached>& items, bool useMax, int* low,
-            int* high)
+bool Limits(HWND bar, HWND dialog, DWORD orientation, const std::vector<Attached>& items,
+            bool useMax, int* low, int* high)
 {
     RECT B, P;
     ::GetWindowRect(bar, &B);
@@ -23,7 +23,8 @@ bool Limits(HWND bar, HWND dialog, DWORD orientation, const std::vector<Attached
     ::MapWindowPoints(dialog, nullptr, (LPPOINT)&P, 2);
     bool horz = Horizontal(orientation);
     int lo = horz ? P.top : P.left, hi = horz ? P.bottom : P.right;
-    for (const Attached& a : items) {
+    for (const Attached& a : items)
+    {
         if (!::IsWindow(a.wnd))
             continue;
         RECT I;
@@ -31,22 +32,31 @@ bool Limits(HWND bar, HWND dialog, DWORD orientation, const std::vector<Attached
         bool stretch = (a.flags & kStretch) != 0;
         int m = a.minSize, M = useMax && stretch ? a.maxSize : 0;
         int ih = I.bottom - I.top, iw = I.right - I.left;
-        if (horz) {
-            if (a.flags & kAbove) {
+        if (horz)
+        {
+            if (a.flags & kAbove)
+            {
                 lo = std::max(lo, stretch ? B.top - (ih - m) : B.top - (I.top - P.top));
                 if (M > 0 && B.top + (M - ih) > 0)
                     hi = std::min(hi, B.top + (M - ih));
-            } else if (a.flags & kBelow) {
+            }
+            else if (a.flags & kBelow)
+            {
                 hi = std::min(hi, stretch ? B.bottom + (ih - m) : B.bottom + (P.bottom - I.bottom));
                 if (M > 0 && B.bottom - (M - ih) > 0)
                     lo = std::max(lo, B.bottom - (M - ih));
             }
-        } else {
-            if (a.flags & kLeft) {
+        }
+        else
+        {
+            if (a.flags & kLeft)
+            {
                 lo = std::max(lo, stretch ? B.left - (iw - m) : B.left - (I.right - P.left));
                 if (M > 0 && B.left + (M - iw) > 0)
                     hi = std::min(hi, B.left + (M - iw));
-            } else if (a.flags & kRight) {
+            }
+            else if (a.flags & kRight)
+            {
                 hi = std::min(hi, stretch ? B.right + (iw - m) : B.right + (P.right - I.left));
                 if (M > 0 && B.right - (M - iw) > 0)
                     lo = std::max(lo, B.right - (M - iw));
@@ -63,10 +73,13 @@ RECT ClipRect(HWND bar, DWORD orientation, int low, int high, POINT press)
     RECT B;
     ::GetWindowRect(bar, &B);
     RECT clip = B;
-    if (Horizontal(orientation)) {
+    if (Horizontal(orientation))
+    {
         clip.top = low + press.y;
         clip.bottom = high + press.y;
-    } else {
+    }
+    else
+    {
         clip.left = low + press.x;
         clip.right = high + press.x;
     }
@@ -78,18 +91,21 @@ namespace
 void LayOut(HWND dialog, DWORD orientation, const std::vector<Attached>& items, int delta)
 {
     bool horz = Horizontal(orientation);
-    for (const Attached& a : items) {
+    for (const Attached& a : items)
+    {
         if (!::IsWindow(a.wnd))
             continue;
         RECT r;
         ::GetWindowRect(a.wnd, &r);
         ::MapWindowPoints(nullptr, dialog, (LPPOINT)&r, 2);
-        if (!(a.flags & kStretch)) {
+        if (!(a.flags & kStretch))
+        {
             if (horz)
                 OffsetRect(&r, 0, delta);
             else
                 OffsetRect(&r, delta, 0);
-        } else if (a.flags & kAbove)
+        }
+        else if (a.flags & kAbove)
             r.bottom += delta;
         else if (a.flags & kBelow)
             r.top += delta;
@@ -104,7 +120,8 @@ void LayOut(HWND dialog, DWORD orientation, const std::vector<Attached>& items, 
 }
 } // namespace
 
-bool Drag(CWnd* bar, CWnd* dialog, DWORD orientation, const std::vector<Attached>& items, bool useMax, POINT press)
+bool Drag(CWnd* bar, CWnd* dialog, DWORD orientation, const std::vector<Attached>& items,
+          bool useMax, POINT press)
 {
     if (!bar || !dialog || !dialog->m_hWnd || ::GetCapture())
         return false;
@@ -128,11 +145,13 @@ bool Drag(CWnd* bar, CWnd* dialog, DWORD orientation, const std::vector<Attached
     bool quit = false;
     WPARAM quitCode = 0;
     MSG msg;
-    while (true) {
+    while (true)
+    {
         if (::GetCapture() != bar->m_hWnd)
             break;
         BOOL got = ::GetMessage(&msg, nullptr, 0, 0);
-        if (got <= 0) {
+        if (got <= 0)
+        {
             // WM_QUIT (or a dead queue) ends the drag; the quit is posted
             // again so that the loop that owns it still sees it.
             quit = got == 0;
@@ -141,12 +160,14 @@ bool Drag(CWnd* bar, CWnd* dialog, DWORD orientation, const std::vector<Attached
         }
         if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONDOWN)
             break;
-        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+        {
             if (msg.wParam == VK_ESCAPE)
                 break;
-            continue;  // swallowed
+            continue; // swallowed
         }
-        if (msg.message == WM_MOUSEMOVE && msg.hwnd == bar->m_hWnd) {
+        if (msg.message == WM_MOUSEMOVE && msg.hwnd == bar->m_hWnd)
+        {
             int x = (SHORT)LOWORD(msg.lParam), y = (SHORT)HIWORD(msg.lParam);
             // The cursor clip keeps the pointer inside the limits where the
             // platform can confine it; the offset is held to them as well.
@@ -167,7 +188,8 @@ bool Drag(CWnd* bar, CWnd* dialog, DWORD orientation, const std::vector<Attached
         }
         ::DispatchMessage(&msg);
     }
-    if (dc) {
+    if (dc)
+    {
         RECT none{0, 0, 0, 0};
         dc->DrawDragRect(&none, SIZE{0, 0}, &shown, thick);
         dialog->ReleaseDC(dc);
@@ -179,8 +201,10 @@ bool Drag(CWnd* bar, CWnd* dialog, DWORD orientation, const std::vector<Attached
         ::PostQuitMessage((int)quitCode);
     if ((horz ? shown.top == start.top : shown.left == start.left))
         return false;
-    ::MoveWindow(bar->m_hWnd, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, TRUE);
-    LayOut(dialog->m_hWnd, orientation, items, horz ? shown.top - start.top : shown.left - start.left);
+    ::MoveWindow(bar->m_hWnd, shown.left, shown.top, shown.right - shown.left,
+                 shown.bottom - shown.top, TRUE);
+    LayOut(dialog->m_hWnd, orientation, items,
+           horz ? shown.top - start.top : shown.left - start.left);
     ::SendMessage(dialog->m_hWnd, WM_RELAYOUT, 0, (LPARAM)::GetDlgCtrlID(bar->m_hWnd));
     return true;
 }

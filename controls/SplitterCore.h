@@ -25,22 +25,26 @@ struct Attached
 {
     HWND wnd;
     int minSize;
-    int maxSize;  // 0: none
-    DWORD flags;  // side bits | kStretch
+    int maxSize; // 0: none
+    DWORD flags; // side bits | kStretch
 };
 
-inline bool Horizontal(DWORD orientation) { return (orientation & 1) != 0; }
+inline bool Horizontal(DWORD orientation)
+{
+    return (orientation & 1) != 0;
+}
 
 // The side of `ctl` relative to `bar` from their window rectangles.
 DWORD SideOf(HWND bar, HWND ctl, DWORD orientation);
 // The range [low, high] for the bar's top (horizontal) or left (vertical)
 // edge in screen coordinates; FALSE when it is empty.
-bool Limits(HWND bar, HWND dialog, DWORD orientation, const std::vector<Attached>& items, bool useMax, int* low,
-            int* high);
+bool Limits(HWND bar, HWND dialog, DWORD orientation, const std::vector<Attached>& items,
+            bool useMax, int* low, int* high);
 // The cursor clip rectangle for a press at client point `press`.
 RECT ClipRect(HWND bar, DWORD orientation, int low, int high, POINT press);
 // Runs the drag from a press at client point `press`; moves the bar, lays
 // out the controls and sends WM_RELAYOUT when it moved. TRUE when it moved.
-bool Drag(CWnd* bar, CWnd* dialog, DWORD orientation, const std::vector<Attached>& items, bool useMax, POINT press);
+bool Drag(CWnd* bar, CWnd* dialog, DWORD orientation, const std::vector<Attached>& items,
+          bool useMax, POINT press);
 void SetSplitCursor(DWORD orientation);
 } // namespace splitter

@@ -11,7 +11,8 @@ DWORD Bind(CWnd* bar, CWnd* dialog, DWORD id, DWORD orientation)
     if (!h || !bar->SubclassWindow(h))
         return 0;
     bar->ModifyStyle(0, SS_NOTIFY);
-    if (orientation == 0) {
+    if (orientation == 0)
+    {
         RECT r;
         ::GetWindowRect(h, &r);
         orientation = (r.bottom - r.top) < (r.right - r.left) ? 1 : 2;
@@ -19,19 +20,25 @@ DWORD Bind(CWnd* bar, CWnd* dialog, DWORD id, DWORD orientation)
     return orientation;
 }
 
-HWND ItemOf(CWnd* dialog, DWORD id) { return dialog && dialog->m_hWnd ? ::GetDlgItem(dialog->m_hWnd, (int)id) : nullptr; }
+HWND ItemOf(CWnd* dialog, DWORD id)
+{
+    return dialog && dialog->m_hWnd ? ::GetDlgItem(dialog->m_hWnd, (int)id) : nullptr;
+}
 } // namespace
 
 // ---- CSplitterWndXp ------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CSplitterWndXp, CWnd)
-    ON_WM_CTLCOLOR_REFLECT()
-    ON_WM_SETCURSOR()
-    ON_WM_LBUTTONDOWN()
+ON_WM_CTLCOLOR_REFLECT()
+ON_WM_SETCURSOR()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CSplitterWndXp::CSplitterWndXp() = default;
-CSplitterWndXp::~CSplitterWndXp() { DetachAll(); }
+CSplitterWndXp::~CSplitterWndXp()
+{
+    DetachAll();
+}
 
 int CSplitterWndXp::BindWithControl(CWnd* dialog, DWORD controlId, DWORD orientation)
 {
@@ -106,13 +113,16 @@ void CSplitterWndXp::OnLButtonDown(UINT, CPoint point)
 // ---- CFlexSplitterWnd ----------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CFlexSplitterWnd, CWnd)
-    ON_WM_CTLCOLOR_REFLECT()
-    ON_WM_SETCURSOR()
-    ON_WM_LBUTTONDOWN()
+ON_WM_CTLCOLOR_REFLECT()
+ON_WM_SETCURSOR()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CFlexSplitterWnd::CFlexSplitterWnd() = default;
-CFlexSplitterWnd::~CFlexSplitterWnd() { DetachAll(); }
+CFlexSplitterWnd::~CFlexSplitterWnd()
+{
+    DetachAll();
+}
 
 int CFlexSplitterWnd::BindWithControl(CWnd* dialog, DWORD controlId, DWORD orientation)
 {

@@ -60,7 +60,7 @@ protected:
 
     HBRUSH m_hBrush = nullptr;
     DWORD m_dwOrientation = 0;
-    std::vector<splitter::Attached*> m_items;  // owned
+    std::vector<splitter::Attached*> m_items; // owned
     CWnd* m_pDialog = nullptr;
     RECT m_rcBar{};
 };

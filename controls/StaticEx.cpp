@@ -5,12 +5,15 @@
 #include "controls/DrawFunctions.h"
 
 BEGIN_MESSAGE_MAP(CStaticEx, CStatic)
-    ON_WM_CTLCOLOR_REFLECT()
-    ON_WM_SETCURSOR()
-    ON_WM_PAINT()
+ON_WM_CTLCOLOR_REFLECT()
+ON_WM_SETCURSOR()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CStaticEx::CStaticEx() { ::GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof(m_lf), &m_lf); }
+CStaticEx::CStaticEx()
+{
+    ::GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof(m_lf), &m_lf);
+}
 
 CStaticEx::~CStaticEx()
 {
@@ -98,7 +101,10 @@ void CStaticEx::SetLink(BOOL link)
         ModifyStyle(SS_NOTIFY, 0);
 }
 
-void CStaticEx::SetLinkCursor(HICON cursor) { m_hLinkCursor = cursor ? cursor : LoadCursor(nullptr, IDC_HAND); }
+void CStaticEx::SetLinkCursor(HICON cursor)
+{
+    m_hLinkCursor = cursor ? cursor : LoadCursor(nullptr, IDC_HAND);
+}
 
 void CStaticEx::SetButton(COLORREF textColor, HICON cursor)
 {
@@ -140,8 +146,9 @@ void CStaticEx::ResizeToFit()
     HDC screen = ::GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     ::ReleaseDC(nullptr, screen);
-    HFONT font = m_font.GetSafeHandle() ? (HFONT)m_font.GetSafeHandle()
-                                        : (HFONT)::SendMessage(::GetParent(m_hWnd), WM_GETFONT, 0, 0);
+    HFONT font = m_font.GetSafeHandle()
+                     ? (HFONT)m_font.GetSafeHandle()
+                     : (HFONT)::SendMessage(::GetParent(m_hWnd), WM_GETFONT, 0, 0);
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     SIZE size{};
     GetTextExtentPoint32(dc, text, text.GetLength(), &size);
@@ -171,7 +178,8 @@ void CStaticEx::DrawBorder(BOOL border)
 HBRUSH CStaticEx::CtlColor(CDC* dc, UINT ctlType)
 {
     HBRUSH brush = m_hBrush ? m_hBrush : (HBRUSH)GetStockObject(HOLLOW_BRUSH);
-    if (ctlType == CTLCOLOR_STATIC && dc) {
+    if (ctlType == CTLCOLOR_STATIC && dc)
+    {
         if (m_font.GetSafeHandle())
             dc->SelectObject(&m_font);
         if (m_crText != 0xFFFFFFFF)
@@ -183,7 +191,8 @@ HBRUSH CStaticEx::CtlColor(CDC* dc, UINT ctlType)
 
 BOOL CStaticEx::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    if (m_hLinkCursor) {
+    if (m_hLinkCursor)
+    {
         ::SetCursor(m_hLinkCursor);
         return TRUE;
     }
@@ -193,14 +202,16 @@ BOOL CStaticEx::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 void CStaticEx::OnPaint()
 {
     HBITMAP bitmap = (HBITMAP)SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0);
-    if (!m_hIcon && !bitmap) {
+    if (!m_hIcon && !bitmap)
+    {
         Default();
         return;
     }
     CPaintDC dc(this);
     RECT rc;
     GetClientRect(&rc);
-    if (m_hIcon) {
+    if (m_hIcon)
+    {
         HFONT parentFont = (HFONT)::SendMessage(::GetParent(m_hWnd), WM_GETFONT, 0, 0);
         if (parentFont)
             ::SelectObject(dc.GetSafeHdc(), parentFont);
@@ -215,7 +226,8 @@ void CStaticEx::OnPaint()
         RECT tr = rc;
         tr.left = x + m_nIconSpacing + 16;
         dc.SetBkMode(TRANSPARENT);
-        if (!IsWindowEnabled()) {
+        if (!IsWindowEnabled())
+        {
             RECT hi = tr;
             OffsetRect(&hi, 1, 1);
             COLORREF old = dc.SetTextColor(GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -223,7 +235,9 @@ void CStaticEx::OnPaint()
             dc.SetTextColor(GetSysColor(COLOR_BTNSHADOW));
             dc.DrawText(text, &tr, DT_SINGLELINE | DT_VCENTER);
             dc.SetTextColor(old);
-        } else {
+        }
+        else
+        {
             dc.DrawText(text, &tr, DT_SINGLELINE | DT_VCENTER);
         }
         return;

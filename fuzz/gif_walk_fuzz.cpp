@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<BYTE> buf(data, data + size);
     GifLayout layout = GifWalk(buf.data(), (UINT)buf.size());
-    for (const GifFrameInfo& f : layout.frames) {
+    for (const GifFrameInfo& f : layout.frames)
+    {
         if (f.offset + f.length > buf.size() || layout.headerSize > buf.size())
             __builtin_trap();
         std::vector<BYTE> one = GifFrameFile(buf.data(), layout, f);

@@ -18,7 +18,8 @@ namespace
 {
 bool Save(const QImage& img, const std::string& path)
 {
-    if (img.isNull() || !img.save(QString::fromLocal8Bit(path.c_str()), "PNG")) {
+    if (img.isNull() || !img.save(QString::fromLocal8Bit(path.c_str()), "PNG"))
+    {
         std::fprintf(stderr, "brindle_screens_controls: cannot write %s\n", path.c_str());
         return false;
     }
@@ -26,17 +27,18 @@ bool Save(const QImage& img, const std::string& path)
     return true;
 }
 
-HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id)
+HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
+           int id)
 {
-    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)(INT_PTR)id,
-                          nullptr, nullptr);
+    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                          (HMENU)(INT_PTR)id, nullptr, nullptr);
 }
 
 // A main window with a banner, a notifier risen over its bottom right.
 bool NotifierOverWindow(const std::string& out)
 {
-    HWND main = CreateWindowEx(0, "#32770", "Brindlecove", WS_POPUP | WS_VISIBLE, 0, 0, 480, 320, nullptr, nullptr,
-                               nullptr, nullptr);
+    HWND main = CreateWindowEx(0, "#32770", "Brindlecove", WS_POPUP | WS_VISIBLE, 0, 0, 480, 320,
+                               nullptr, nullptr, nullptr, nullptr);
     CFrameBanner banner;
     banner.SubclassWindow(Child(main, "Static", "", 0, 0, 0, 480, 48, 100));
     Child(main, "Static", "股权代码:", 0, 20, 70, 70, 20, 101);
@@ -51,7 +53,7 @@ bool NotifierOverWindow(const std::string& out)
     HWND note = FindWindow("OrloDrynMsgWndClass", nullptr);
     if (!note)
         return false;
-    for (int i = 0; i < 60; i++)  // slide it all the way up
+    for (int i = 0; i < 60; i++) // slide it all the way up
         SendMessage(note, WM_TIMER, 10, 0);
     QImage shot = uitest::RenderWindow(main);
     QImage pop = uitest::RenderWindow(note);
@@ -72,8 +74,8 @@ bool NotifierOverWindow(const std::string& out)
 
 bool Captcha(const std::string& out)
 {
-    HWND dlg = CreateWindowEx(0, "#32770", "登录", WS_POPUP | WS_VISIBLE, 0, 0, 300, 70, nullptr, nullptr, nullptr,
-                              nullptr);
+    HWND dlg = CreateWindowEx(0, "#32770", "登录", WS_POPUP | WS_VISIBLE, 0, 0, 300, 70, nullptr,
+                              nullptr, nullptr, nullptr);
     Child(dlg, "Static", "验证码:", 0, 10, 24, 50, 20, 201);
     CSecurityCode code;
     code.SubclassWindow(Child(dlg, "Static", "", 0, 64, 10, 160, 44, 202));

@@ -26,7 +26,8 @@ public:
     }
 };
 
-inline ::testing::Environment* const g_controlsTestApp = ::testing::AddGlobalTestEnvironment(new ControlsTestApp);
+inline ::testing::Environment* const g_controlsTestApp =
+    ::testing::AddGlobalTestEnvironment(new ControlsTestApp);
 
 // A memory DC with a w x h colour bitmap.
 struct Canvas
@@ -35,7 +36,8 @@ struct Canvas
     HBITMAP bm;
     HGDIOBJ old;
     int w, h;
-    explicit Canvas(int width = 20, int height = 20, COLORREF fill = RGB(255, 255, 255)) : w(width), h(height)
+    explicit Canvas(int width = 20, int height = 20, COLORREF fill = RGB(255, 255, 255))
+        : w(width), h(height)
     {
         HDC screen = GdiCreateScreenDC();
         dc = CreateCompatibleDC(screen);

@@ -27,12 +27,12 @@ TEST(GradientFill, ColumnsStepFromTheFirstColourTowardsTheLast)
 TEST(GradientFill, SinglePixelBandsRowsAndEmptyExtents)
 {
     Canvas c(10, 10);
-    RECT row{0, 3, 5, 4};  // one pixel high, direction 0: single pixels
+    RECT row{0, 3, 5, 4}; // one pixel high, direction 0: single pixels
     GradientFill(c.dc, &row, RGB(0, 0, 200), RGB(0, 0, 0), 0);
     EXPECT_EQ(c.At(0, 3), RGB(0, 0, 200));
     EXPECT_EQ(c.At(4, 3), RGB(0, 0, 40));
     EXPECT_EQ(c.At(0, 4), kWhite);
-    RECT col{7, 0, 9, 10};  // direction 1: rows
+    RECT col{7, 0, 9, 10}; // direction 1: rows
     GradientFill(c.dc, &col, RGB(0, 0, 0), RGB(0, 100, 0), 1);
     EXPECT_EQ(c.At(7, 0), RGB(0, 0, 0));
     EXPECT_EQ(c.At(8, 9), RGB(0, 90, 0));
@@ -56,7 +56,7 @@ TEST(GradientFill, ExSplitsByRowsWhateverTheDirection)
 TEST(GradientFill, FourCornersBothEdgesInclusive)
 {
     Canvas c(6, 6);
-    RECT r{0, 0, 4, 4};  // 5 x 5 pixels
+    RECT r{0, 0, 4, 4}; // 5 x 5 pixels
     GradientFillRect(c.dc, &r, RGB(0, 0, 0), RGB(0, 0, 250), RGB(250, 0, 0), RGB(250, 0, 250));
     EXPECT_EQ(c.At(0, 0), RGB(0, 0, 0));
     EXPECT_EQ(c.At(4, 0), RGB(200, 0, 0));
@@ -106,22 +106,25 @@ struct FitCase
 TEST(DrawTransparentBitmap, FitModesPlaceTheBitmapAndKeepTransparentPixels)
 {
     const FitCase cases[] = {
-        {0, 30, 0, 15},  // own size at the top-left corner
-        {1, 21, 2, 18},  // inset 2 on each side: stretched to 17
-        {1, 10, 0, 9},   // not smaller: unchanged, squeezed to 10
-        {2, 30, 0, 29},  // the whole rectangle
+        {0, 30, 0, 15}, // own size at the top-left corner
+        {1, 21, 2, 18}, // inset 2 on each side: stretched to 17
+        {1, 10, 0, 9},  // not smaller: unchanged, squeezed to 10
+        {2, 30, 0, 29}, // the whole rectangle
     };
     HBITMAP bm = Glyph();
-    for (const FitCase& k : cases) {
+    for (const FitCase& k : cases)
+    {
         Canvas c(32, 16, RGB(0, 255, 0));
         RECT r{0, 0, k.width, 16};
         DrawTransparentBitmap(c.dc, &r, bm, k.fit, TRUE, kMagenta, 0.0);
         EXPECT_EQ(c.At(k.lastX, 15), RGB(200, 0, 0)) << k.fit << "/" << k.width;
         EXPECT_EQ(c.At(k.lastX + 1, 15), RGB(0, 255, 0)) << k.fit << "/" << k.width;
-        if (k.firstX > 0) {
+        if (k.firstX > 0)
+        {
             EXPECT_EQ(c.At(k.firstX - 1, 15), RGB(0, 255, 0)) << k.fit;
         }
-        EXPECT_EQ(c.At(k.firstX, 0), RGB(0, 255, 0)) << "transparent corner shows the ground, fit " << k.fit;
+        EXPECT_EQ(c.At(k.firstX, 0), RGB(0, 255, 0))
+            << "transparent corner shows the ground, fit " << k.fit;
     }
     DeleteObject(bm);
 }
@@ -151,7 +154,7 @@ TEST(DrawTransparentBitmap, DisabledGreysAndLightenBlendsTowardsWhite)
 TEST(SetDisabledBitmap, LeavesTheReferencePixelColourAndTheTransparentColour)
 {
     Canvas c(4, 1);
-    SetPixelV(c.dc, 0, 0, RGB(10, 200, 30));  // the reference colour
+    SetPixelV(c.dc, 0, 0, RGB(10, 200, 30)); // the reference colour
     SetPixelV(c.dc, 1, 0, RGB(10, 200, 30));
     SetPixelV(c.dc, 2, 0, kMagenta);
     SetPixelV(c.dc, 3, 0, RGB(100, 100, 0));
@@ -189,25 +192,30 @@ TEST(DrawButtonFrame, LooksByStateInTheirOrder)
     struct Case
     {
         UINT state;
-        COLORREF edge;   // F: top row, past the corners
-        COLORREF inner;  // G: the inner frame's top row
-        COLORREF a, b;   // the face's upper gradient
+        COLORREF edge;  // F: top row, past the corners
+        COLORREF inner; // G: the inner frame's top row
+        COLORREF a, b;  // the face's upper gradient
     };
     const Case cases[] = {
         {0, RGB(112, 112, 112), RGB(240, 240, 240), RGB(242, 242, 242), RGB(235, 235, 235)},
-        {0x0004 | 0x0200, RGB(44, 98, 139), RGB(162, 189, 205), RGB(222, 237, 246), RGB(196, 229, 246)},
-        {0x0002 | 0x0200, RGB(173, 178, 181), RGB(252, 252, 252), RGB(244, 244, 244), RGB(244, 244, 244)},
-        {0x0200 | 0x0008, RGB(60, 127, 177), RGB(232, 245, 252), RGB(234, 246, 253), RGB(217, 240, 252)},
+        {0x0004 | 0x0200, RGB(44, 98, 139), RGB(162, 189, 205), RGB(222, 237, 246),
+         RGB(196, 229, 246)},
+        {0x0002 | 0x0200, RGB(173, 178, 181), RGB(252, 252, 252), RGB(244, 244, 244),
+         RGB(244, 244, 244)},
+        {0x0200 | 0x0008, RGB(60, 127, 177), RGB(232, 245, 252), RGB(234, 246, 253),
+         RGB(217, 240, 252)},
         {0x0008, RGB(60, 127, 177), RGB(72, 215, 251), RGB(234, 246, 253), RGB(228, 244, 253)},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         Canvas c(30, 20, RGB(0, 0, 0));
         RECT r{0, 0, 30, 20};
         DrawButtonFrame(c.dc, &r, k.state);
         EXPECT_EQ(c.At(10, 0), k.edge) << k.state;
         EXPECT_EQ(c.At(10, 1), k.inner) << k.state;
         // Row 2 is the second band of the upper gradient (9 rows of 18).
-        auto ch = [](COLORREF a, COLORREF b, int s) {
+        auto ch = [](COLORREF a, COLORREF b, int s)
+        {
             int x = (a >> s) & 0xFF, y = (b >> s) & 0xFF;
             return (int)(1 * ((double)(y - x) / 9) + x) & 0xFF;
         };
@@ -243,11 +251,11 @@ TEST(MemDC, KeepsWhatIsUnpaintedAndCopiesBackExactlyOnce)
         mem.DetachDC();
         EXPECT_EQ(target.At(6, 6), RGB(255, 0, 0));
         EXPECT_EQ(target.At(12, 6), RGB(0, 0, 255));
-        target.Fill(RGB(0, 255, 0));  // painted after the detach: the destructor must not copy again
+        target.Fill(RGB(0, 255, 0)); // painted after the detach: the destructor must not copy again
     }
     EXPECT_EQ(target.At(6, 6), RGB(0, 255, 0));
     CMemDC none(nullptr, nullptr);
-    EXPECT_EQ(none.GetSafeHdc(), (HDC)nullptr);
+    EXPECT_EQ(none.GetSafeHdc(), (HDC) nullptr);
 }
 
 TEST(MemDC, GradientsInTargetCoordinates)
@@ -306,12 +314,14 @@ TEST(CreateInterBitmap, MakesTheSectionAndRefusesLengthsShortOfItsHeaders)
 
     // Every length that cuts the file header, the info header or the colour
     // table gives no bitmap; the bytes past the length are never read.
-    for (int len = 0; len < 14 + 40 + 8; len++) {
+    for (int len = 0; len < 14 + 40 + 8; len++)
+    {
         std::vector<BYTE> cut(f.begin(), f.begin() + len);
         EXPECT_EQ(CreateInterBitmap(cut.data(), len), nullptr) << len;
     }
     // Short pixel rows copy what there is; overlong rows stop at the section.
-    for (int len : {14 + 40 + 8, 14 + 40 + 8 + 3, (int)f.size()}) {
+    for (int len : {14 + 40 + 8, 14 + 40 + 8 + 3, (int)f.size()})
+    {
         std::vector<BYTE> cut(f.begin(), f.begin() + len);
         HBITMAP b = CreateInterBitmap(cut.data(), len);
         EXPECT_NE(b, nullptr) << len;
@@ -339,14 +349,16 @@ TEST(CreateInterBitmap, RefusesHeadersThatClaimMoreThanTheyMayHold)
         {"run-length rows", [](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; }},
         {"header size", [](BITMAPINFOHEADER& h) { h.biSize = 0x7FFFFFFF; }},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         std::vector<BYTE> f = BmpFile();
         BITMAPINFOHEADER h;
         std::memcpy(&h, &f[14], 40);
         k.spoil(h);
         std::memcpy(&f[14], &h, 40);
         EXPECT_EQ(CreateInterBitmap(f.data(), (int)f.size()), nullptr) << k.what;
-        EXPECT_EQ(CreateDDBFromPackedDIBitmap(&f[14], nullptr, (DWORD)f.size() - 14), nullptr) << k.what;
+        EXPECT_EQ(CreateDDBFromPackedDIBitmap(&f[14], nullptr, (DWORD)f.size() - 14), nullptr)
+            << k.what;
     }
 }
 

@@ -21,16 +21,17 @@ struct HotKeyPage
     HWND plain;
     HotKeyPage()
     {
-        dlg = CreateWindowEx(0, "#32770", "keys", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                             nullptr);
-        for (int i = 0; i < 4; i++) {
+        dlg = CreateWindowEx(0, "#32770", "keys", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+        for (int i = 0; i < 4; i++)
+        {
             DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ((i == 0 || i == 3) ? WS_GROUP : 0);
-            HWND h = CreateWindowEx(0, HOTKEY_CLASS, "", style, 10, 10 + 25 * i, 120, 20, dlg, (HMENU)(INT_PTR)(1 + i),
-                                    nullptr, nullptr);
+            HWND h = CreateWindowEx(0, HOTKEY_CLASS, "", style, 10, 10 + 25 * i, 120, 20, dlg,
+                                    (HMENU)(INT_PTR)(1 + i), nullptr, nullptr);
             keys[i].SubclassWindow(h);
         }
-        plain = CreateWindowEx(0, HOTKEY_CLASS, "", WS_CHILD | WS_VISIBLE, 10, 120, 120, 20, dlg, (HMENU)5, nullptr,
-                               nullptr);
+        plain = CreateWindowEx(0, HOTKEY_CLASS, "", WS_CHILD | WS_VISIBLE, 10, 120, 120, 20, dlg,
+                               (HMENU)5, nullptr, nullptr);
     }
     ~HotKeyPage()
     {
@@ -56,13 +57,14 @@ TEST(FlexHotKeyCtrl, KeypadDigitsAreStoredAsMainDigits)
         DWORD stored;
     };
     const Case cases[] = {
-        {Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier, (2u << 8) | 0x35},  // 565
+        {Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier, (2u << 8) | 0x35}, // 565
         {Qt::Key_0, Qt::AltModifier | Qt::KeypadModifier, (4u << 8) | 0x30},
         {Qt::Key_9, Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier, (3u << 8) | 0x39},
         {Qt::Key_5, Qt::ControlModifier, (2u << 8) | 0x35},
         {Qt::Key_F5, Qt::ControlModifier, (2u << 8) | VK_F5},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         p.Type(0, k.key, k.mods);
         EXPECT_EQ(p.keys[0].GetHotKey() & ~(HOTKEYF_EXT << 8), k.stored) << k.key;
     }
@@ -75,8 +77,8 @@ TEST(FlexHotKeyCtrl, ClearsTheFirstDuplicateInItsGroupOnly)
     WORD ctrl5 = MAKEWORD('5', HOTKEYF_CONTROL);
     p.keys[1].SendMessage(HKM_SETHOTKEY, ctrl5, 0);
     p.keys[2].SendMessage(HKM_SETHOTKEY, ctrl5, 0);
-    p.keys[3].SendMessage(HKM_SETHOTKEY, ctrl5, 0);   // another group
-    ::SendMessage(p.plain, HKM_SETHOTKEY, ctrl5, 0);  // no control object
+    p.keys[3].SendMessage(HKM_SETHOTKEY, ctrl5, 0);  // another group
+    ::SendMessage(p.plain, HKM_SETHOTKEY, ctrl5, 0); // no control object
     p.Type(0, Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(p.keys[0].GetHotKey(), (DWORD)ctrl5);
     // Walking backwards from field 1 of 1..3: field 3 comes first.
@@ -100,7 +102,8 @@ TEST(FlexHotKeyCtrl, ReadsAndWritesTheStoredFormInThePrivateStore)
     HotKeyPage p;
     p.keys[0].SetHotKey('K', HOTKEYF_CONTROL | HOTKEYF_SHIFT);
     p.keys[0].WriteProfileHotKey("HOTKEY", "ZJMX");
-    EXPECT_EQ(std::string((const char*)ReadPrivateConfigure("HOTKEY", "ZJMX")), std::to_string((3 << 8) | 'K'));
+    EXPECT_EQ(std::string((const char*)ReadPrivateConfigure("HOTKEY", "ZJMX")),
+              std::to_string((3 << 8) | 'K'));
     p.keys[1].ReadProfileHotKey("HOTKEY", "ZJMX", 0);
     EXPECT_EQ(p.keys[1].GetHotKey(), (DWORD)((3 << 8) | 'K'));
     p.keys[2].ReadProfileHotKey("HOTKEY", "MISSING", 565);

@@ -27,19 +27,28 @@ Bytes Header(bool table = true)
         Add(b, {255, 0, 0, 0, 0, 255});
     return b;
 }
-void Control(Bytes& b, int delay) { Add(b, {0x21, 0xF9, 4, 0x04, delay & 0xFF, delay >> 8, 0, 0}); }
+void Control(Bytes& b, int delay)
+{
+    Add(b, {0x21, 0xF9, 4, 0x04, delay & 0xFF, delay >> 8, 0, 0});
+}
 // A 1 x 1 image of colour 0 (red) or 1 (blue).
 void Image(Bytes& b, int color = 0)
 {
     Add(b, {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2});
     Add(b, {color ? 0x4C : 0x44, 1, 0});
 }
-void Comment(Bytes& b) { Add(b, {0x21, 0xFE, 3, 'a', 'b', 'c', 0}); }
+void Comment(Bytes& b)
+{
+    Add(b, {0x21, 0xFE, 3, 'a', 'b', 'c', 0});
+}
 void Application(Bytes& b)
 {
     Add(b, {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
 }
-void Trailer(Bytes& b) { b.push_back(0x3B); }
+void Trailer(Bytes& b)
+{
+    b.push_back(0x3B);
+}
 
 Bytes ThreeFrames(int d0 = 0, int d1 = 3, int d2 = 20)
 {
@@ -103,7 +112,8 @@ TEST(GifWalk, ShortDataIsNeverTakenForAGif)
 {
     Bytes withTable = Header(true);
     Bytes bare = Header(false);
-    for (UINT len = 0; len <= 13; len++) {
+    for (UINT len = 0; len <= 13; len++)
+    {
         GifLayout a = GifWalk(withTable.data(), len);
         EXPECT_FALSE(a.isGif) << "table claimed, length " << len;
         GifLayout b = GifWalk(bare.data(), len);
@@ -119,8 +129,9 @@ TEST(GifWalk, CutFilesKeepOnlyTheFramesThatEndInside)
 {
     Bytes three = ThreeFrames();
     GifLayout whole = GifWalk(three.data(), (UINT)three.size());
-    for (UINT len = 0; len <= three.size(); len++) {
-        Bytes cut(three.begin(), three.begin() + len);  // nothing readable past the length
+    for (UINT len = 0; len <= three.size(); len++)
+    {
+        Bytes cut(three.begin(), three.begin() + len); // nothing readable past the length
         GifLayout l = GifWalk(cut.data(), len);
         int expect = 0;
         for (const GifFrameInfo& f : whole.frames)
@@ -143,9 +154,10 @@ struct PictureWindow
     CPictureCtrl pic;
     PictureWindow()
     {
-        top = CreateWindowEx(0, "#32770", "pic", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-        HWND st = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, (HMENU)5, nullptr,
-                                 nullptr);
+        top = CreateWindowEx(0, "#32770", "pic", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+        HWND st = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top,
+                                 (HMENU)5, nullptr, nullptr);
         pic.SubclassWindow(st);
     }
     ~PictureWindow()
@@ -166,10 +178,12 @@ TEST(PictureCtrl, PlaysEachFrameForItsOwnDelay)
     EXPECT_EQ(w.pic.GetCurrentFrame(), 0);
     // The first frame shows one tick after loading, then each its own time.
     const int expect[][2] = {{1, 100}, {2, 200}, {0, 100}, {1, 100}};
-    for (auto& e : expect) {
+    for (auto& e : expect)
+    {
         int ticks = 0;
         int frame = w.pic.GetCurrentFrame();
-        while (w.pic.GetCurrentFrame() == frame && ticks < 100) {
+        while (w.pic.GetCurrentFrame() == frame && ticks < 100)
+        {
             w.Tick();
             ticks++;
         }
@@ -190,12 +204,13 @@ TEST(PictureCtrl, StillPicturesCutFilesAndBadData)
     EXPECT_FALSE(w.pic.IsAnimatedGIF());
 
     Bytes three = ThreeFrames();
-    Bytes cut(three.begin(), three.end() - 4);  // inside the third image
+    Bytes cut(three.begin(), three.end() - 4); // inside the third image
     EXPECT_TRUE(w.pic.LoadPicture(cut.data(), (UINT)cut.size()));
     EXPECT_EQ(w.pic.GetFrameCount(), 2u);
     EXPECT_TRUE(w.pic.IsAnimatedGIF());
 
-    for (UINT len : {0u, 6u, 7u, 13u}) {
+    for (UINT len : {0u, 6u, 7u, 13u})
+    {
         Bytes head(three.begin(), three.begin() + len);
         EXPECT_FALSE(w.pic.LoadPicture(head.data(), len)) << len;
         EXPECT_EQ(w.pic.GetFrameCount(), 0u);
@@ -217,7 +232,7 @@ TEST(PictureCtrl, PaintsTheFrameOverItsBackground)
     EXPECT_EQ(shot.pixelColor(5, 5).red(), 255) << "the red first frame fills the control";
     w.pic.ModifyStyle(0, SS_CENTERIMAGE);
     w.pic.SetBkColor(RGB(0, 255, 0));
-    w.pic.Invalidate(FALSE);  // colour changes show at the repaint the caller asks for
+    w.pic.Invalidate(FALSE); // colour changes show at the repaint the caller asks for
     shot = uitest::RenderWindow(w.pic.m_hWnd);
     EXPECT_EQ(shot.pixelColor(10, 10).red(), 255) << "centred 1 x 1 picture";
     EXPECT_EQ(shot.pixelColor(2, 2).green(), 255) << "background around it";

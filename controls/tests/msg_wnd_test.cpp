@@ -49,8 +49,8 @@ protected:
     HWND align = nullptr;
     void SetUp() override
     {
-        align = CreateWindowEx(0, "#32770", "main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 1000, nullptr, nullptr, nullptr,
-                               nullptr);
+        align = CreateWindowEx(0, "#32770", "main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 1000, nullptr,
+                               nullptr, nullptr, nullptr);
         CMsgWnd::SetAlignWnd(align);
         CMsgWnd::SetDelayElapse(10000);
         CMsgWnd::SetFreshElapse(20);
@@ -85,7 +85,8 @@ TEST_F(MsgWndTest, SlidesUpOneThreeFiveUntilPastTheFullHeightThenHolds)
     EXPECT_EQ(Peer::Timer(w), 10u);
     EXPECT_EQ(Peer::Elapse(w), 20u);
     std::vector<int> heights;
-    for (int i = 0; i < 100 && Peer::Timer(w) == 10; i++) {
+    for (int i = 0; i < 100 && Peer::Timer(w) == 10; i++)
+    {
         RECT r = Rect(w);
         heights.push_back(r.bottom - r.top);
         EXPECT_EQ(r.bottom, 1000) << "the bottom edge stays on the anchor";
@@ -106,7 +107,7 @@ TEST_F(MsgWndTest, SlidesUpOneThreeFiveUntilPastTheFullHeightThenHolds)
     EXPECT_EQ(Peer::Height(w), before - 2);
     while (Peer::Height(w) > 0)
         Tick(w);
-    Tick(w);  // height 0: closes itself
+    Tick(w); // height 0: closes itself
     uitest::Pump();
     EXPECT_TRUE(Peer::All().empty());
 }
@@ -135,7 +136,7 @@ TEST_F(MsgWndTest, StaysAfterTheHoldWithNoSlideOut)
     CMsgWnd* w = Pop();
     while (Peer::Timer(w) == 10)
         Tick(w);
-    Tick(w);  // the hold ends
+    Tick(w); // the hold ends
     EXPECT_EQ(Peer::Timer(w), 0u);
     EXPECT_EQ(Peer::All().size(), 1u);
     EXPECT_EQ(CMsgWnd::SetFreshElapse(20), 0u);
@@ -145,16 +146,16 @@ TEST_F(MsgWndTest, HoveringPausesTheSlideTheHoldRunsOn)
 {
     CMsgWnd* w = Pop();
     while (Peer::Timer(w) == 10)
-        Tick(w);  // fully up
+        Tick(w); // fully up
     ASSERT_EQ(Peer::Timer(w), 12u);
-    w->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 70));  // over the text
+    w->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 70)); // over the text
     Tick(w);
     EXPECT_EQ(Peer::Timer(w), 11u) << "the hold ended while hovering";
     int h = Peer::Height(w);
     Tick(w);
     Tick(w);
     EXPECT_EQ(Peer::Height(w), h) << "no slide while the mouse is over the text";
-    w->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));  // away
+    w->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)); // away
     Tick(w);
     EXPECT_EQ(Peer::Height(w), h - 2);
 }
@@ -176,7 +177,8 @@ TEST_F(MsgWndTest, ClicksOnTextAndCloseButton)
         {"from the text to the close button", {100, 70}, {190, 10}, true, false, false},
         {"outside both", {3, 3}, {3, 3}, true, false, false},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         CMsgWnd::RemoveAll();
         CMsgWnd* w = Pop("新版本可用", k.notifySet ? align : nullptr, k.notifySet ? kNotify : 0);
         for (int i = 0; i < 60; i++)
@@ -186,7 +188,8 @@ TEST_F(MsgWndTest, ClicksOnTextAndCloseButton)
         MSG msg;
         bool posted = PeekMessage(&msg, align, kNotify, kNotify, PM_REMOVE);
         EXPECT_EQ(posted, k.posts) << k.what;
-        if (posted) {
+        if (posted)
+        {
             EXPECT_EQ(msg.wParam, 3u) << k.what;
         }
         uitest::Pump();
@@ -204,7 +207,7 @@ TEST_F(MsgWndTest, RemoveAllDestroysEveryNotifier)
     EXPECT_TRUE(Peer::All().empty());
     for (HWND h : windows)
         EXPECT_FALSE(IsWindow(h));
-    CMsgWnd::RemoveAll();  // nothing left: nothing happens
+    CMsgWnd::RemoveAll(); // nothing left: nothing happens
 }
 
 TEST_F(MsgWndTest, TitleKeepsItsTextForNullAndEmpty)
@@ -218,7 +221,8 @@ TEST_F(MsgWndTest, TitleKeepsItsTextForNullAndEmpty)
 TEST_F(MsgWndTest, SoundOfEachTypeFromTheLibrarysWaves)
 {
     HINSTANCE module = ResModuleFromAddress(reinterpret_cast<const void*>(&CMsgWnd::PopMsgWnd));
-    auto wave = [&](int id) {
+    auto wave = [&](int id)
+    {
         HRSRC r = FindResource(module, MAKEINTRESOURCE(id), "WAVE");
         EXPECT_NE(r, nullptr) << id;
         const BYTE* p = r ? (const BYTE*)LockResource(LoadResource(module, r)) : nullptr;
@@ -229,7 +233,8 @@ TEST_F(MsgWndTest, SoundOfEachTypeFromTheLibrarysWaves)
     CMsgWnd::SetAlertSoundPlayer(RecordSound);
     const int cases[][2] = {{0, IDR_WAVE_DEFAULT}, {4, IDR_WAVE_DEFAULT}, {-1, IDR_WAVE_DEFAULT},
                             {1, IDR_WAVE_TYPE1},   {2, IDR_WAVE_TYPE2},   {3, IDR_WAVE_TYPE3}};
-    for (auto& c : cases) {
+    for (auto& c : cases)
+    {
         g_sound.wave.clear();
         CMsgWnd::PlayAlertSound(c[0]);
         EXPECT_EQ(g_sound.wave, wave(c[1])) << c[0];

@@ -15,9 +15,10 @@ struct CaptchaWindow
     CSecurityCode code;
     explicit CaptchaWindow(int w = 120, int h = 40)
     {
-        top = CreateWindowEx(0, "#32770", "login", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-        HWND st = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, w, h, top, (HMENU)100, nullptr,
-                                 nullptr);
+        top = CreateWindowEx(0, "#32770", "login", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+        HWND st = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, w, h, top,
+                                 (HMENU)100, nullptr, nullptr);
         code.SubclassWindow(st);
     }
     ~CaptchaWindow()
@@ -32,7 +33,8 @@ TEST(SecurityCode, LengthsOutsideOneToThirtyOneBecomeFive)
 {
     const int cases[][2] = {{0, 5}, {32, 5}, {-1, 5}, {1, 1}, {31, 31}, {7, 7}};
     CaptchaWindow w;
-    for (auto& c : cases) {
+    for (auto& c : cases)
+    {
         w.code.SetSecurityText(c[0], 6, nullptr);
         EXPECT_EQ(w.code.GetSecurityText().GetLength(), c[1]) << c[0];
     }
@@ -45,17 +47,20 @@ TEST(SecurityCode, CharacterSets)
         UINT sets;
         bool digits, upper, lower;
     };
-    const Case cases[] = {{0, false, true, true}, {8, false, true, true}, {1, true, false, false},
+    const Case cases[] = {{0, false, true, true},  {8, false, true, true},  {1, true, false, false},
                           {2, false, true, false}, {4, false, false, true}, {7, true, true, true},
                           {6, false, true, true}};
     CSecurityCode code;
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         bool seen[3] = {};
         char buf[64];
-        for (int round = 0; round < 20; round++) {
+        for (int round = 0; round < 20; round++)
+        {
             code.GetRandString(buf, 63, k.sets);
             ASSERT_EQ(std::strlen(buf), 63u);
-            for (const char* p = buf; *p; p++) {
+            for (const char* p = buf; *p; p++)
+            {
                 seen[0] |= std::isdigit((unsigned char)*p) != 0;
                 seen[1] |= std::isupper((unsigned char)*p) != 0;
                 seen[2] |= std::islower((unsigned char)*p) != 0;
@@ -94,10 +99,11 @@ TEST(SecurityCode, CheckIgnoresAsciiCaseOnlyWhenAsked)
         int sensitive;
         int result;
     };
-    const Case cases[] = {{"aBc9Z", 1, 1}, {"aBc9Z", 0, 1}, {"ABC9z", 0, 1}, {"ABC9z", 1, 0},
-                          {"aBc9", 0, 0},  {"aBc9ZZ", 0, 0}, {"", 0, 0},     {nullptr, 0, 0}};
+    const Case cases[] = {{"aBc9Z", 1, 1}, {"aBc9Z", 0, 1},  {"ABC9z", 0, 1}, {"ABC9z", 1, 0},
+                          {"aBc9", 0, 0},  {"aBc9ZZ", 0, 0}, {"", 0, 0},      {nullptr, 0, 0}};
     for (const Case& k : cases)
-        EXPECT_EQ(w.code.CheckSecurityText(k.input, k.sensitive), k.result) << (k.input ? k.input : "(null)");
+        EXPECT_EQ(w.code.CheckSecurityText(k.input, k.sensitive), k.result)
+            << (k.input ? k.input : "(null)");
 }
 
 TEST(SecurityCode, FailsClosedWithNoTextShown)
@@ -117,7 +123,8 @@ int BrightPixels(HDC dc, int w, int h)
 {
     int n = 0;
     for (int x = 0; x < w; x++)
-        for (int y = 0; y < h; y++) {
+        for (int y = 0; y < h; y++)
+        {
             COLORREF c = GetPixel(dc, x, y);
             n += GetRValue(c) >= 127 && GetGValue(c) >= 127 && GetBValue(c) >= 64;
         }

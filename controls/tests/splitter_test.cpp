@@ -12,7 +12,8 @@ std::vector<LPARAM> g_relayouts;
 
 LRESULT CALLBACK DialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_RELAYOUT) {
+    if (msg == WM_RELAYOUT)
+    {
         EXPECT_EQ(wp, 0u);
         g_relayouts.push_back(lp);
         return 0;
@@ -38,7 +39,8 @@ struct SplitDialog
     SplitDialog()
     {
         static bool registered = false;
-        if (!registered) {
+        if (!registered)
+        {
             WNDCLASS wc{};
             wc.lpfnWndProc = DialogProc;
             wc.lpszClassName = "SplitTestDialog";
@@ -46,8 +48,8 @@ struct SplitDialog
             registered = true;
         }
         g_relayouts.clear();
-        dlg = CreateWindowEx(0, "SplitTestDialog", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
-                             nullptr, nullptr);
+        dlg = CreateWindowEx(0, "SplitTestDialog", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300,
+                             nullptr, nullptr, nullptr, nullptr);
         dialog.Attach(dlg);
         paneA = Child(1, 0, 0, 300, 150);
         bar = Child(1051, 0, 150, 300, 5);
@@ -61,13 +63,19 @@ struct SplitDialog
     }
     HWND Child(int id, int x, int y, int w, int h)
     {
-        return CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, x, y, w, h, dlg, (HMENU)(INT_PTR)id, nullptr,
-                              nullptr);
+        return CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, x, y, w, h, dlg,
+                              (HMENU)(INT_PTR)id, nullptr, nullptr);
     }
 };
 
-void Move(HWND bar, int x, int y) { PostMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
-void Press(HWND bar, int x, int y) { SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+void Move(HWND bar, int x, int y)
+{
+    PostMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+}
+void Press(HWND bar, int x, int y)
+{
+    SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+}
 
 TEST(SplitterWndXp, OrientationFromTheControlsShape)
 {
@@ -77,7 +85,8 @@ TEST(SplitterWndXp, OrientationFromTheControlsShape)
         DWORD given, expect;
     };
     const Case cases[] = {{200, 5, 0, 1}, {5, 200, 0, 2}, {20, 20, 0, 2}, {200, 5, 2, 2}};
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         SplitDialog d;
         SetWindowPos(d.bar, nullptr, 0, 150, k.w, k.h, SWP_NOZORDER);
         CSplitterWndXp s;
@@ -96,9 +105,9 @@ TEST(SplitterWndXp, OrientationFromTheControlsShape)
 struct DragCase
 {
     const char* what;
-    std::vector<int> moves;  // pointer y in bar client coordinates, pressed at y 2
-    UINT end;                // WM_LBUTTONUP, WM_RBUTTONDOWN or WM_KEYDOWN (Escape)
-    int barTop;              // where the bar ends
+    std::vector<int> moves; // pointer y in bar client coordinates, pressed at y 2
+    UINT end;               // WM_LBUTTONUP, WM_RBUTTONDOWN or WM_KEYDOWN (Escape)
+    int barTop;             // where the bar ends
     int relayouts;
 };
 
@@ -115,7 +124,8 @@ TEST(SplitterWndXp, DragsWithinTheStretchLimitsAndRelaysOnlyWhenMoved)
         {"right button ends like a release", {-8}, WM_RBUTTONDOWN, 140, 1},
         {"no move at all", {}, WM_LBUTTONUP, 150, 0},
     };
-    for (const DragCase& k : cases) {
+    for (const DragCase& k : cases)
+    {
         SplitDialog d;
         CSplitterWndXp s;
         ASSERT_EQ(s.BindWithControl(&d.dialog, 1051, 0), 1);
@@ -124,13 +134,16 @@ TEST(SplitterWndXp, DragsWithinTheStretchLimitsAndRelaysOnlyWhenMoved)
         ASSERT_EQ(s.SetAttachItem(3, FALSE, 0), 1);
         for (int y : k.moves)
             Move(d.bar, 10, y);
-        if (k.end == WM_KEYDOWN) {
-            PostMessage(d.bar, WM_KEYDOWN, 'A', 0);  // swallowed
+        if (k.end == WM_KEYDOWN)
+        {
+            PostMessage(d.bar, WM_KEYDOWN, 'A', 0); // swallowed
             PostMessage(d.bar, WM_KEYDOWN, VK_ESCAPE, 0);
-        } else
+        }
+        else
             PostMessage(d.bar, k.end, 0, MAKELPARAM(10, 2));
         Press(d.bar, 10, 2);
-        RECT bar = ChildRect(d.dlg, d.bar), a = ChildRect(d.dlg, d.paneA), b = ChildRect(d.dlg, d.paneB);
+        RECT bar = ChildRect(d.dlg, d.bar), a = ChildRect(d.dlg, d.paneA),
+             b = ChildRect(d.dlg, d.paneB);
         RECT btn = ChildRect(d.dlg, d.button);
         int delta = k.barTop - 150;
         EXPECT_EQ(bar.top, k.barTop) << k.what;
@@ -140,7 +153,8 @@ TEST(SplitterWndXp, DragsWithinTheStretchLimitsAndRelaysOnlyWhenMoved)
         EXPECT_EQ(b.bottom, 275) << k.what;
         EXPECT_EQ(btn.top, 280 + delta) << k.what << ": moved with the bar";
         EXPECT_EQ((int)g_relayouts.size(), k.relayouts) << k.what;
-        if (!g_relayouts.empty()) {
+        if (!g_relayouts.empty())
+        {
             EXPECT_EQ(g_relayouts[0], 1051) << k.what;
         }
         EXPECT_EQ(GetCapture(), nullptr) << k.what;
@@ -170,7 +184,7 @@ TEST(SplitterWndXp, VerticalBarPushesMovedControlsToTheDialogEdge)
     SplitDialog d;
     SetWindowPos(d.bar, nullptr, 100, 0, 5, 300, SWP_NOZORDER);
     SetWindowPos(d.paneA, nullptr, 0, 0, 100, 300, SWP_NOZORDER);
-    SetWindowPos(d.paneB, nullptr, 105, 0, 150, 300, SWP_NOZORDER);  // right edge 255: 45 to spare
+    SetWindowPos(d.paneB, nullptr, 105, 0, 150, 300, SWP_NOZORDER); // right edge 255: 45 to spare
     CSplitterWndXp s;
     ASSERT_EQ(s.BindWithControl(&d.dialog, 1051, 0), 1);
     ASSERT_EQ(s.GetOrientation(), 2u);
@@ -192,7 +206,7 @@ TEST(FlexSplitterWnd, MaximumSizeOfAStretchedControl)
     SplitDialog d;
     CFlexSplitterWnd s;
     ASSERT_EQ(s.BindWithControl(&d.dialog, 1051, 0), 1);
-    ASSERT_EQ(s.SetAttachItem(1, TRUE, 100, 180), 1);  // 150 high: at most 30 more
+    ASSERT_EQ(s.SetAttachItem(1, TRUE, 100, 180), 1); // 150 high: at most 30 more
     Move(d.bar, 10, 100);
     PostMessage(d.bar, WM_LBUTTONUP, 0, 0);
     Press(d.bar, 10, 2);

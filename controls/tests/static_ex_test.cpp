@@ -16,9 +16,10 @@ struct StaticWindow
     CStaticEx st;
     explicit StaticWindow(DWORD style = 0, const char* text = "链接")
     {
-        top = CreateWindowEx(0, "#32770", "s", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-        HWND h = CreateWindowEx(0, "Static", text, WS_CHILD | WS_VISIBLE | style, 0, 0, 60, 24, top, (HMENU)9,
-                                nullptr, nullptr);
+        top = CreateWindowEx(0, "#32770", "s", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                             nullptr);
+        HWND h = CreateWindowEx(0, "Static", text, WS_CHILD | WS_VISIBLE | style, 0, 0, 60, 24, top,
+                                (HMENU)9, nullptr, nullptr);
         st.SubclassWindow(h);
     }
     ~StaticWindow()
@@ -32,7 +33,7 @@ TEST(StaticEx, FontRules)
 {
     StaticWindow w;
     EXPECT_EQ(w.st.GetTextFont(), nullptr) << "no own font until a setter";
-    w.st.SetFontName("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");  // 40 characters
+    w.st.SetFontName("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"); // 40 characters
     EXPECT_EQ(std::string(w.st.GetFontDescription().lfFaceName), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde");
     ASSERT_NE(w.st.GetTextFont(), nullptr);
     w.st.SetFontName("Arial");
@@ -63,7 +64,8 @@ TEST(StaticEx, FontRules)
 TEST(StaticEx, SetBitmapReplacesTheTypeBits)
 {
     const DWORD types[] = {SS_LEFT, SS_CENTER, SS_RIGHT, SS_ICON, SS_OWNERDRAW};
-    for (DWORD t : types) {
+    for (DWORD t : types)
+    {
         StaticWindow w(t | SS_NOTIFY);
         HBITMAP bm = MakeBitmap(4, 4, RGB(1, 2, 3));
         w.st.SetBitmap(bm);
@@ -90,7 +92,7 @@ TEST(StaticEx, OwnsItsIconAndDestroysTheOneItReplaces)
     HICON a = MakeIcon(qRgb(255, 0, 0)), b = MakeIcon(qRgb(0, 0, 255));
     ICONINFO info{};
     w.st.SetIcon(a);
-    w.st.SetIcon(a);  // the same icon again stays alive
+    w.st.SetIcon(a); // the same icon again stays alive
     EXPECT_TRUE(GetIconInfo(a, &info));
     w.st.SetIcon(b);
     EXPECT_FALSE(GetIconInfo(a, &info)) << "the replaced icon is destroyed";
@@ -107,7 +109,8 @@ TEST(StaticEx, LinkModeAndCursor)
     w.st.SetButton(RGB(0, 0, 255), nullptr);
     EXPECT_TRUE(w.st.GetStyle() & SS_NOTIFY);
     EXPECT_EQ(w.st.GetFontDescription().lfUnderline, 1);
-    EXPECT_TRUE(w.st.SendMessage(WM_SETCURSOR, (WPARAM)w.st.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_TRUE(
+        w.st.SendMessage(WM_SETCURSOR, (WPARAM)w.st.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
 }
 
@@ -130,7 +133,8 @@ TEST(StaticEx, BitmapAtItsSizeWithPurpleTransparentOrStretchedOpaque)
     w.st.EnableWindow(FALSE);
     w.st.Invalidate();
     shot = uitest::RenderWindow(w.st.m_hWnd);
-    EXPECT_EQ(shot.pixelColor(30, 15).red(), shot.pixelColor(30, 15).green()) << "greyed when disabled";
+    EXPECT_EQ(shot.pixelColor(30, 15).red(), shot.pixelColor(30, 15).green())
+        << "greyed when disabled";
     w.st.SetBitmap(nullptr);
     DeleteObject(bm);
 }
@@ -146,7 +150,8 @@ TEST(StaticEx, DisabledIconTextIsEmbossed)
     COLORREF hi = GetSysColor(COLOR_BTNHIGHLIGHT), sh = GetSysColor(COLOR_BTNSHADOW);
     int highlight = 0, shadow = 0;
     for (int x = 24; x < 60; x++)
-        for (int y = 0; y < 24; y++) {
+        for (int y = 0; y < 24; y++)
+        {
             QColor c = shot.pixelColor(x, y);
             COLORREF v = RGB(c.red(), c.green(), c.blue());
             highlight += v == hi;
