@@ -406,6 +406,32 @@ HMENU GetSystemMenu(HWND h, BOOL revert)
     return m;
 }
 
+// Called by the window manager after WM_NCDESTROY: the window's system menu
+// goes with it.
+namespace ui
+{
+void ForgetWindowSystemMenu(HWND h)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    auto it = g_sysMenus.find(h);
+    if (it == g_sysMenus.end())
+        return;
+    HMENU m = it->second;
+    g_sysMenus.erase(it);
+    if (IsMenu(m))
+        DestroyMenu(m);
+}
+} // namespace ui
+
+namespace uitest
+{
+size_t SystemMenuCount()
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    return g_sysMenus.size();
+}
+} // namespace uitest
+
 static void FillFromTemplate(HMENU m, const std::vector<MenuItemTemplate>& items)
 {
     for (const auto& it : items)

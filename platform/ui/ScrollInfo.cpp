@@ -6,6 +6,7 @@
 
 #include "platform/ui/CommCtrlDefs.h"
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/UiTest.h"
 
 namespace
 {
@@ -21,6 +22,14 @@ int Clamp(const BarState& b, int pos)
 {
     int maxPos = b.hi - std::max(0, (int)b.page - 1);
     return std::clamp(pos, b.lo, std::max(b.lo, maxPos));
+}
+
+// Reads never add an entry: a window that never had scroll info set answers
+// the defaults, and the table holds only windows that set something.
+BarState ReadBar(HWND h, int bar)
+{
+    auto it = g_bars.find(h);
+    return it == g_bars.end() ? BarState{} : it->second[bar == SB_VERT ? 1 : 0];
 }
 
 void Redraw(HWND h)
@@ -63,7 +72,7 @@ BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si)
     if (bar == SB_CTL)
         return (BOOL)SendMessage(h, SBM_GETSCROLLINFO, 0, (LPARAM)si);
     std::lock_guard<std::mutex> g(g_lock);
-    BarState& b = g_bars[h][bar == SB_VERT ? 1 : 0];
+    BarState b = ReadBar(h, bar);
     if (si->fMask & SIF_RANGE)
     {
         si->nMin = b.lo;
@@ -80,6 +89,8 @@ BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si)
 
 int SetScrollPos(HWND h, int bar, int pos, BOOL redraw)
 {
+    if (!IsWindow(h))
+        return 0;
     if (bar == SB_CTL)
         return (int)SendMessage(h, SBM_SETPOS, (WPARAM)pos, redraw);
     int old;
@@ -99,11 +110,13 @@ int GetScrollPos(HWND h, int bar)
     if (bar == SB_CTL)
         return (int)SendMessage(h, SBM_GETPOS, 0, 0);
     std::lock_guard<std::mutex> g(g_lock);
-    return g_bars[h][bar == SB_VERT ? 1 : 0].pos;
+    return ReadBar(h, bar).pos;
 }
 
 BOOL SetScrollRange(HWND h, int bar, int minPos, int maxPos, BOOL redraw)
 {
+    if (!IsWindow(h))
+        return FALSE;
     if (bar == SB_CTL)
     {
         SendMessage(h, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, (WPARAM)minPos, maxPos);
@@ -129,7 +142,7 @@ BOOL GetScrollRange(HWND h, int bar, LPINT minPos, LPINT maxPos)
         return TRUE;
     }
     std::lock_guard<std::mutex> g(g_lock);
-    BarState& b = g_bars[h][bar == SB_VERT ? 1 : 0];
+    BarState b = ReadBar(h, bar);
     if (minPos)
         *minPos = b.lo;
     if (maxPos)
@@ -155,3 +168,22 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show)
 }
 
 BOOL EnableScrollBar(HWND h, UINT, UINT) { return IsWindow(h); }
+
+// Called by the window manager after WM_NCDESTROY: the window's bars go with it.
+namespace ui
+{
+void ForgetWindowScrollBars(HWND h)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_bars.erase(h);
+}
+} // namespace ui
+
+namespace uitest
+{
+size_t ScrollStateCount()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_bars.size();
+}
+} // namespace uitest

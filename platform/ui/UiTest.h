@@ -56,4 +56,8 @@ PLATFORM_API void Click(HWND h, int x, int y, Qt::MouseButton button = Qt::LeftB
 // for `dlg` when given, and the thread's PreTranslateMessage otherwise).
 PLATFORM_API void Pump(HWND dlg = nullptr);
 PLATFORM_API bool RenderWindowToPng(HWND h, const char* path);
+// Sizes of the per-window side tables (scroll bars, system menus): they go
+// back down when the windows are destroyed.
+PLATFORM_API size_t ScrollStateCount();
+PLATFORM_API size_t SystemMenuCount();
 } // namespace uitest

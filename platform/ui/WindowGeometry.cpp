@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace ui
 {
@@ -348,7 +349,10 @@ int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw)
     Wnd* w = Get(h);
     if (!w)
         return 0;
-    w->region = rgn; // the window owns the region from now on
+    // The window owns the region from now on; the one it replaces is deleted.
+    if (w->region && w->region != rgn)
+        DeleteObject(w->region);
+    w->region = rgn;
     if (redraw)
         RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     return 1;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace ui
 {
@@ -397,6 +398,8 @@ static void Unlink(Wnd* w)
 
 void KillWindowTimers(HWND h);
 void ForgetWindowHotKeys(HWND h);
+void ForgetWindowScrollBars(HWND h);
+void ForgetWindowSystemMenu(HWND h);
 
 static void SendDestroy(HWND h)
 {
@@ -430,6 +433,13 @@ static void SendNcDestroyAndFree(HWND h)
         return;
     KillWindowTimers(h);
     ForgetWindowHotKeys(h);
+    ForgetWindowScrollBars(h);
+    ForgetWindowSystemMenu(h);
+    if (w->region)
+    {
+        DeleteObject(w->region); // SetWindowRgn gave it to the window
+        w->region = nullptr;
+    }
     if (g_focus == h)
         g_focus = nullptr;
     if (g_active == h)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
 
 namespace
 {
@@ -251,6 +252,55 @@ TEST(Window, TreeAndStyles)
     SetWindowLongPtr(a, GWLP_USERDATA, 1234);
     EXPECT_EQ(GetWindowLongPtr(a, GWLP_USERDATA), 1234);
     DestroyWindow(top);
+}
+
+// What a window keeps beside its record (scroll bars, system menu, region)
+// goes when the window does, children included: memory does not grow with
+// every window made and destroyed.
+TEST(Window, SideTablesFreedOnDestroy)
+{
+    const size_t bars0 = uitest::ScrollStateCount(), menus0 = uitest::SystemMenuCount();
+    std::vector<HMENU> menus;
+    std::vector<HRGN> regions;
+    for (int i = 0; i < 50; ++i)
+    {
+        HWND top = CreateWindowEx(0, "#32770", "t", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+        HWND kid = CreateWindowEx(0, "#32770", "k", WS_CHILD | WS_VSCROLL, 0, 0, 50, 50, top, (HMENU)1, nullptr,
+                                  nullptr);
+        ASSERT_TRUE(top && kid);
+        SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 200, 20, 30, 0};
+        SetScrollInfo(top, SB_VERT, &si, FALSE);
+        SetScrollInfo(kid, SB_VERT, &si, FALSE);
+        SetScrollPos(top, SB_HORZ, 5, FALSE);
+        menus.push_back(GetSystemMenu(top, FALSE));
+        HRGN first = CreateRectRgn(0, 0, 80, 80), second = CreateRectRgn(0, 0, 90, 90);
+        SetWindowRgn(top, first, FALSE);
+        SetWindowRgn(top, second, FALSE);
+        EXPECT_EQ(GetObjectType(first), 0u); // the replaced region is deleted
+        regions.push_back(second);
+        EXPECT_EQ(uitest::ScrollStateCount(), bars0 + 2);
+        EXPECT_EQ(GetScrollPos(kid, SB_VERT), 30);
+        DestroyWindow(top);
+        EXPECT_EQ(uitest::ScrollStateCount(), bars0) << i;
+        EXPECT_EQ(uitest::SystemMenuCount(), menus0) << i;
+        // Handles are never reused, but reading a destroyed window's bar answers nothing stale.
+        EXPECT_EQ(GetScrollPos(kid, SB_VERT), 0);
+    }
+    for (HMENU m : menus)
+        EXPECT_FALSE(IsMenu(m));
+    for (HRGN r : regions)
+        EXPECT_EQ(GetObjectType(r), 0u);
+
+    // Reading the bars of a window that never set them adds nothing.
+    HWND plain = CreateWindowEx(0, "#32770", "p", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                nullptr);
+    SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(GetScrollInfo(plain, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 100);
+    EXPECT_EQ(GetScrollPos(plain, SB_HORZ), 0);
+    EXPECT_EQ(uitest::ScrollStateCount(), bars0);
+    DestroyWindow(plain);
 }
 
 TEST(Window, GeometryAndMapping)
