@@ -284,32 +284,14 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     HeaderState& s = g_headers[h];
     DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+    LRESULT handled;
+    if (ui::ControlPaintAndFont(h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_NCDESTROY:
         g_headers.erase(h);
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-            Paint(h, dc, s);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(h, (HDC)wp, s);
-        return 0;
-    case WM_SETFONT:
-        s.font = (HFONT)wp;
-        if (lp)
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)s.font;
     case HDM_GETITEMCOUNT:
         return (LRESULT)s.items.size();
     case HDM_INSERTITEM:

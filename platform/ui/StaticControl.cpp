@@ -116,6 +116,9 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     StaticState& s = g_statics[h];
     DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+    LRESULT handled;
+    if (ui::ControlPaintAndFont(h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_NCDESTROY:
@@ -144,27 +147,6 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-            Paint(h, dc, s);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(h, (HDC)wp, s);
-        return 0;
-    case WM_SETFONT:
-        s.font = (HFONT)wp;
-        if (lp)
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)s.font;
     case WM_SETTEXT:
     {
         LRESULT r = DefWindowProc(h, msg, wp, lp);

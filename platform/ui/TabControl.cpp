@@ -236,32 +236,14 @@ void StoreItem(TabItem& it, const TCITEM* in)
 LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     TabState& s = g_tabs[h];
+    LRESULT handled;
+    if (ui::ControlPaintAndFont(h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_NCDESTROY:
         g_tabs.erase(h);
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-            Paint(h, dc, s);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(h, (HDC)wp, s);
-        return 0;
-    case WM_SETFONT:
-        s.font = (HFONT)wp;
-        if (lp)
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)s.font;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: // a quick second click chooses as the first does
     {

@@ -393,32 +393,14 @@ HTREEITEM NextItem(HWND h, TreeState& s, UINT code, HTREEITEM from)
 LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     TreeState& s = g_trees[h];
+    LRESULT handled;
+    if (ui::ControlPaintAndFont(h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_NCDESTROY:
         g_trees.erase(h);
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-            Paint(h, dc, s);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(h, (HDC)wp, s);
-        return 0;
-    case WM_SETFONT:
-        s.font = (HFONT)wp;
-        if (lp)
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)s.font;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:

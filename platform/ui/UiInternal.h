@@ -231,4 +231,43 @@ void ClearSurface(HWND h);
 void RegisterBuiltinClasses();
 // Registers a built-in class (no recursion into RegisterBuiltinClasses).
 WORD RegisterClassInternal(const WNDCLASSEX& wc);
+// The paint and font messages every built-in control answers alike: the
+// background is not erased (the control paints all of it), WM_PAINT and
+// WM_PRINTCLIENT go to paint(dc), and the control keeps the font it is
+// given. True, with the result, when msg was one of them.
+template <class PaintFn>
+bool ControlPaintAndFont(HWND h, UINT msg, WPARAM wp, LPARAM lp, HFONT& font, PaintFn paint,
+                         LRESULT& result)
+{
+    result = 0;
+    switch (msg)
+    {
+    case WM_ERASEBKGND:
+        result = 1;
+        return true;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc)
+            paint(dc);
+        EndPaint(h, &ps);
+        return true;
+    }
+    case WM_PRINTCLIENT:
+        paint((HDC)wp);
+        return true;
+    case WM_SETFONT:
+        font = (HFONT)wp;
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return true;
+    case WM_GETFONT:
+        result = (LRESULT)font;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace ui
