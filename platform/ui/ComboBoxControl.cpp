@@ -31,8 +31,14 @@ struct ComboState
 };
 std::unordered_map<HWND, ComboState> g_combos;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
-UINT Kind(DWORD st) { return st & 3; }
+DWORD Style(HWND h)
+{
+    return (DWORD)GetWindowLong(h, GWL_STYLE);
+}
+UINT Kind(DWORD st)
+{
+    return st & 3;
+}
 
 void Notify(HWND h, int code)
 {
@@ -87,7 +93,8 @@ void DropDown(HWND h, ComboState& s)
     GetWindowRect(h, &wr);
     int count = (int)SendMessage(s.list, LB_GETCOUNT, 0, 0);
     int ih = (int)SendMessage(s.list, LB_GETITEMHEIGHT, 0, 0);
-    int hgt = std::max(ih + 2, std::min(s.droppedHeight - s.fieldHeight, std::max(1, count) * ih + 2));
+    int hgt =
+        std::max(ih + 2, std::min(s.droppedHeight - s.fieldHeight, std::max(1, count) * ih + 2));
     int w = std::max((int)(wr.right - wr.left), s.droppedWidth);
     SetWindowPos(s.list, HWND_TOPMOST, wr.left, wr.bottom, w, hgt, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     s.dropped = true;
@@ -107,8 +114,9 @@ void Paint(HWND h, HDC dc, ComboState& s)
         return;
     }
     RECT field{rc.left, rc.top, rc.right, std::min(rc.bottom, (LONG)s.fieldHeight)};
-    HBRUSH bk = (HBRUSH)SendMessage(GetParent(h), Kind(st) == CBS_DROPDOWNLIST ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT,
-                                    (WPARAM)dc, (LPARAM)h);
+    HBRUSH bk = (HBRUSH)SendMessage(
+        GetParent(h), Kind(st) == CBS_DROPDOWNLIST ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT,
+        (WPARAM)dc, (LPARAM)h);
     if (!bk)
         bk = GetSysColorBrush(COLOR_WINDOW);
     FillRect(dc, &field, IsWindowEnabled(h) ? bk : GetSysColorBrush(COLOR_3DFACE));
@@ -117,7 +125,8 @@ void Paint(HWND h, HDC dc, ComboState& s)
     FillRect(dc, &button, GetSysColorBrush(COLOR_3DFACE));
     DrawEdge(dc, &button, s.dropped ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     // The arrow.
-    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    HPEN pen =
+        CreatePen(PS_SOLID, 1, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     HGDIOBJ op = SelectObject(dc, pen);
     int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2 - 1;
     for (int i = 0; i < 4; ++i)
@@ -138,11 +147,13 @@ void Paint(HWND h, HDC dc, ComboState& s)
         dis.CtlID = (UINT)GetDlgCtrlID(h);
         dis.itemID = (UINT)cur;
         dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = ODS_COMBOBOXEDIT | (s.focus ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+        dis.itemState = ODS_COMBOBOXEDIT | (s.focus ? ODS_SELECTED | ODS_FOCUS : 0) |
+                        (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
         dis.hwndItem = h;
         dis.hDC = dc;
         dis.rcItem = text;
-        dis.itemData = cur >= 0 ? (ULONG_PTR)SendMessage(s.list, LB_GETITEMDATA, (WPARAM)cur, 0) : 0;
+        dis.itemData =
+            cur >= 0 ? (ULONG_PTR)SendMessage(s.list, LB_GETITEMDATA, (WPARAM)cur, 0) : 0;
         SendMessage(GetParent(h), WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
         return;
     }
@@ -160,7 +171,8 @@ void Paint(HWND h, HDC dc, ComboState& s)
         std::string t = ItemText(s, cur);
         RECT tr = text;
         tr.left += 1;
-        DrawText(dc, t.c_str(), (int)t.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawText(dc, t.c_str(), (int)t.size(), &tr,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     if (s.focus && !s.dropped)
         DrawFocusRect(dc, &text);
@@ -175,8 +187,8 @@ LRESULT CALLBACK ComboEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProc(e, msg, wp, lp);
     ComboState& s = it->second;
     WNDPROC base = s.editProc;
-    if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_F4 || wp == VK_PRIOR || wp == VK_NEXT ||
-                              (s.dropped && (wp == VK_RETURN || wp == VK_ESCAPE))))
+    if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_F4 || wp == VK_PRIOR ||
+                              wp == VK_NEXT || (s.dropped && (wp == VK_RETURN || wp == VK_ESCAPE))))
         return SendMessage(combo, msg, wp, lp);
     if (msg == WM_SYSKEYDOWN && (wp == VK_DOWN || wp == VK_UP))
         return SendMessage(combo, msg, wp, lp);
@@ -208,6 +220,18 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     ComboState& s = g_combos[h];
     DWORD st = Style(h);
+    if (msg == WM_SETFONT)
+    {
+        // The edit part and the list take the same font.
+        if (s.edit)
+            SendMessage(s.edit, WM_SETFONT, wp, lp);
+        if (s.list)
+            SendMessage(s.list, WM_SETFONT, wp, lp);
+    }
+    LRESULT handled = 0;
+    if (ui::ControlPaintAndFont(
+            h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_CREATE:
@@ -243,13 +267,15 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         if (Kind(st) == CBS_SIMPLE)
         {
-            s.list = CreateWindowEx(0, "ComboLBox", "", WS_CHILD | WS_VISIBLE | lbStyle, 0, s.fieldHeight, cs->cx,
-                                    std::max(0, cs->cy - s.fieldHeight), h, (HMENU)1000, cs->hInstance, nullptr);
+            s.list = CreateWindowEx(0, "ComboLBox", "", WS_CHILD | WS_VISIBLE | lbStyle, 0,
+                                    s.fieldHeight, cs->cx, std::max(0, cs->cy - s.fieldHeight), h,
+                                    (HMENU)1000, cs->hInstance, nullptr);
         }
         else
         {
-            s.list = CreateWindowEx(WS_EX_TOOLWINDOW, "ComboLBox", "", WS_POPUP | lbStyle, 0, 0, cs->cx, 100,
-                                    GetAncestor(h, GA_ROOT), nullptr, cs->hInstance, nullptr);
+            s.list =
+                CreateWindowEx(WS_EX_TOOLWINDOW, "ComboLBox", "", WS_POPUP | lbStyle, 0, 0, cs->cx,
+                               100, GetAncestor(h, GA_ROOT), nullptr, cs->hInstance, nullptr);
         }
         SetProp(s.list, "BrindleComboOwner", (HANDLE)h);
         if (Kind(st) != CBS_DROPDOWNLIST)
@@ -259,12 +285,14 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                 es |= ES_UPPERCASE;
             if (st & CBS_LOWERCASE)
                 es |= ES_LOWERCASE;
-            s.edit = CreateWindowEx(0, "Edit", cs->lpszName, es, 2, 2, std::max(0, cs->cx - 20), s.fieldHeight - 4, h,
-                                    (HMENU)COMBO_EDIT_ID, cs->hInstance, nullptr);
+            s.edit =
+                CreateWindowEx(0, "Edit", cs->lpszName, es, 2, 2, std::max(0, cs->cx - 20),
+                               s.fieldHeight - 4, h, (HMENU)COMBO_EDIT_ID, cs->hInstance, nullptr);
             s.editProc = (WNDPROC)SetWindowLongPtr(s.edit, GWLP_WNDPROC, (LONG_PTR)&ComboEditProc);
         }
         if (Kind(st) != CBS_SIMPLE)
-            SetWindowPos(h, nullptr, 0, 0, cs->cx, s.fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(h, nullptr, 0, 0, cs->cx, s.fieldHeight,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_NCDESTROY:
@@ -282,31 +310,6 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             r |= DLGC_WANTALLKEYS;
         return r;
     }
-    case WM_SETFONT:
-        s.font = (HFONT)wp;
-        if (s.edit)
-            SendMessage(s.edit, WM_SETFONT, wp, lp);
-        if (s.list)
-            SendMessage(s.list, WM_SETFONT, wp, lp);
-        if (lp)
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)s.font;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-            Paint(h, dc, s);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(h, (HDC)wp, s);
-        return 0;
     case WM_SETFOCUS:
         if (s.edit)
         {
@@ -491,7 +494,15 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return n;
     }
     case CB_ADDSTRING:
+    {
+        // Sorted as the combo's style says now (ModifyStyle may have
+        // changed CBS_SORT since the list was made).
+        DWORD ls = (DWORD)GetWindowLong(s.list, GWL_STYLE);
+        DWORD want = (st & CBS_SORT) ? (ls | LBS_SORT) : (ls & ~(DWORD)LBS_SORT);
+        if (want != ls)
+            SetWindowLong(s.list, GWL_STYLE, (LONG)want);
         return SendMessage(s.list, LB_ADDSTRING, 0, lp);
+    }
     case CB_INSERTSTRING:
         return SendMessage(s.list, LB_INSERTSTRING, wp, lp);
     case CB_DELETESTRING:
@@ -499,7 +510,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case CB_RESETCONTENT:
         SendMessage(s.list, LB_RESETCONTENT, 0, 0);
         if (s.edit)
-            CallWindowProc(s.editProc, s.edit, WM_SETTEXT, 0, (LPARAM)"");
+            CallWindowProc(s.editProc, s.edit, WM_SETTEXT, 0, (LPARAM) "");
         InvalidateRect(h, nullptr, TRUE);
         return CB_OKAY;
     case CB_GETCOUNT:
@@ -546,7 +557,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case CB_SETEDITSEL:
         if (!s.edit)
             return CB_ERR;
-        SendMessage(s.edit, EM_SETSEL, (WPARAM)(INT_PTR)(SHORT)LOWORD(lp), (LPARAM)(SHORT)HIWORD(lp));
+        SendMessage(s.edit, EM_SETSEL, (WPARAM)(INT_PTR)(SHORT)LOWORD(lp),
+                    (LPARAM)(SHORT)HIWORD(lp));
         return TRUE;
     case CB_GETEDITSEL:
         if (!s.edit)
@@ -560,7 +572,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             {
                 RECT wr;
                 GetWindowRect(h, &wr);
-                SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, s.fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, s.fieldHeight,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
             InvalidateRect(h, nullptr, TRUE);
             return 0;

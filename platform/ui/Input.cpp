@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <mutex>
 
 #include "platform/ui/UiInternal.h"
 
@@ -639,16 +640,67 @@ void TranslateKey(HostWidget* from, QKeyEvent* e, bool down)
         PostToQueue(q, m);
 }
 
+namespace
+{
+// The composition in progress: the window it belongs to, its text and
+// cursor. One at a time, as there is one focus.
+std::mutex g_imeLock;
+HWND g_imeWnd = nullptr;
+std::string g_imeText;
+int g_imeCursor = 0;
+} // namespace
+
+bool ImeComposition(HWND h, std::string* gbk, int* cursor)
+{
+    std::lock_guard<std::mutex> lock(g_imeLock);
+    if (h != g_imeWnd || g_imeText.empty())
+        return false;
+    if (gbk)
+        *gbk = g_imeText;
+    if (cursor)
+        *cursor = g_imeCursor;
+    return true;
+}
+
 void TranslateInputMethod(HostWidget* from, QInputMethodEvent* e)
 {
-    QString s = e->commitString();
-    if (s.isEmpty())
-        return;
     HWND target = g_focus ? g_focus : from->hwnd();
     if (!IsWindow(target))
         return;
     ThreadQueue* q = QueueOf(Get(target)->tid);
     if (!q)
+        return;
+    // The preedit text: the window is told the composition started, changed
+    // or ended, and reads it with ImeComposition. It ends before the
+    // committed text arrives.
+    QString pre = e->preeditString();
+    int cursorChars = (int)pre.size();
+    for (const QInputMethodEvent::Attribute& a : e->attributes())
+        if (a.type == QInputMethodEvent::Cursor)
+            cursorChars = std::clamp(a.start, 0, (int)pre.size());
+    HWND was;
+    {
+        std::lock_guard<std::mutex> lock(g_imeLock);
+        was = g_imeText.empty() ? nullptr : g_imeWnd;
+        g_imeWnd = pre.isEmpty() ? nullptr : target;
+        g_imeText = pre.isEmpty() ? std::string() : FromQt(pre);
+        g_imeCursor = pre.isEmpty() ? 0 : (int)FromQt(pre.left(cursorChars)).size();
+    }
+    if (was && (was != target || pre.isEmpty()))
+    {
+        Wnd* w = Get(was);
+        ThreadQueue* wq = w ? QueueOf(w->tid) : nullptr;
+        if (wq)
+            PostToQueue(wq, MSG{was, WM_IME_ENDCOMPOSITION, 0, 0, GetTickCount(), POINT{0, 0}});
+    }
+    if (!pre.isEmpty())
+    {
+        if (was != target)
+            PostToQueue(q, MSG{target, WM_IME_STARTCOMPOSITION, 0, 0, GetTickCount(), POINT{0, 0}});
+        PostToQueue(q, MSG{target, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS, GetTickCount(), POINT{0, 0}});
+    }
+    QString s = e->commitString();
+    if (s.isEmpty())
         return;
     // An ANSI window receives a double-byte character as two WM_CHAR
     // messages, lead byte first.

@@ -23,7 +23,7 @@ struct LbItem
 struct ListState
 {
     std::vector<LbItem> items;
-    int cur = -1;   // the selection (single) or the caret (multiple)
+    int cur = -1; // the selection (single) or the caret (multiple)
     int top = 0;
     int anchor = -1;
     int itemHeight = 16;
@@ -34,10 +34,22 @@ struct ListState
 };
 std::unordered_map<HWND, ListState> g_lists;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
-bool Multi(DWORD st) { return (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
-bool OwnerDraw(DWORD st) { return (st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
-bool HasStrings(DWORD st) { return !OwnerDraw(st) || (st & LBS_HASSTRINGS); }
+DWORD Style(HWND h)
+{
+    return (DWORD)GetWindowLong(h, GWL_STYLE);
+}
+bool Multi(DWORD st)
+{
+    return (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+bool OwnerDraw(DWORD st)
+{
+    return (st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+bool HasStrings(DWORD st)
+{
+    return !OwnerDraw(st) || (st & LBS_HASSTRINGS);
+}
 
 HWND NotifyTarget(HWND h)
 {
@@ -199,7 +211,8 @@ void Paint(HWND h, HDC dc, ListState& s)
             RECT t = r;
             t.left += 2;
             DrawText(dc, it.text.c_str(), (int)it.text.size(), &t,
-                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((st & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
+                         ((st & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
             if (s.focus && i == s.cur)
                 DrawFocusRect(dc, &r);
         }
@@ -252,7 +265,8 @@ int Find(ListState& s, int start, const char* text, bool exact, bool hasStrings)
             continue;
         }
         if (exact ? AsciiCompareNoCase(it.text.c_str(), text) == 0
-                  : (it.text.size() >= len && AsciiCompareNoCase(it.text.substr(0, len).c_str(), text) == 0))
+                  : (it.text.size() >= len &&
+                     AsciiCompareNoCase(it.text.substr(0, len).c_str(), text) == 0))
             return i;
     }
     return LB_ERR;
@@ -263,6 +277,13 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     ListState& s = g_lists[h];
     DWORD st = Style(h);
     int n = (int)s.items.size();
+    // Items that are not drawn by the owner are as high as the font's line.
+    if (msg == WM_SETFONT && !(st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
+        s.itemHeight = FontHeight((HFONT)wp) + 1;
+    LRESULT handled = 0;
+    if (ui::ControlPaintAndFont(
+            h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_CREATE:
@@ -293,34 +314,11 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (GetProp(h, "BrindleComboOwner"))
             return MA_NOACTIVATE;
         return DefWindowProc(h, msg, wp, lp);
-    case WM_SETFONT:
-        s.font = (HFONT)wp;
-        if (!(st & LBS_OWNERDRAWFIXED) && !(st & LBS_OWNERDRAWVARIABLE))
-            s.itemHeight = FontHeight(s.font) + 1;
-        if (lp)
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)s.font;
     case WM_SETREDRAW:
         s.redraw = wp != 0;
         if (wp)
             InvalidateRect(h, nullptr, TRUE);
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-            Paint(h, dc, s);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(h, (HDC)wp, s);
-        return 0;
     case WM_SETFOCUS:
         s.focus = true;
         InvalidateRect(h, nullptr, FALSE);
@@ -528,7 +526,8 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LB_GETSELCOUNT:
         if (!Multi(st))
             return LB_ERR;
-        return std::count_if(s.items.begin(), s.items.end(), [](const LbItem& it) { return it.selected; });
+        return std::count_if(s.items.begin(), s.items.end(),
+                             [](const LbItem& it) { return it.selected; });
     case LB_GETSELITEMS:
     {
         if (!Multi(st))
@@ -545,7 +544,8 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     {
         if (!Multi(st))
             return LB_ERR;
-        int a = msg == LB_SELITEMRANGE ? LOWORD(lp) : (int)wp, b = msg == LB_SELITEMRANGE ? HIWORD(lp) : (int)lp;
+        int a = msg == LB_SELITEMRANGE ? LOWORD(lp) : (int)wp,
+            b = msg == LB_SELITEMRANGE ? HIWORD(lp) : (int)lp;
         bool on = msg == LB_SELITEMRANGE ? wp != 0 : a <= b;
         for (int i = std::min(a, b); i <= std::max(a, b) && i < n; ++i)
             if (i >= 0)
@@ -572,7 +572,8 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         int i = (int)wp;
         if (i < 0 || i >= n)
             return LB_ERR;
-        return HasStrings(st) ? (LRESULT)s.items[(size_t)i].text.size() : (LRESULT)sizeof(ULONG_PTR);
+        return HasStrings(st) ? (LRESULT)s.items[(size_t)i].text.size()
+                              : (LRESULT)sizeof(ULONG_PTR);
     }
     case LB_GETITEMDATA:
     {
@@ -591,7 +592,8 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-        return Find(s, (int)(INT_PTR)wp, (const char*)lp, msg == LB_FINDSTRINGEXACT, HasStrings(st));
+        return Find(s, (int)(INT_PTR)wp, (const char*)lp, msg == LB_FINDSTRINGEXACT,
+                    HasStrings(st));
     case LB_SELECTSTRING:
     {
         int i = Find(s, (int)(INT_PTR)wp, (const char*)lp, false, HasStrings(st));

@@ -12,81 +12,85 @@
 
 namespace
 {
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+DWORD Style(HWND h)
+{
+    return (DWORD)GetWindowLong(h, GWL_STYLE);
+}
 
-HFONT FontOr(HFONT f) { return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+HFONT FontOr(HFONT f)
+{
+    return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+}
 
 // ---- progress ----
 struct Progress
 {
     int lo = 0, hi = 100, pos = 0, step = 10;
     COLORREF bar = CLR_DEFAULT, bk = CLR_DEFAULT;
+    HFONT font = nullptr;
 };
 std::unordered_map<HWND, Progress> g_progress;
+
+void PaintProgress(HWND h, HDC dc, Progress& p)
+{
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH bk = p.bk == CLR_DEFAULT ? GetSysColorBrush(COLOR_3DFACE) : CreateSolidBrush(p.bk);
+    FillRect(dc, &rc, bk);
+    if (p.bk != CLR_DEFAULT)
+        DeleteObject(bk);
+    RECT in = rc;
+    InflateRect(&in, -1, -1);
+    int range = std::max(1, p.hi - p.lo);
+    bool vert = (Style(h) & PBS_VERTICAL) != 0;
+    int len = vert ? in.bottom - in.top : in.right - in.left;
+    int fill = MulDiv(p.pos - p.lo, len, range);
+    HBRUSH bar = p.bar == CLR_DEFAULT ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(p.bar);
+    if (Style(h) & PBS_SMOOTH)
+    {
+        RECT r = in;
+        if (vert)
+            r.top = r.bottom - fill;
+        else
+            r.right = r.left + fill;
+        FillRect(dc, &r, bar);
+    }
+    else
+    {
+        // The classic blocks.
+        int block = std::max(2, (int)((vert ? in.right - in.left : in.bottom - in.top) * 2 / 3));
+        for (int x = 0; x + 1 < fill; x += block + 2)
+        {
+            int w = std::min(block, fill - x);
+            RECT r = vert ? RECT{in.left, in.bottom - x - w, in.right, in.bottom - x}
+                          : RECT{in.left + x, in.top, in.left + x + w, in.bottom};
+            FillRect(dc, &r, bar);
+        }
+    }
+    if (p.bar != CLR_DEFAULT)
+        DeleteObject(bar);
+}
 
 LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     Progress& p = g_progress[h];
-    auto setPos = [&](int v) {
+    auto setPos = [&](int v)
+    {
         int old = p.pos;
         p.pos = std::clamp(v, p.lo, std::max(p.lo, p.hi));
         if (old != p.pos)
             InvalidateRect(h, nullptr, FALSE);
         return old;
     };
+    LRESULT handled = 0;
+    if (ui::ControlPaintAndFont(
+            h, msg, wp, lp, p.font, [&](HDC dc) { PaintProgress(h, dc, p); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_NCDESTROY:
         g_progress.erase(h);
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-        {
-            RECT rc;
-            GetClientRect(h, &rc);
-            HBRUSH bk = p.bk == CLR_DEFAULT ? GetSysColorBrush(COLOR_3DFACE) : CreateSolidBrush(p.bk);
-            FillRect(dc, &rc, bk);
-            if (p.bk != CLR_DEFAULT)
-                DeleteObject(bk);
-            RECT in = rc;
-            InflateRect(&in, -1, -1);
-            int range = std::max(1, p.hi - p.lo);
-            bool vert = (Style(h) & PBS_VERTICAL) != 0;
-            int len = vert ? in.bottom - in.top : in.right - in.left;
-            int fill = MulDiv(p.pos - p.lo, len, range);
-            HBRUSH bar = p.bar == CLR_DEFAULT ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(p.bar);
-            if (Style(h) & PBS_SMOOTH)
-            {
-                RECT r = in;
-                if (vert)
-                    r.top = r.bottom - fill;
-                else
-                    r.right = r.left + fill;
-                FillRect(dc, &r, bar);
-            }
-            else
-            {
-                // The classic blocks.
-                int block = std::max(2, (int)((vert ? in.right - in.left : in.bottom - in.top) * 2 / 3));
-                for (int x = 0; x + 1 < fill; x += block + 2)
-                {
-                    int w = std::min(block, fill - x);
-                    RECT r = vert ? RECT{in.left, in.bottom - x - w, in.right, in.bottom - x}
-                                  : RECT{in.left + x, in.top, in.left + x + w, in.bottom};
-                    FillRect(dc, &r, bar);
-                }
-            }
-            if (p.bar != CLR_DEFAULT)
-                DeleteObject(bar);
-        }
-        EndPaint(h, &ps);
-        return 0;
-    }
     case PBM_SETRANGE:
     {
         LRESULT old = MAKELONG(p.lo, p.hi);
@@ -172,7 +176,8 @@ std::string HotKeyText(const HotKeyState& s)
     if (s.vk)
     {
         char name[32];
-        LONG lp = (LONG)((MapVirtualKey(s.vk, MAPVK_VK_TO_VSC) << 16) | ((s.mods & HOTKEYF_EXT) ? (1 << 24) : 0));
+        LONG lp = (LONG)((MapVirtualKey(s.vk, MAPVK_VK_TO_VSC) << 16) |
+                         ((s.mods & HOTKEYF_EXT) ? (1 << 24) : 0));
         GetKeyNameText(lp, name, sizeof(name));
         t += name;
     }
@@ -181,9 +186,27 @@ std::string HotKeyText(const HotKeyState& s)
     return t;
 }
 
+void PaintHotKey(HWND h, HDC dc, HotKeyState& s)
+{
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
+    HGDIOBJ old = SelectObject(dc, FontOr(s.font));
+    SetBkMode(dc, TRANSPARENT);
+    std::string t = HotKeyText(s);
+    RECT tr = rc;
+    tr.left += 2;
+    DrawText(dc, t.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
 LRESULT CALLBACK HotKeyProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     HotKeyState& s = g_hotkeys[h];
+    LRESULT handled = 0;
+    if (ui::ControlPaintAndFont(
+            h, msg, wp, lp, s.font, [&](HDC dc) { PaintHotKey(h, dc, s); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_NCDESTROY:
@@ -191,11 +214,6 @@ LRESULT CALLBACK HotKeyProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProc(h, msg, wp, lp);
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_SETFONT:
-        s.font = (HFONT)wp;
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)s.font;
     case WM_SETFOCUS:
         s.focus = true;
         InvalidateRect(h, nullptr, FALSE);
@@ -232,28 +250,6 @@ LRESULT CALLBACK HotKeyProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SendMessage(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), EN_CHANGE), (LPARAM)h);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-        {
-            RECT rc;
-            GetClientRect(h, &rc);
-            FillRect(dc, &rc, GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
-            HGDIOBJ old = SelectObject(dc, FontOr(s.font));
-            SetBkMode(dc, TRANSPARENT);
-            std::string t = HotKeyText(s);
-            RECT tr = rc;
-            tr.left += 2;
-            DrawText(dc, t.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            SelectObject(dc, old);
-        }
-        EndPaint(h, &ps);
-        return 0;
-    }
     case HKM_SETHOTKEY:
         s.vk = LOBYTE(LOWORD(wp));
         s.mods = HIBYTE(LOWORD(wp));
@@ -280,11 +276,16 @@ struct DateTime
 };
 std::unordered_map<HWND, DateTime> g_dates;
 
-bool TimeFormat(HWND h) { return (Style(h) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT; }
+bool TimeFormat(HWND h)
+{
+    return (Style(h) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
+}
 
 void Normalize(SYSTEMTIME& st)
 {
-    struct tm t{};
+    struct tm t
+    {
+    };
     t.tm_year = st.wYear - 1900;
     t.tm_mon = st.wMonth - 1;
     t.tm_mday = st.wDay;
@@ -314,18 +315,49 @@ void NotifyChange(HWND h, DateTime& d)
     SendMessage(GetParent(h), WM_NOTIFY, nm.nmhdr.idFrom, (LPARAM)&nm);
 }
 
+void PaintDateTime(HWND h, HDC dc, DateTime& d)
+{
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
+    HGDIOBJ old = SelectObject(dc, FontOr(d.font));
+    SetBkMode(dc, TRANSPARENT);
+    char text[40];
+    if (TimeFormat(h))
+        snprintf(text, sizeof(text), "%d:%02d:%02d", d.st.wHour, d.st.wMinute, d.st.wSecond);
+    else if (Style(h) & DTS_LONGDATEFORMAT)
+        snprintf(text, sizeof(text), "%d年%d月%d日", d.st.wYear, d.st.wMonth, d.st.wDay);
+    else
+        snprintf(text, sizeof(text), "%d-%02d-%02d", d.st.wYear, d.st.wMonth, d.st.wDay);
+    RECT tr = rc;
+    tr.left += 2;
+    tr.right -= 16;
+    DrawText(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    RECT b{rc.right - 16, rc.top, rc.right, rc.bottom};
+    FillRect(dc, &b, GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
+    SelectObject(dc, old);
+}
+
 LRESULT CALLBACK DateTimeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     DateTime& d = g_dates[h];
+    LRESULT handled = 0;
+    if (ui::ControlPaintAndFont(
+            h, msg, wp, lp, d.font, [&](HDC dc) { PaintDateTime(h, dc, d); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_CREATE:
     {
         time_t now = time(nullptr);
-        struct tm t{};
+        struct tm t
+        {
+        };
         localtime_r(&now, &t);
-        d.st = SYSTEMTIME{(WORD)(t.tm_year + 1900), (WORD)(t.tm_mon + 1), (WORD)t.tm_wday, (WORD)t.tm_mday,
-                          (WORD)t.tm_hour, (WORD)t.tm_min, (WORD)t.tm_sec, 0};
+        d.st = SYSTEMTIME{
+            (WORD)(t.tm_year + 1900), (WORD)(t.tm_mon + 1), (WORD)t.tm_wday, (WORD)t.tm_mday,
+            (WORD)t.tm_hour,          (WORD)t.tm_min,       (WORD)t.tm_sec,  0};
         return 0;
     }
     case WM_NCDESTROY:
@@ -333,11 +365,6 @@ LRESULT CALLBACK DateTimeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProc(h, msg, wp, lp);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-        d.font = (HFONT)wp;
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)d.font;
     case WM_SETFOCUS:
         d.focus = true;
         InvalidateRect(h, nullptr, FALSE);
@@ -389,38 +416,6 @@ LRESULT CALLBACK DateTimeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         }
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-        {
-            RECT rc;
-            GetClientRect(h, &rc);
-            FillRect(dc, &rc, GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
-            HGDIOBJ old = SelectObject(dc, FontOr(d.font));
-            SetBkMode(dc, TRANSPARENT);
-            char text[40];
-            if (TimeFormat(h))
-                snprintf(text, sizeof(text), "%d:%02d:%02d", d.st.wHour, d.st.wMinute, d.st.wSecond);
-            else if (Style(h) & DTS_LONGDATEFORMAT)
-                snprintf(text, sizeof(text), "%d年%d月%d日", d.st.wYear, d.st.wMonth, d.st.wDay);
-            else
-                snprintf(text, sizeof(text), "%d-%02d-%02d", d.st.wYear, d.st.wMonth, d.st.wDay);
-            RECT tr = rc;
-            tr.left += 2;
-            tr.right -= 16;
-            DrawText(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            RECT b{rc.right - 16, rc.top, rc.right, rc.bottom};
-            FillRect(dc, &b, GetSysColorBrush(COLOR_3DFACE));
-            DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
-            SelectObject(dc, old);
-        }
-        EndPaint(h, &ps);
-        return 0;
-    }
     case DTM_GETSYSTEMTIME:
         if (d.none)
             return GDT_NONE;
@@ -470,64 +465,68 @@ struct Bar
     int lo = 0, hi = 100, pos = 0;
     UINT page = 0;
     bool tracking = false;
+    HFONT font = nullptr;
 };
 std::unordered_map<HWND, Bar> g_bars;
+
+void PaintBar(HWND h, HDC dc, Bar& b)
+{
+    bool vert = (Style(h) & SBS_VERT) != 0;
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_SCROLLBAR));
+    int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
+    RECT a = vert ? RECT{0, 0, thick, thick} : RECT{0, 0, thick, thick};
+    RECT z = vert ? RECT{0, len - thick, thick, len} : RECT{len - thick, 0, len, thick};
+    for (RECT r : {a, z})
+    {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+    }
+    int track = std::max(0, len - 2 * thick);
+    int range = std::max(1, b.hi - b.lo + 1);
+    int thumb = b.page ? std::max(8, MulDiv(track, (int)b.page, range)) : std::min(track, thick);
+    int at = thick + (range - (int)std::max<UINT>(b.page, 1) > 0
+                          ? MulDiv(track - thumb, b.pos - b.lo,
+                                   std::max(1, range - (int)std::max<UINT>(b.page, 1)))
+                          : 0);
+    RECT t = vert ? RECT{0, at, thick, at + thumb} : RECT{at, 0, at + thumb, thick};
+    FillRect(dc, &t, GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+}
 
 LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     Bar& b = g_bars[h];
     bool vert = (Style(h) & SBS_VERT) != 0;
-    auto clampPos = [&](int v) {
+    auto clampPos = [&](int v)
+    {
         int maxPos = b.hi - std::max(0, (int)b.page - 1);
         return std::clamp(v, b.lo, std::max(b.lo, maxPos));
     };
-    auto notify = [&](int code, int pos) {
-        SendMessage(GetParent(h), vert ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), (LPARAM)h);
+    auto notify = [&](int code, int pos)
+    {
+        SendMessage(GetParent(h), vert ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos),
+                    (LPARAM)h);
     };
+    LRESULT handled = 0;
+    if (ui::ControlPaintAndFont(
+            h, msg, wp, lp, b.font, [&](HDC dc) { PaintBar(h, dc, b); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_NCDESTROY:
         g_bars.erase(h);
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-        {
-            RECT rc;
-            GetClientRect(h, &rc);
-            FillRect(dc, &rc, GetSysColorBrush(COLOR_SCROLLBAR));
-            int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
-            RECT a = vert ? RECT{0, 0, thick, thick} : RECT{0, 0, thick, thick};
-            RECT z = vert ? RECT{0, len - thick, thick, len} : RECT{len - thick, 0, len, thick};
-            for (RECT r : {a, z})
-            {
-                FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
-                DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
-            }
-            int track = std::max(0, len - 2 * thick);
-            int range = std::max(1, b.hi - b.lo + 1);
-            int thumb = b.page ? std::max(8, MulDiv(track, (int)b.page, range)) : std::min(track, thick);
-            int at = thick + (range - (int)std::max<UINT>(b.page, 1) > 0
-                                  ? MulDiv(track - thumb, b.pos - b.lo, std::max(1, range - (int)std::max<UINT>(b.page, 1)))
-                                  : 0);
-            RECT t = vert ? RECT{0, at, thick, at + thumb} : RECT{at, 0, at + thumb, thick};
-            FillRect(dc, &t, GetSysColorBrush(COLOR_3DFACE));
-            DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
-        }
-        EndPaint(h, &ps);
-        return 0;
-    }
     case WM_LBUTTONDOWN:
     {
         RECT rc;
         GetClientRect(h, &rc);
         int v = vert ? (SHORT)HIWORD(lp) : (SHORT)LOWORD(lp);
         int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
-        int code = v < thick ? SB_LINEUP : v >= len - thick ? SB_LINEDOWN : (v < len / 2 ? SB_PAGEUP : SB_PAGEDOWN);
+        int code = v < thick          ? SB_LINEUP
+                   : v >= len - thick ? SB_LINEDOWN
+                                      : (v < len / 2 ? SB_PAGEUP : SB_PAGEDOWN);
         // The parent moves the position (SetScrollPos); the bar reports.
         notify(code, b.pos);
         notify(SB_ENDSCROLL, b.pos);

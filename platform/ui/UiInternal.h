@@ -201,6 +201,11 @@ void TranslateMouse(HostWidget* from, QMouseEvent* e, UINT kind);
 void TranslateWheel(HostWidget* from, QWheelEvent* e);
 void TranslateKey(HostWidget* from, QKeyEvent* e, bool down);
 void TranslateInputMethod(HostWidget* from, QInputMethodEvent* e);
+// The input method's composition for a window while it lasts (GBK, the
+// cursor as a byte offset into it); false when none. A window learns of
+// changes from WM_IME_STARTCOMPOSITION/WM_IME_COMPOSITION/
+// WM_IME_ENDCOMPOSITION.
+bool ImeComposition(HWND h, std::string* gbk, int* cursor);
 void MouseLeft(HostWidget* from);
 
 // ---- text crossing to Qt ----

@@ -19,10 +19,14 @@ struct UpDown
     HWND buddy = nullptr;
     int base = 10;
     int pressed = 0; // +1 upper, -1 lower
+    HFONT font = nullptr;
 };
 std::unordered_map<HWND, UpDown> g_ud;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+DWORD Style(HWND h)
+{
+    return (DWORD)GetWindowLong(h, GWL_STYLE);
+}
 
 void SetBuddyText(HWND h, UpDown& u)
 {
@@ -73,10 +77,10 @@ void Step(HWND h, UpDown& u, bool up)
         next = (Style(h) & UDS_WRAP) ? hi : lo;
     u.pos = next;
     SetBuddyText(h, u);
-    SendMessage(parent, (Style(h) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, (WORD)u.pos),
-                (LPARAM)h);
-    SendMessage(parent, (Style(h) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, (WORD)u.pos),
-                (LPARAM)h);
+    SendMessage(parent, (Style(h) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                MAKEWPARAM(SB_THUMBPOSITION, (WORD)u.pos), (LPARAM)h);
+    SendMessage(parent, (Style(h) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                MAKEWPARAM(SB_ENDSCROLL, (WORD)u.pos), (LPARAM)h);
 }
 
 void AttachBuddy(HWND h, UpDown& u, HWND buddy)
@@ -122,7 +126,8 @@ void Paint(HWND h, HDC dc, UpDown& u)
         FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
         bool down = (k == 0 && u.pressed == 1) || (k == 1 && u.pressed == -1);
         DrawEdge(dc, &r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        HPEN pen = CreatePen(PS_SOLID, 1,
+                             GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         HGDIOBJ op = SelectObject(dc, pen);
         int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
         for (int i = 0; i < 3; ++i)
@@ -148,6 +153,10 @@ void Paint(HWND h, HDC dc, UpDown& u)
 LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     UpDown& u = g_ud[h];
+    LRESULT handled = 0;
+    if (ui::ControlPaintAndFont(
+            h, msg, wp, lp, u.font, [&](HDC dc) { Paint(h, dc, u); }, handled))
+        return handled;
     switch (msg)
     {
     case WM_CREATE:
@@ -157,23 +166,13 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCDESTROY:
         g_ud.erase(h);
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc)
-            Paint(h, dc, u);
-        EndPaint(h, &ps);
-        return 0;
-    }
     case WM_LBUTTONDOWN:
     {
         RECT rc;
         GetClientRect(h, &rc);
         bool horz = (Style(h) & UDS_HORZ) != 0;
-        bool first = horz ? (SHORT)LOWORD(lp) < (rc.right / 2) : (SHORT)HIWORD(lp) < (rc.bottom / 2);
+        bool first =
+            horz ? (SHORT)LOWORD(lp) < (rc.right / 2) : (SHORT)HIWORD(lp) < (rc.bottom / 2);
         // The upper (or right) arrow counts up.
         bool up = horz ? !first : first;
         u.pressed = first ? 1 : -1;
