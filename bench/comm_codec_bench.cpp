@@ -85,20 +85,27 @@ struct Codec
     CObjectPool pool{10};
     NullHost host;
     std::string answer = AnswerBody();
+
+    // A request with the header a logged-in station sends.
+    CFixCall* NewCall()
+    {
+        CFixCall* call = pool.Get();
+        call->SetConnection(&host);
+        call->SetHeaderField1("3");
+        call->SetOperatorCode("00009999");
+        call->SetOrderMethod("8");
+        call->SetStation("192.168.0.10");
+        call->SetSubField5("1");
+        call->SetBranch("1");
+        call->SetSubField8(1);
+        return call;
+    }
 };
 
 void BM_Codec(benchmark::State& state)
 {
     Codec c;
-    CFixCall* call = c.pool.Get();
-    call->SetConnection(&c.host);
-    call->SetHeaderField1("3");
-    call->SetOperatorCode("00009999");
-    call->SetOrderMethod("8");
-    call->SetStation("192.168.0.10");
-    call->SetSubField5("1");
-    call->SetBranch("1");
-    call->SetSubField8(1);
+    CFixCall* call = c.NewCall();
     const char* body = c.answer.data();
     const int length = (int)c.answer.size();
     CFixFieldIndex index;
@@ -131,15 +138,7 @@ void BM_QuickFix(benchmark::State& state)
 void BM_Scan(benchmark::State& state)
 {
     Codec c;
-    CFixCall* call = c.pool.Get();
-    call->SetConnection(&c.host);
-    call->SetHeaderField1("3");
-    call->SetOperatorCode("00009999");
-    call->SetOrderMethod("8");
-    call->SetStation("192.168.0.10");
-    call->SetSubField5("1");
-    call->SetBranch("1");
-    call->SetSubField8(1);
+    CFixCall* call = c.NewCall();
     BuildRequest(call);
     const std::string request(call->GetPacket(), (size_t)call->GetPacketLength());
     call->Release();

@@ -109,18 +109,24 @@ std::string ExponentBytes(EVP_PKEY* key)
     return BnBytes(key, OSSL_PKEY_PARAM_RSA_E);
 }
 
-bool EncryptBlock(EVP_PKEY* key, const unsigned char* data, size_t n, std::string& out)
+namespace
+{
+// One PKCS#1 v1.5 block through the key, either way; the two directions of
+// OpenSSL's interface take the same arguments.
+typedef int (*PkeyInit)(EVP_PKEY_CTX*);
+typedef int (*PkeyRun)(EVP_PKEY_CTX*, unsigned char*, size_t*, const unsigned char*, size_t);
+
+bool RunBlock(EVP_PKEY* key, PkeyInit init, PkeyRun run, const unsigned char* data, size_t n,
+              std::string& out)
 {
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
     bool ok = false;
     size_t size = 0;
-    if (ctx && EVP_PKEY_encrypt_init(ctx) == 1 &&
-        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
-        EVP_PKEY_encrypt(ctx, nullptr, &size, data, n) == 1)
+    if (ctx && init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+        run(ctx, nullptr, &size, data, n) == 1)
     {
         out.assign(size, '\0');
-        if (EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &size, data, n) ==
-            1)
+        if (run(ctx, reinterpret_cast<unsigned char*>(out.data()), &size, data, n) == 1)
         {
             out.resize(size);
             ok = true;
@@ -134,6 +140,12 @@ bool EncryptBlock(EVP_PKEY* key, const unsigned char* data, size_t n, std::strin
         out.clear();
     }
     return ok;
+}
+} // namespace
+
+bool EncryptBlock(EVP_PKEY* key, const unsigned char* data, size_t n, std::string& out)
+{
+    return RunBlock(key, EVP_PKEY_encrypt_init, EVP_PKEY_encrypt, data, n, out);
 }
 
 bool EncryptText(EVP_PKEY* key, const char* text, std::string& hex)
@@ -161,29 +173,7 @@ bool EncryptText(EVP_PKEY* key, const char* text, std::string& hex)
 
 bool DecryptBlock(EVP_PKEY* key, const unsigned char* data, size_t n, std::string& out)
 {
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
-    bool ok = false;
-    size_t size = 0;
-    if (ctx && EVP_PKEY_decrypt_init(ctx) == 1 &&
-        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
-        EVP_PKEY_decrypt(ctx, nullptr, &size, data, n) == 1)
-    {
-        out.assign(size, '\0');
-        if (EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &size, data, n) ==
-            1)
-        {
-            out.resize(size);
-            ok = true;
-        }
-    }
-    EVP_PKEY_CTX_free(ctx);
-    if (!ok)
-    {
-        // A refused block is an expected outcome: leave no error behind.
-        ERR_clear_error();
-        out.clear();
-    }
-    return ok;
+    return RunBlock(key, EVP_PKEY_decrypt_init, EVP_PKEY_decrypt, data, n, out);
 }
 } // namespace RsaKey
 } // namespace OrloComm

@@ -24,6 +24,29 @@ HWND ItemOf(CWnd* dialog, DWORD id)
 {
     return dialog && dialog->m_hWnd ? ::GetDlgItem(dialog->m_hWnd, (int)id) : nullptr;
 }
+
+// The bar's background brush: replaced by a new colour, freed on detach.
+void FreeBrush(HBRUSH& brush)
+{
+    if (brush)
+        DeleteObject(brush);
+    brush = nullptr;
+}
+
+void ReplaceBrush(HBRUSH& brush, COLORREF color)
+{
+    FreeBrush(brush);
+    brush = CreateSolidBrush(color);
+}
+
+// The bar's rectangle in the dialog's client coordinates (screen ones
+// without a dialog), where the drag starts from.
+void BarRect(HWND bar, CWnd* dialog, RECT* r)
+{
+    ::GetWindowRect(bar, r);
+    if (dialog)
+        ::MapWindowPoints(nullptr, dialog->m_hWnd, (LPPOINT)r, 2);
+}
 } // namespace
 
 // ---- CSplitterWndXp ------------------------------------------------------------
@@ -72,16 +95,12 @@ void CSplitterWndXp::DetachAll()
 {
     m_attached.clear();
     m_flags.clear();
-    if (m_hBrush)
-        DeleteObject(m_hBrush);
-    m_hBrush = nullptr;
+    FreeBrush(m_hBrush);
 }
 
 void CSplitterWndXp::SetBkColor(COLORREF color)
 {
-    if (m_hBrush)
-        DeleteObject(m_hBrush);
-    m_hBrush = CreateSolidBrush(color);
+    ReplaceBrush(m_hBrush, color);
 }
 
 HBRUSH CSplitterWndXp::CtlColor(CDC* dc, UINT)
@@ -104,9 +123,7 @@ void CSplitterWndXp::OnLButtonDown(UINT, CPoint point)
     std::vector<splitter::Attached> items;
     for (size_t i = 0; i < m_attached.size(); i++)
         items.push_back({m_attached[i], (int)(m_flags[i] >> 16), 0, m_flags[i] & 0xFFFF});
-    ::GetWindowRect(m_hWnd, &m_rcBar);
-    if (m_pDialog)
-        ::MapWindowPoints(nullptr, m_pDialog->m_hWnd, (LPPOINT)&m_rcBar, 2);
+    BarRect(m_hWnd, m_pDialog, &m_rcBar);
     splitter::Drag(this, m_pDialog, m_dwOrientation, items, false, point);
 }
 
@@ -158,16 +175,12 @@ void CFlexSplitterWnd::DetachAll()
     for (splitter::Attached* a : m_items)
         delete a;
     m_items.clear();
-    if (m_hBrush)
-        DeleteObject(m_hBrush);
-    m_hBrush = nullptr;
+    FreeBrush(m_hBrush);
 }
 
 void CFlexSplitterWnd::SetBkColor(COLORREF color)
 {
-    if (m_hBrush)
-        DeleteObject(m_hBrush);
-    m_hBrush = CreateSolidBrush(color);
+    ReplaceBrush(m_hBrush, color);
 }
 
 HBRUSH CFlexSplitterWnd::CtlColor(CDC* dc, UINT)
@@ -190,8 +203,6 @@ void CFlexSplitterWnd::OnLButtonDown(UINT, CPoint point)
     std::vector<splitter::Attached> items;
     for (splitter::Attached* a : m_items)
         items.push_back(*a);
-    ::GetWindowRect(m_hWnd, &m_rcBar);
-    if (m_pDialog)
-        ::MapWindowPoints(nullptr, m_pDialog->m_hWnd, (LPPOINT)&m_rcBar, 2);
+    BarRect(m_hWnd, m_pDialog, &m_rcBar);
     splitter::Drag(this, m_pDialog, m_dwOrientation, items, true, point);
 }

@@ -12,31 +12,6 @@ using namespace memrecord;
 
 namespace
 {
-// Holds a set's lock for one operation.
-class SharedHold
-{
-public:
-    explicit SharedHold(CMemRecord& r) : m_r(r) { m_r.acquireLockShared(); }
-    ~SharedHold() { m_r.releaseLockShared(); }
-    SharedHold(const SharedHold&) = delete;
-    SharedHold& operator=(const SharedHold&) = delete;
-
-private:
-    CMemRecord& m_r;
-};
-
-class ExclusiveHold
-{
-public:
-    explicit ExclusiveHold(CMemRecord& r) : m_r(r) { m_r.acquireLockExclusive(); }
-    ~ExclusiveHold() { m_r.releaseLockExclusive(); }
-    ExclusiveHold(const ExclusiveHold&) = delete;
-    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
-
-private:
-    CMemRecord& m_r;
-};
-
 // Layouts stay below 32768 bytes: offsets and widths are 16-bit.
 const int kMaxRecordSize = 32767;
 const size_t kMaxPiece = 255;

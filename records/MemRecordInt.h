@@ -9,6 +9,31 @@
 
 namespace memrecord
 {
+// Holds a set's lock, shared or exclusive, for one operation.
+class SharedHold
+{
+public:
+    explicit SharedHold(CMemRecord& r) : m_r(r) { m_r.acquireLockShared(); }
+    ~SharedHold() { m_r.releaseLockShared(); }
+    SharedHold(const SharedHold&) = delete;
+    SharedHold& operator=(const SharedHold&) = delete;
+
+private:
+    CMemRecord& m_r;
+};
+
+class ExclusiveHold
+{
+public:
+    explicit ExclusiveHold(CMemRecord& r) : m_r(r) { m_r.acquireLockExclusive(); }
+    ~ExclusiveHold() { m_r.releaseLockExclusive(); }
+    ExclusiveHold(const ExclusiveHold&) = delete;
+    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+private:
+    CMemRecord& m_r;
+};
+
 // Values are read and written with memcpy: an R value lies on a 4-byte
 // boundary only, and an image given by a caller may have any alignment.
 inline DWORD ReadStyle(const char* rec)

@@ -60,30 +60,6 @@ int CompareWithKey(const tagFIELDINFO& f, const char* rec, const SearchKey& key)
 
 namespace
 {
-class SharedHold
-{
-public:
-    explicit SharedHold(CMemRecord& r) : m_r(r) { m_r.acquireLockShared(); }
-    ~SharedHold() { m_r.releaseLockShared(); }
-    SharedHold(const SharedHold&) = delete;
-    SharedHold& operator=(const SharedHold&) = delete;
-
-private:
-    CMemRecord& m_r;
-};
-
-class ExclusiveHold
-{
-public:
-    explicit ExclusiveHold(CMemRecord& r) : m_r(r) { m_r.acquireLockExclusive(); }
-    ~ExclusiveHold() { m_r.releaseLockExclusive(); }
-    ExclusiveHold(const ExclusiveHold&) = delete;
-    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
-
-private:
-    CMemRecord& m_r;
-};
-
 // "a goes before b" for one key of each type. Specialised per type so that
 // the common single-key sorts compare without a type switch.
 struct LessI

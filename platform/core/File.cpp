@@ -65,7 +65,11 @@ void SetPathError(int err, const std::string& path)
     SetLastError(err == ENOENT ? MissingError(path) : Win32ErrorFromErrno(err));
 }
 
-bool ReadAll(int fd, char* p, size_t n, long long offset, size_t* done)
+// Moves n bytes in chunks the system accepts, retrying on EINTR; `step`
+// moves one chunk at a byte offset from the start and returns what the call
+// returned. A read that returns 0 is the end of the file; a write that
+// returns 0 has no room left.
+template <class Step> bool Transfer(size_t n, size_t* done, bool writing, Step step)
 {
     *done = 0;
     while (*done < n)
@@ -73,31 +77,7 @@ bool ReadAll(int fd, char* p, size_t n, long long offset, size_t* done)
         size_t chunk = n - *done;
         if (chunk > (size_t)INT_MAX)
             chunk = INT_MAX;
-        ssize_t r = offset >= 0 ? ::pread(fd, p + *done, chunk, (off_t)(offset + (long long)*done))
-                                : ::read(fd, p + *done, chunk);
-        if (r < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (r == 0)
-            break; // end of file
-        *done += (size_t)r;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const char* p, size_t n, long long offset, size_t* done)
-{
-    *done = 0;
-    while (*done < n)
-    {
-        size_t chunk = n - *done;
-        if (chunk > (size_t)INT_MAX)
-            chunk = INT_MAX;
-        ssize_t r = offset >= 0 ? ::pwrite(fd, p + *done, chunk, (off_t)(offset + (long long)*done))
-                                : ::write(fd, p + *done, chunk);
+        ssize_t r = step(*done, chunk);
         if (r < 0)
         {
             if (errno == EINTR)
@@ -106,12 +86,36 @@ bool WriteAll(int fd, const char* p, size_t n, long long offset, size_t* done)
         }
         if (r == 0)
         {
+            if (!writing)
+                break; // end of file
             errno = ENOSPC;
             return false;
         }
         *done += (size_t)r;
     }
     return true;
+}
+
+bool ReadAll(int fd, char* p, size_t n, long long offset, size_t* done)
+{
+    return Transfer(n, done, false,
+                    [&](size_t at, size_t chunk)
+                    {
+                        return offset >= 0
+                                   ? ::pread(fd, p + at, chunk, (off_t)(offset + (long long)at))
+                                   : ::read(fd, p + at, chunk);
+                    });
+}
+
+bool WriteAll(int fd, const char* p, size_t n, long long offset, size_t* done)
+{
+    return Transfer(n, done, true,
+                    [&](size_t at, size_t chunk)
+                    {
+                        return offset >= 0
+                                   ? ::pwrite(fd, p + at, chunk, (off_t)(offset + (long long)at))
+                                   : ::write(fd, p + at, chunk);
+                    });
 }
 } // namespace
 

@@ -59,6 +59,45 @@ void CEdit::SetSel(int start, int end, BOOL noScroll)
         SendMessage(EM_SCROLLCARET);
 }
 
+namespace
+{
+// An item's text into a CString: `length` as the control reports it (< 0 for
+// no such item), `read` fills a buffer of length + 1.
+template <class Read> void ItemText(CString& out, int length, Read read)
+{
+    if (length < 0)
+    {
+        out.Empty();
+        return;
+    }
+    read(out.GetBuffer(length + 1));
+    out.ReleaseBuffer();
+}
+
+// The owner-drawn item messages a list box or combo box gets reflected from
+// its parent, handed to its overridables.
+template <class Control> bool OwnerItemNotify(Control& c, UINT msg, LPARAM lp, LRESULT* result)
+{
+    switch (msg)
+    {
+    case WM_DRAWITEM:
+        c.DrawItem((LPDRAWITEMSTRUCT)lp);
+        return true;
+    case WM_MEASUREITEM:
+        c.MeasureItem((LPMEASUREITEMSTRUCT)lp);
+        return true;
+    case WM_COMPAREITEM:
+        if (result)
+            *result = c.CompareItem((LPCOMPAREITEMSTRUCT)lp);
+        return true;
+    case WM_DELETEITEM:
+        c.DeleteItem((LPDELETEITEMSTRUCT)lp);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 BOOL CListBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
 {
     return CWnd::Create("ListBox", nullptr, style, Of(r), parent, id);
@@ -66,15 +105,7 @@ BOOL CListBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
 
 void CListBox::GetText(int i, CString& out) const
 {
-    int n = GetTextLen(i);
-    if (n < 0)
-    {
-        out.Empty();
-        return;
-    }
-    char* buf = out.GetBuffer(n + 1);
-    GetText(i, buf);
-    out.ReleaseBuffer();
+    ItemText(out, GetTextLen(i), [&](char* buf) { GetText(i, buf); });
 }
 
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -84,23 +115,7 @@ void CListBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CListBox::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
 {
-    switch (msg)
-    {
-    case WM_DRAWITEM:
-        DrawItem((LPDRAWITEMSTRUCT)lp);
-        return TRUE;
-    case WM_MEASUREITEM:
-        MeasureItem((LPMEASUREITEMSTRUCT)lp);
-        return TRUE;
-    case WM_COMPAREITEM:
-        if (result)
-            *result = CompareItem((LPCOMPAREITEMSTRUCT)lp);
-        return TRUE;
-    case WM_DELETEITEM:
-        DeleteItem((LPDELETEITEMSTRUCT)lp);
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(msg, wp, lp, result);
+    return OwnerItemNotify(*this, msg, lp, result) || CWnd::OnChildNotify(msg, wp, lp, result);
 }
 
 BOOL CComboBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
@@ -110,15 +125,7 @@ BOOL CComboBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
 
 void CComboBox::GetLBText(int i, CString& out) const
 {
-    int n = GetLBTextLen(i);
-    if (n < 0)
-    {
-        out.Empty();
-        return;
-    }
-    char* buf = out.GetBuffer(n + 1);
-    GetLBText(i, buf);
-    out.ReleaseBuffer();
+    ItemText(out, GetLBTextLen(i), [&](char* buf) { GetLBText(i, buf); });
 }
 
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -128,21 +135,5 @@ void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
 {
-    switch (msg)
-    {
-    case WM_DRAWITEM:
-        DrawItem((LPDRAWITEMSTRUCT)lp);
-        return TRUE;
-    case WM_MEASUREITEM:
-        MeasureItem((LPMEASUREITEMSTRUCT)lp);
-        return TRUE;
-    case WM_COMPAREITEM:
-        if (result)
-            *result = CompareItem((LPCOMPAREITEMSTRUCT)lp);
-        return TRUE;
-    case WM_DELETEITEM:
-        DeleteItem((LPDELETEITEMSTRUCT)lp);
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(msg, wp, lp, result);
+    return OwnerItemNotify(*this, msg, lp, result) || CWnd::OnChildNotify(msg, wp, lp, result);
 }
