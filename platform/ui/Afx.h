@@ -20,6 +20,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormView.h"
+#include "platform/ui/ControlBar.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/Menu.h"

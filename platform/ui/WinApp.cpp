@@ -5,6 +5,7 @@
 
 #include "platform/core/Ini.h"
 #include "platform/core/Thread.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/res/Resources.h"
@@ -97,7 +98,15 @@ BOOL CWinThread::OnIdle(LONG count)
         // The main window's controls update their state (ON_UPDATE_COMMAND_UI).
         CWnd* main = GetMainWnd();
         if (main && main->m_hWnd && ::IsWindowVisible(main->m_hWnd))
-            main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        {
+            // The main window itself first (a frame's delayed layout and
+            // title), then its bars and controls.
+            ::SendMessage(main->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+            if (main->m_hWnd)
+                main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        }
+        // Other frames of the thread (floating and secondary frames).
+        AfxIdleUpdateFrames(TRUE);
     }
     return FALSE;
 }

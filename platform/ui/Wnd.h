@@ -10,6 +10,7 @@
 #include "platform/ui/gdi/AfxGdi.h"
 
 class CScrollBar;
+class CFrameWnd;
 class CMenu;
 class CDataExchange;
 struct TOOLINFO;
@@ -143,6 +144,23 @@ public:
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* wp) { return ::SetWindowPlacement(m_hWnd, wp); }
     void BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
     void CenterWindow(CWnd* alternateOwner = nullptr);
+    // The frame the window lies in (the nearest CFrameWnd parent), or null.
+    CFrameWnd* GetParentFrame() const;
+    // Lays out the children whose ids lie in [first, last] with
+    // WM_SIZEPARENT (each takes its strip off the client rectangle, in
+    // z-order) and gives the rest to the child `leftOver`. reposQuery only
+    // measures: *rectParam receives the rest. reposExtra keeps *rectParam's
+    // sides as extra room around the rest. rectClient replaces the client
+    // rectangle.
+    enum RepositionFlags
+    {
+        reposDefault = 0,
+        reposQuery = 1,
+        reposExtra = 2,
+        reposNoPosLeftOver = 0x8000
+    };
+    void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flag = reposDefault, LPRECT rectParam = nullptr,
+                        LPCRECT rectClient = nullptr, BOOL stretch = TRUE);
     int SetWindowRgn(HRGN rgn, BOOL redraw) { return ::SetWindowRgn(m_hWnd, rgn, redraw); }
     void SetWindowText(LPCSTR text) { ::SetWindowText(m_hWnd, text); }
     int GetWindowText(LPSTR buf, int max) const { return ::GetWindowText(m_hWnd, buf, max); }

@@ -1,0 +1,457 @@
+// Frames and control bars: the layout pass over bars along the edges and
+// the pane, docking in rows, delayed layout, command routing through the
+// active view, idle command state of bars and menus, closing.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
+
+// Rectangles print as their sides in failure messages.
+void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+
+namespace
+{
+// A bar of a chosen size: `length` along its edge, `thickness` across it.
+class CTestBar : public CControlBar
+{
+public:
+    int length = 40, thickness = 20;
+    int dynLength = -1;       // with CBRS_SIZE_DYNAMIC: this length
+    std::vector<DWORD> modes; // the modes CalcDynamicLayout was asked
+    int updates = 0;
+    CFrameWnd* lastTarget = nullptr;
+    UINT commandId = 0; // updated through the target's handlers
+    BOOL lastEnabled = -1;
+
+    BOOL Create(CWnd* parent, DWORD style, UINT id)
+    {
+        m_dwStyle = style & CBRS_ALL;
+        m_cxLeftBorder = m_cxRightBorder = m_cyTopBorder = m_cyBottomBorder = 0;
+        return CWnd::CreateEx(0, AfxRegisterWndClass(0), nullptr, (style & ~CBRS_ALL) | WS_CHILD, 0,
+                              0, 0, 0, parent->m_hWnd, (HMENU)(uintptr_t)id);
+    }
+    CSize CalcFixedLayout(BOOL stretch, BOOL horz) override
+    {
+        if (horz)
+            return CSize(stretch ? 32767 : length, thickness);
+        return CSize(thickness, stretch ? 32767 : length);
+    }
+    CSize CalcDynamicLayout(int n, DWORD mode) override
+    {
+        modes.push_back(mode);
+        if (dynLength < 0)
+            return CControlBar::CalcDynamicLayout(n, mode);
+        return (mode & LM_HORZDOCK) ? CSize(dynLength, thickness) : CSize(thickness, dynLength);
+    }
+    void OnUpdateCmdUI(CFrameWnd* target, BOOL disable) override
+    {
+        ++updates;
+        lastTarget = target;
+        if (!commandId)
+            return;
+        struct Ui : CCmdUI
+        {
+            CTestBar* bar;
+            void Enable(BOOL on) override
+            {
+                bar->lastEnabled = on;
+                m_bEnableChanged = TRUE;
+            }
+        } ui;
+        ui.bar = this;
+        ui.m_nID = commandId;
+        ui.DoUpdate(target, disable);
+    }
+};
+
+CRect InFrame(CWnd* frame, HWND h)
+{
+    CRect r;
+    ::GetWindowRect(h, &r);
+    ::MapWindowPoints(nullptr, frame->m_hWnd, (LPPOINT)&r, 2);
+    return r;
+}
+
+class CCountingFrame : public CFrameWnd
+{
+public:
+    int layouts = 0;
+    bool* destroyed = nullptr;
+    ~CCountingFrame() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
+    void RecalcLayout(BOOL notify = TRUE) override
+    {
+        ++layouts;
+        CFrameWnd::RecalcLayout(notify);
+    }
+};
+
+CCountingFrame* MakeFrame(int w = 400, int h = 300, CCreateContext* ctx = nullptr)
+{
+    auto* f = new CCountingFrame;
+    EXPECT_TRUE(f->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, w, h), nullptr,
+                          nullptr, 0, ctx));
+    return f;
+}
+
+// The pane: whatever has the id AFX_IDW_PANE_FIRST.
+HWND MakePane(CWnd* frame)
+{
+    return CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, frame->m_hWnd,
+                          (HMENU)(uintptr_t)AFX_IDW_PANE_FIRST, nullptr, nullptr);
+}
+} // namespace
+
+TEST(Frame, BarsTakeTheirStripsInZOrderAndThePaneGetsTheRest)
+{
+    CCountingFrame* f = MakeFrame();
+    CRect c;
+    f->GetClientRect(&c);
+    const int W = c.Width(), H = c.Height();
+    HWND pane = MakePane(f);
+    CTestBar top, bottom, left, right;
+    ASSERT_TRUE(top.Create(f, WS_VISIBLE | CBRS_TOP, 0xE810));
+    ASSERT_TRUE(bottom.Create(f, WS_VISIBLE | CBRS_BOTTOM, 0xE811));
+    left.thickness = 30;
+    ASSERT_TRUE(left.Create(f, WS_VISIBLE | CBRS_LEFT, 0xE812));
+    right.thickness = 25;
+    ASSERT_TRUE(right.Create(f, WS_VISIBLE | CBRS_RIGHT, 0xE813));
+    EXPECT_EQ(top.m_pDockSite, f);
+    EXPECT_EQ(f->GetControlBar(0xE812), &left);
+    f->RecalcLayout();
+    // Bars laid out straight in the frame stretch along their edge.
+    struct
+    {
+        HWND h;
+        CRect want;
+    } cases[] = {
+        {top.m_hWnd, CRect(0, 0, W, 20)},        {bottom.m_hWnd, CRect(0, H - 20, W, H)},
+        {left.m_hWnd, CRect(0, 20, 30, H - 20)}, {right.m_hWnd, CRect(W - 25, 20, W, H - 20)},
+        {pane, CRect(30, 20, W - 25, H - 20)},
+    };
+    for (auto& k : cases)
+        EXPECT_EQ(InFrame(f, k.h), k.want) << GetDlgCtrlID(k.h);
+    // A hidden bar gives its room back.
+    f->ShowControlBar(&top, FALSE, FALSE);
+    EXPECT_FALSE(top.IsWindowVisible());
+    EXPECT_EQ(InFrame(f, pane), CRect(30, 0, W - 25, H - 20));
+    // Extra room around the pane.
+    f->m_rectBorder = CRect(1, 2, 3, 4);
+    f->RecalcLayout();
+    EXPECT_EQ(InFrame(f, pane), CRect(31, 2, W - 28, H - 24));
+    f->DestroyWindow();
+}
+
+TEST(Frame, DockedBarsLieInRowsAlongEachEdge)
+{
+    CCountingFrame* f = MakeFrame();
+    CRect c;
+    f->GetClientRect(&c);
+    const int W = c.Width(), H = c.Height();
+    HWND pane = MakePane(f);
+    f->EnableDocking(CBRS_ALIGN_ANY);
+    for (UINT id :
+         {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT})
+        ASSERT_NE(f->GetDockBar(id), nullptr);
+    CTestBar t1, t2, b, l, r, wide;
+    t1.length = 60;
+    t2.length = 80, t2.thickness = 22;
+    b.length = 50, b.thickness = 18;
+    l.length = 40, l.thickness = 30;
+    r.length = 45, r.thickness = 25;
+    CTestBar* bars[] = {&t1, &t2, &b, &l, &r};
+    UINT id = 0xE820;
+    for (CTestBar* bar : bars)
+    {
+        ASSERT_TRUE(bar->Create(f, WS_VISIBLE | CBRS_TOP, id++));
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+    }
+    f->DockControlBar(&t1); // the first edge both allow: the top
+    f->DockControlBar(&t2, AFX_IDW_DOCKBAR_TOP);
+    f->DockControlBar(&b, AFX_IDW_DOCKBAR_BOTTOM);
+    f->DockControlBar(&l, AFX_IDW_DOCKBAR_LEFT);
+    f->DockControlBar(&r, AFX_IDW_DOCKBAR_RIGHT);
+    EXPECT_EQ(t1.m_pDockBar, f->GetDockBar(AFX_IDW_DOCKBAR_TOP));
+    EXPECT_EQ(::GetParent(l.m_hWnd), f->GetDockBar(AFX_IDW_DOCKBAR_LEFT)->m_hWnd);
+    EXPECT_EQ(l.GetBarStyle() & CBRS_ALIGN_ANY, (DWORD)CBRS_ALIGN_LEFT);
+    EXPECT_TRUE(l.IsVertDocked());
+    f->RecalcLayout();
+    struct
+    {
+        HWND h;
+        CRect want;
+    } cases[] = {
+        {f->GetDockBar(AFX_IDW_DOCKBAR_TOP)->m_hWnd, CRect(0, 0, W, 42)},
+        {t1.m_hWnd, CRect(0, 0, 60, 20)},  // first row, own length
+        {t2.m_hWnd, CRect(0, 20, 80, 42)}, // a row per bar
+        {f->GetDockBar(AFX_IDW_DOCKBAR_BOTTOM)->m_hWnd, CRect(0, H - 18, W, H)},
+        {b.m_hWnd, CRect(0, H - 18, 50, H)},
+        {f->GetDockBar(AFX_IDW_DOCKBAR_LEFT)->m_hWnd, CRect(0, 42, 30, H - 18)},
+        {l.m_hWnd, CRect(0, 42, 30, 82)},
+        {f->GetDockBar(AFX_IDW_DOCKBAR_RIGHT)->m_hWnd, CRect(W - 25, 42, W, H - 18)},
+        {r.m_hWnd, CRect(W - 25, 42, W, 87)},
+        {pane, CRect(30, 42, W - 25, H - 18)},
+    };
+    for (auto& k : cases)
+        EXPECT_EQ(InFrame(f, k.h), k.want) << GetDlgCtrlID(k.h);
+
+    // A second bar docked into the first row at its right goes beside t1;
+    // a bar longer than the edge is cut to it.
+    CRect t1Screen;
+    t1.GetWindowRect(&t1Screen);
+    wide.length = 5000;
+    ASSERT_TRUE(wide.Create(f, WS_VISIBLE | CBRS_TOP, 0xE830));
+    CRect at(t1Screen.right + 5, t1Screen.top, t1Screen.right + 10, t1Screen.bottom);
+    f->DockControlBar(&wide, AFX_IDW_DOCKBAR_TOP, &at);
+    f->RecalcLayout();
+    EXPECT_EQ(InFrame(f, wide.m_hWnd), CRect(60, 0, W, 20));
+    EXPECT_EQ(f->GetDockBar(AFX_IDW_DOCKBAR_TOP)->m_rows.size(), 2u);
+    // Moving t2 to the bottom: the top loses a row, the bottom gains one
+    // inside b's (outermost first).
+    f->DockControlBar(&t2, AFX_IDW_DOCKBAR_BOTTOM);
+    f->RecalcLayout();
+    EXPECT_EQ(InFrame(f, b.m_hWnd), CRect(0, H - 18, 50, H));
+    EXPECT_EQ(InFrame(f, t2.m_hWnd), CRect(0, H - 40, 80, H - 18));
+    EXPECT_EQ(InFrame(f, pane), CRect(30, 20, W - 25, H - 40));
+    // A bar that goes takes its place with it.
+    l.DestroyWindow();
+    EXPECT_EQ(f->GetDockBar(AFX_IDW_DOCKBAR_LEFT)->GetDockedCount(), 0);
+    f->RecalcLayout();
+    EXPECT_EQ(InFrame(f, pane), CRect(0, 20, W - 25, H - 40));
+    f->DestroyWindow();
+}
+
+TEST(Frame, DynamicBarsAreAskedForTheirDockedLayout)
+{
+    CCountingFrame* f = MakeFrame();
+    HWND pane = MakePane(f);
+    f->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT);
+    EXPECT_EQ(f->GetDockBar(AFX_IDW_DOCKBAR_RIGHT), nullptr);
+    CTestBar dynTop, dynLeft, fixed;
+    dynTop.dynLength = 70;
+    dynLeft.dynLength = 90, dynLeft.thickness = 33;
+    ASSERT_TRUE(dynTop.Create(f, WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 0xE820));
+    ASSERT_TRUE(dynLeft.Create(f, WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 0xE821));
+    ASSERT_TRUE(fixed.Create(f, WS_VISIBLE | CBRS_TOP | CBRS_SIZE_FIXED, 0xE822));
+    f->DockControlBar(&dynTop, AFX_IDW_DOCKBAR_TOP);
+    f->DockControlBar(&dynLeft, AFX_IDW_DOCKBAR_LEFT);
+    f->DockControlBar(&fixed, AFX_IDW_DOCKBAR_TOP);
+    dynTop.modes.clear(), dynLeft.modes.clear(), fixed.modes.clear();
+    f->RecalcLayout();
+    ASSERT_FALSE(dynTop.modes.empty());
+    EXPECT_EQ(dynTop.modes.back(), (DWORD)(LM_HORZ | LM_HORZDOCK));
+    ASSERT_FALSE(dynLeft.modes.empty());
+    EXPECT_EQ(dynLeft.modes.back(), (DWORD)LM_VERTDOCK);
+    EXPECT_TRUE(fixed.modes.empty()); // a fixed bar gives its fixed size
+    EXPECT_EQ(InFrame(f, dynTop.m_hWnd), CRect(0, 0, 70, 20));
+    EXPECT_EQ(InFrame(f, fixed.m_hWnd), CRect(0, 20, 40, 40));
+    EXPECT_EQ(InFrame(f, dynLeft.m_hWnd), CRect(0, 40, 33, 130));
+    CRect c;
+    f->GetClientRect(&c);
+    EXPECT_EQ(InFrame(f, pane), CRect(33, 40, c.right, c.bottom));
+    // A bar straight in the frame: the frame's layout stretches it, and the
+    // base dynamic layout answers the fixed one. Made after the dock bars,
+    // it comes after them in z-order: inside the left one.
+    CTestBar plain;
+    ASSERT_TRUE(plain.Create(f, WS_VISIBLE | CBRS_BOTTOM | CBRS_SIZE_DYNAMIC, 0xE823));
+    f->RecalcLayout();
+    ASSERT_FALSE(plain.modes.empty());
+    EXPECT_EQ(plain.modes.back(), (DWORD)(LM_STRETCH | LM_HORZ | LM_HORZDOCK));
+    EXPECT_EQ(InFrame(f, plain.m_hWnd), CRect(33, c.bottom - 20, c.right, c.bottom));
+    f->DestroyWindow();
+}
+
+TEST(Frame, DelayedLayoutRunsOnceAtIdleTime)
+{
+    CCountingFrame* f = MakeFrame();
+    HWND pane = MakePane(f);
+    CTestBar top;
+    ASSERT_TRUE(top.Create(f, WS_VISIBLE | CBRS_TOP, 0xE810));
+    f->RecalcLayout();
+    EXPECT_EQ(InFrame(f, pane).top, 20);
+    int before = f->layouts;
+    top.thickness = 30;
+    f->DelayRecalcLayout();
+    f->DelayRecalcLayout();
+    f->DelayRecalcLayout(FALSE);
+    EXPECT_EQ(f->layouts, before); // nothing yet
+    EXPECT_EQ(InFrame(f, pane).top, 20);
+    f->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_EQ(f->layouts, before + 1);
+    EXPECT_EQ(InFrame(f, pane).top, 30);
+    f->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_EQ(f->layouts, before + 1); // the request was used up
+    // A delayed hide is applied by the next layout.
+    f->ShowControlBar(&top, FALSE, TRUE);
+    EXPECT_TRUE(top.IsWindowVisible() || !f->IsWindowVisible());
+    EXPECT_FALSE(top.IsVisible());
+    f->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(top.GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(InFrame(f, pane).top, 0);
+    // Resizing the frame lays it out at once.
+    before = f->layouts;
+    f->SetWindowPos(nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(f->layouts, before + 1);
+    CRect c;
+    f->GetClientRect(&c);
+    EXPECT_EQ(InFrame(f, pane), c);
+    f->DestroyWindow();
+}
+
+namespace
+{
+class CTestView : public CWnd
+{
+    DECLARE_DYNCREATE(CTestView)
+public:
+    static int commands;
+
+protected:
+    afx_msg void OnViewCmd() { ++commands; }
+    afx_msg void OnUpdateViewCmd(CCmdUI* ui)
+    {
+        ui->Enable(TRUE);
+        ui->SetCheck(1);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+int CTestView::commands = 0;
+IMPLEMENT_DYNCREATE(CTestView, CWnd)
+BEGIN_MESSAGE_MAP(CTestView, CWnd)
+ON_COMMAND(100, OnViewCmd)
+ON_UPDATE_COMMAND_UI(100, OnUpdateViewCmd)
+END_MESSAGE_MAP()
+
+class CRoutingFrame : public CFrameWnd
+{
+public:
+    int frameCommands = 0, buttonClicks = 0;
+    BOOL enable103 = FALSE;
+
+protected:
+    afx_msg void OnFrameCmd() { ++frameCommands; }
+    afx_msg void OnViewCmdInFrame() { frameCommands += 100; }
+    afx_msg void OnButton() { ++buttonClicks; }
+    afx_msg void OnUpdate103(CCmdUI* ui) { ui->Enable(enable103); }
+    afx_msg void On103() {}
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRoutingFrame, CFrameWnd)
+ON_COMMAND(100, OnViewCmdInFrame)
+ON_COMMAND(101, OnFrameCmd)
+ON_BN_CLICKED(200, OnButton)
+ON_COMMAND(103, On103)
+ON_UPDATE_COMMAND_UI(103, OnUpdate103)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(Frame, CommandsGoToTheActiveViewThenTheFrame)
+{
+    CTestView::commands = 0;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CTestView);
+    auto* f = new CRoutingFrame;
+    HMENU menu = CreateMenu();
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 100, "视图命令");
+    AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(popup, MF_STRING, 102, "无处理");
+    AppendMenu(popup, MF_STRING, 103, "有条件");
+    AppendMenu(menu, MF_POPUP, (UINT_PTR)popup, "文件");
+    ASSERT_TRUE(f->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr,
+                          nullptr, 0, &ctx));
+    ::SetMenu(f->m_hWnd, menu);
+    CWnd* view = f->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsKindOf(RUNTIME_CLASS(CTestView)));
+    EXPECT_EQ(view->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
+    CRect c;
+    f->GetClientRect(&c);
+    EXPECT_EQ(InFrame(f, view->m_hWnd), c); // the pane fills the frame
+
+    f->SendMessage(WM_COMMAND, 100, 0); // the view's handler wins
+    f->SendMessage(WM_COMMAND, 101, 0);
+    EXPECT_EQ(CTestView::commands, 1);
+    EXPECT_EQ(f->frameCommands, 1);
+
+    // A button on a bar: its click reaches the frame's map.
+    CTestBar bar;
+    ASSERT_TRUE(bar.Create(f, WS_VISIBLE | CBRS_TOP, 0xE810));
+    HWND button = CreateWindowEx(0, "Button", "确定", WS_CHILD | WS_VISIBLE, 0, 0, 30, 18,
+                                 bar.m_hWnd, (HMENU)200, nullptr, nullptr);
+    ::SendMessage(bar.m_hWnd, WM_COMMAND, MAKEWPARAM(200, BN_CLICKED), (LPARAM)button);
+    EXPECT_EQ(f->buttonClicks, 1);
+
+    // Idle: the bar updates its command against the frame (and so the view).
+    bar.commandId = 100;
+    f->ShowWindow(SW_SHOW);
+    f->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_GE(bar.updates, 1);
+    EXPECT_EQ(bar.lastTarget, f);
+    EXPECT_EQ(bar.lastEnabled, TRUE);
+    bar.commandId = 102; // nobody handles it: disabled
+    f->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_EQ(bar.lastEnabled, FALSE);
+
+    // The menu: items ask the same handlers when the pop-up opens.
+    f->SendMessage(WM_INITMENUPOPUP, (WPARAM)popup, MAKELPARAM(0, FALSE));
+    UINT s100 = GetMenuState(popup, 100, MF_BYCOMMAND);
+    EXPECT_FALSE(s100 & MF_GRAYED);
+    EXPECT_TRUE(s100 & MF_CHECKED);
+    EXPECT_TRUE(GetMenuState(popup, 102, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(popup, 103, MF_BYCOMMAND) & MF_GRAYED);
+    f->enable103 = TRUE;
+    f->SendMessage(WM_INITMENUPOPUP, (WPARAM)popup, MAKELPARAM(0, FALSE));
+    EXPECT_FALSE(GetMenuState(popup, 103, MF_BYCOMMAND) & MF_GRAYED);
+    f->m_bAutoMenuEnable = FALSE; // items without handlers stay as they are
+    EnableMenuItem(popup, 102, MF_BYCOMMAND | MF_ENABLED);
+    f->SendMessage(WM_INITMENUPOPUP, (WPARAM)popup, MAKELPARAM(0, FALSE));
+    EXPECT_FALSE(GetMenuState(popup, 102, MF_BYCOMMAND) & MF_GRAYED);
+
+    // The view goes: commands no longer reach it, and nothing dangles.
+    view->DestroyWindow();
+    EXPECT_EQ(f->GetActiveView(), nullptr);
+    f->SendMessage(WM_COMMAND, 100, 0);
+    EXPECT_EQ(CTestView::commands, 1);
+    EXPECT_EQ(f->frameCommands, 101);
+    f->DestroyWindow();
+}
+
+TEST(Frame, CloseDestroysTheFrameAndItsObject)
+{
+    bool destroyed = false;
+    CCountingFrame* f = MakeFrame();
+    f->destroyed = &destroyed;
+    HWND h = f->m_hWnd;
+    CTestBar* bar = new CTestBar;
+    bar->m_bAutoDelete = TRUE; // goes with its window
+    ASSERT_TRUE(bar->Create(f, WS_VISIBLE | CBRS_TOP, 0xE810));
+    ::SendMessage(h, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(Frame, RepositionBarsCanMeasureWithoutMoving)
+{
+    CCountingFrame* f = MakeFrame();
+    HWND pane = MakePane(f);
+    CTestBar top;
+    ASSERT_TRUE(top.Create(f, WS_VISIBLE | CBRS_TOP, 0xE810));
+    CRect before = InFrame(f, top.m_hWnd);
+    CRect rest;
+    f->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rest);
+    CRect c;
+    f->GetClientRect(&c);
+    EXPECT_EQ(rest, CRect(0, 20, c.right, c.bottom));
+    EXPECT_EQ(InFrame(f, top.m_hWnd), before); // nothing moved
+    (void)pane;
+    f->DestroyWindow();
+}
