@@ -22,6 +22,7 @@
 #include "platform/ui/FormView.h"
 #include "platform/ui/ControlBar.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/DialogBar.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/Menu.h"

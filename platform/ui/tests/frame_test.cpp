@@ -455,3 +455,103 @@ TEST(Frame, RepositionBarsCanMeasureWithoutMoving)
     (void)pane;
     f->DestroyWindow();
 }
+
+#include "frame_ids.h"
+
+namespace
+{
+class CResourceFrame : public CFrameWnd
+{
+public:
+    int news = 0;
+
+protected:
+    afx_msg void OnNew() { ++news; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CResourceFrame, CFrameWnd)
+ON_COMMAND(ID_TEST_NEW, OnNew)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(Frame, LoadFrameTakesMenuAcceleratorsIconAndTitleOfOneId)
+{
+    auto* f = new CResourceFrame;
+    ASSERT_TRUE(f->LoadFrame(IDR_TESTFRAME));
+    CString title;
+    f->GetWindowText(title);
+    EXPECT_STREQ((LPCSTR)title, "测试框架"); // the string up to its line feed
+    HMENU menu = ::GetMenu(f->m_hWnd);
+    ASSERT_NE(menu, nullptr);
+    HMENU file = GetSubMenu(menu, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(GetMenuItemID(file, 0), (UINT)ID_TEST_NEW);
+    EXPECT_NE(f->SendMessage(WM_GETICON, TRUE, 0), 0);
+    ASSERT_NE(f->m_hAccelTable, nullptr);
+    // Ctrl+N through the frame's accelerators is the menu's command.
+    f->ShowWindow(SW_SHOW);
+    ::SetActiveWindow(f->m_hWnd);
+    ::SetFocus(f->m_hWnd);
+    uitest::TypeKey(f->m_hWnd, Qt::Key_N, Qt::ControlModifier);
+    uitest::Pump();
+    EXPECT_EQ(f->news, 1);
+    // The menu's item without a handler is disabled when the menu opens.
+    f->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, 0);
+    EXPECT_TRUE(GetMenuState(file, ID_TEST_OTHER, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(file, ID_TEST_NEW, MF_BYCOMMAND) & MF_GRAYED);
+    f->DestroyWindow();
+    // An id without resources makes no frame.
+    auto* g = new CFrameWnd;
+    EXPECT_TRUE(g->LoadFrame(999)); // no menu, no title: a bare frame
+    g->DestroyWindow();
+}
+
+TEST(Frame, DialogBarTakesItsSizeFromTheTemplate)
+{
+    auto* f = new CResourceFrame;
+    ASSERT_TRUE(f->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 300)));
+    HWND pane = MakePane(f);
+    CDialogBar bar;
+    ASSERT_TRUE(bar.Create(f, IDD_TESTBAR, WS_VISIBLE | CBRS_TOP, AFX_IDW_DIALOGBAR));
+    EXPECT_EQ(bar.GetDlgCtrlID(), AFX_IDW_DIALOGBAR);
+    EXPECT_EQ(bar.m_pDockSite, f);
+    EXPECT_EQ(f->GetControlBar(AFX_IDW_DIALOGBAR), &bar);
+    CRect du(0, 0, 120, 30);
+    MapDialogRect(bar.m_hWnd, &du);
+    EXPECT_EQ(bar.m_sizeDefault, CSize(du.right, du.bottom));
+    EXPECT_NE(bar.GetDlgItem(ID_TEST_NEW), nullptr);
+    EXPECT_FALSE(bar.GetStyle() & (WS_CAPTION | WS_POPUP));
+    // Fixed and stretched sizes.
+    EXPECT_EQ(bar.CalcFixedLayout(FALSE, TRUE), bar.m_sizeDefault);
+    EXPECT_EQ(bar.CalcFixedLayout(TRUE, TRUE), CSize(32767, du.bottom));
+    EXPECT_EQ(bar.CalcFixedLayout(TRUE, FALSE), CSize(du.right, 32767));
+    EXPECT_EQ(bar.CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK), bar.m_sizeDefault);
+    // Straight in the frame it stretches along the top.
+    f->RecalcLayout();
+    CRect c;
+    f->GetClientRect(&c);
+    EXPECT_EQ(InFrame(f, bar.m_hWnd), CRect(0, 0, c.right, du.bottom));
+    EXPECT_EQ(InFrame(f, pane).top, du.bottom);
+    // Docked at the left it keeps the template's size.
+    f->EnableDocking(CBRS_ALIGN_ANY);
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    f->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+    f->RecalcLayout();
+    EXPECT_EQ(InFrame(f, bar.m_hWnd), CRect(0, 0, du.right, du.bottom));
+    EXPECT_EQ(InFrame(f, pane), CRect(du.right, 0, c.right, c.bottom));
+    // Idle: a button whose command has no handler is disabled, the edit is
+    // left alone; a click reaches the frame.
+    f->ShowWindow(SW_SHOW);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(bar.GetDlgItem(ID_TEST_NEW)->IsWindowEnabled());
+    EXPECT_FALSE(bar.GetDlgItem(ID_TEST_OTHER)->IsWindowEnabled());
+    EXPECT_TRUE(bar.GetDlgItem(IDC_TEST_EDIT)->IsWindowEnabled());
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(ID_TEST_NEW, BN_CLICKED),
+                    (LPARAM)bar.GetDlgItem(ID_TEST_NEW)->m_hWnd);
+    EXPECT_EQ(f->news, 1);
+    // A template that does not exist makes no bar.
+    CDialogBar none;
+    EXPECT_FALSE(none.Create(f, 4321, WS_VISIBLE | CBRS_TOP, AFX_IDW_DIALOGBAR + 1));
+    EXPECT_EQ(none.m_hWnd, nullptr);
+    f->DestroyWindow();
+}
