@@ -18,3 +18,8 @@
 #define IDI_BALLOON_ERROR 115
 #define IDI_KEYBOARD 116
 #define IDD_SECURE_KEYBOARD 130
+
+// Bar and list controls: the split button's arrow, the list header's check
+// and sort images.
+#define IDB_SPLIT_ARROW 105
+#define IDB_HEADER_IMAGES 102

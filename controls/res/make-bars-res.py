@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+# Makes the pictures of the bar and list controls (kept in this folder; run
+# again only to change them): the split button's drop-down arrow (105) and
+# the list header's check and sort images (102).
+
+MASK = (128, 0, 128)
+
+
+def bmp24(path, w, h, pixel):
+    import struct
+    stride = (w * 3 + 3) & ~3
+    rows = b""
+    for y in range(h - 1, -1, -1):  # bottom-up
+        row = b"".join(bytes(reversed(pixel(x, y))) for x in range(w))  # BGR
+        rows += row + b"\0" * (stride - w * 3)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 54)
+    open(path, "wb").write(head + info + rows)
+
+
+def arrow(x, y):
+    # A downward triangle, 7 wide at row 2, ending in one pixel at row 5.
+    if 2 <= y <= 5 and abs(x - 3) <= 5 - y:
+        return (0, 0, 0)
+    return MASK
+
+
+TICK = [(3, 6), (4, 7), (5, 8), (6, 7), (7, 6), (8, 5), (9, 4)]
+
+
+def header(x, y):
+    cell, cx = divmod(x, 13)
+    if cell <= 2:
+        if cx in (0, 12) or y in (0, 12):
+            return (28, 81, 128)
+        if cell > 0 and any(cx == tx and (y == ty or y == ty + 1) for tx, ty in TICK):
+            return (34, 160, 34) if cell == 1 else (150, 150, 150)
+        return (255, 255, 255)
+    # Sort arrows: up at the top of its cell, down likewise.
+    row = y if cell == 3 else 4 - y
+    if 0 <= y <= 4 and abs(cx - 6) <= row:
+        return (0, 150, 60)
+    return MASK
+
+
+bmp24("splitarrow.bmp", 7, 7, arrow)
+bmp24("hdrimages.bmp", 65, 13, header)
