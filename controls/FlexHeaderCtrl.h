@@ -45,11 +45,11 @@ public:
         kImageSortUp,
         kImageSortDown
     };
-    static const int kBoxSize = 13;
-    static const int kCellWidth = 17;
-    static const COLORREF kLineColor = 0x908782;
-    static const COLORREF kGradientTo = 0xDCC4B0;
-    static const COLORREF kSortBand = 0xFAF1E1;
+    static constexpr int kBoxSize = 13;
+    static constexpr int kCellWidth = 17;
+    static constexpr COLORREF kLineColor = 0x908782;
+    static constexpr COLORREF kGradientTo = 0xDCC4B0;
+    static constexpr COLORREF kSortBand = 0xFAF1E1;
 
     CFlexHeaderCtrl();
     ~CFlexHeaderCtrl() override;

@@ -18,8 +18,8 @@
 class AFX_EXT_CLASS CSplitButtonXp : public CButton
 {
 public:
-    static const int kArrowWidth = 15;
-    static const UINT kChangeCode = 9;
+    static constexpr int kArrowWidth = 15;
+    static constexpr UINT kChangeCode = 9;
 
     CSplitButtonXp() = default;
     ~CSplitButtonXp() override;
