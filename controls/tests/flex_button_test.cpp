@@ -52,7 +52,8 @@ TEST(FlexButtonFrame, CornersStatesAndMergeBits)
         {"disabled", 0, ODS_DISABLED, false, 3, false, false, false, false},
     };
     const int W = 60, H = 22;
-    for (const FrameCase& k : cases) {
+    for (const FrameCase& k : cases)
+    {
         SCOPED_TRACE(k.what);
         CFlexButton b;
         b.SetFrameTemplateIndex(0);
@@ -138,7 +139,8 @@ TEST_F(ButtonForm, FlatButtonShowsOnlyItsBackgroundUntilHot)
 {
     QImage before = uitest::RenderWindow(flat.m_hWnd);
     ASSERT_FALSE(before.isNull());
-    QRgb corner = before.pixel(0, 0), centre = before.pixel(before.width() / 2, before.height() / 2);
+    QRgb corner = before.pixel(0, 0),
+         centre = before.pixel(before.width() / 2, before.height() / 2);
     EXPECT_EQ(corner, centre) << "no frame: all one background";
     flat.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(2, 2));
     QImage hot = uitest::RenderWindow(flat.m_hWnd);

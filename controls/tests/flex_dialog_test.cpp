@@ -32,7 +32,8 @@ struct DialogForm : ::testing::Test
             FormItem("EDIT", "", IDC_E2, WS_BORDER | WS_TABSTOP, RECT{10, 26, 100, 38}),
             FormItem("EDIT", "", IDC_MEMO, WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN,
                      RECT{10, 42, 100, 70}),
-            FormItem("BUTTON", "确认", IDC_CHECK, WS_TABSTOP | BS_AUTOCHECKBOX, RECT{10, 74, 60, 86}),
+            FormItem("BUTTON", "确认", IDC_CHECK, WS_TABSTOP | BS_AUTOCHECKBOX,
+                     RECT{10, 74, 60, 86}),
             FormItem("BUTTON", "下单", IDC_PUSH, WS_TABSTOP | BS_PUSHBUTTON, RECT{10, 90, 60, 104}),
             FormItem("EDIT", "", IDC_E3, WS_BORDER | WS_TABSTOP, RECT{10, 108, 100, 120}),
             FormItem("BUTTON", "一", IDC_ROW1, BS_PUSHBUTTON, RECT{120, 10, 150, 22}),
@@ -76,14 +77,17 @@ TEST_F(DialogForm, RegisteredItemsKeepTheirDistancesOrStretch)
     {
         UINT id;
         DWORD flags;
-    } items[] = {{IDC_ROW4, 0x1 | 0x2}, {IDC_MEMO, 0x4 | 0x8}, {IDC_E3, 0x2 | 0x4}, {IDC_ROW1, 0x1 | 0x4}};
+    } items[] = {
+        {IDC_ROW4, 0x1 | 0x2}, {IDC_MEMO, 0x4 | 0x8}, {IDC_E3, 0x2 | 0x4}, {IDC_ROW1, 0x1 | 0x4}};
     RECT c0 = Client();
     RECT before[4];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         before[i] = ItemRect(items[i].id);
         ASSERT_TRUE(host.SetItemAlign(items[i].id, items[i].flags));
     }
-    EXPECT_TRUE(host.SetItemAlign(IDC_ROW4, 0x1 | 0x2)) << "a second registration updates the record";
+    EXPECT_TRUE(host.SetItemAlign(IDC_ROW4, 0x1 | 0x2))
+        << "a second registration updates the record";
     EXPECT_FALSE(host.SetItemAlign(9999u, 0x1));
     EXPECT_FALSE(host.SetItemAlign((CWnd*)nullptr, 0x1));
     Resize(60, 40);
@@ -165,7 +169,8 @@ TEST(FlexDialogFunctor, TouchesEveryChildOfEveryDialog)
 {
     FormTestApp();
     CFlexDialog::SetEnumChildFunctor(CountChild);
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 2; ++round)
+    {
         g_functorCalls = 0;
         CFormHost host;
         ASSERT_TRUE(host.Open(FormTemplate({
@@ -198,8 +203,10 @@ TEST_F(DialogForm, NumberSettersAndGetters)
         const char* text;
         LONG asLong;
         double asDouble;
-    } cases[] = {{"1,234,567", 1234567, 1234567}, {"", 0, 0}, {"-1,000.5", -1000, -1000.5}, {"abc", 0, 0}};
-    for (auto& k : cases) {
+    } cases[] = {
+        {"1,234,567", 1234567, 1234567}, {"", 0, 0}, {"-1,000.5", -1000, -1000.5}, {"abc", 0, 0}};
+    for (auto& k : cases)
+    {
         host.SetDlgItemText(IDC_E2, k.text);
         EXPECT_EQ(host.GetDlgItemLong(IDC_E2), k.asLong) << k.text;
         EXPECT_DOUBLE_EQ(host.GetDlgItemDouble(IDC_E2), k.asDouble) << k.text;

@@ -24,9 +24,12 @@ struct EditForm : ::testing::Test
     {
         FormTestApp();
         ASSERT_TRUE(host.Open(FormTemplate({
-            FormItem("EDIT", "", IDC_A, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{10, 10, 110, 24}),
-            FormItem("EDIT", "", IDC_B, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{10, 30, 110, 44}),
-            FormItem("EDIT", "", IDC_C, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{10, 50, 110, 64}),
+            FormItem("EDIT", "", IDC_A, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                     RECT{10, 10, 110, 24}),
+            FormItem("EDIT", "", IDC_B, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                     RECT{10, 30, 110, 44}),
+            FormItem("EDIT", "", IDC_C, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                     RECT{10, 50, 110, 64}),
         })));
         ASSERT_TRUE(a.SubclassDlgItem(IDC_A, &host));
         ASSERT_TRUE(b.SubclassDlgItem(IDC_B, &host));
@@ -74,7 +77,8 @@ TEST_F(EditForm, IncreaseRoundsDownToTheIncrementAndKeepsTheRange)
         {"two decimals formatted", 2, 0.05, 0, 0, 0, "1", 2, "1.10"},
         {"zero shown empty with 0x2", 0, 5, 0, 0, 0x2, "5", -1, ""},
     };
-    for (const IncreaseCase& k : cases) {
+    for (const IncreaseCase& k : cases)
+    {
         SCOPED_TRACE(k.what);
         a.SetFloatProperty(k.decimals, k.increment, k.minimum, k.maximum, k.style);
         a.SetWindowText(k.start);
@@ -121,16 +125,20 @@ struct LeaveCase
 TEST_F(EditForm, LeavingTheFieldChecksMultipleAndRange)
 {
     const LeaveCase cases[] = {
-        {"not a multiple: undone", 2, 0.05, 0, 0, 0, "1.23", "数据无效，输入的数值应该为0.05的整数倍！", "0.50"},
+        {"not a multiple: undone", 2, 0.05, 0, 0, 0, "1.23",
+         "数据无效，输入的数值应该为0.05的整数倍！", "0.50"},
         {"not a multiple, 0x20: accepted", 2, 0.05, 0, 0, 0x20, "1.23", "", "1.23"},
-        {"below the minimum, no upper bound", 2, 0.01, 1, 0, 0, "0.5", "输入的数值应该 >= 1.00 ", "0.50"},
+        {"below the minimum, no upper bound", 2, 0.01, 1, 0, 0, "0.5", "输入的数值应该 >= 1.00 ",
+         "0.50"},
         {"above the maximum", 0, 1, 1, 100, 0, "101", "输入的数值应该 >= 1 且 <= 100 ", "0.50"},
         {"minimum equal to maximum: no range", 0, 1, 0, 0, 0, "5000", "", "5000"},
         {"0x800: no range check", 0, 1, 1, 100, 0x800, "101", "", "101"},
-        {"0x200 keeps the invalid input", 0, 1, 1, 100, 0x200, "101", "输入的数值应该 >= 1 且 <= 100 ", "101"},
+        {"0x200 keeps the invalid input", 0, 1, 1, 100, 0x200, "101",
+         "输入的数值应该 >= 1 且 <= 100 ", "101"},
         {"formatted on leaving", 2, 0.01, 0, 0, 0, "3", "", "3.00"},
     };
-    for (const LeaveCase& k : cases) {
+    for (const LeaveCase& k : cases)
+    {
         SCOPED_TRACE(k.what);
         CloseBalloons();
         a.SetFloatProperty(k.decimals, k.increment, k.minimum, k.maximum, k.style);
@@ -139,13 +147,17 @@ TEST_F(EditForm, LeavingTheFieldChecksMultipleAndRange)
         host.notes.clear();
         TypeAndLeave(a, k.typed);
         std::vector<CBalloonTip*> balloons = OpenBalloons();
-        if (k.balloon[0]) {
+        if (k.balloon[0])
+        {
             ASSERT_EQ(balloons.size(), 1u);
             EXPECT_EQ(balloons[0]->GetMessageText(), k.balloon);
             EXPECT_EQ(WindowText(balloons[0]->m_hWnd), "输入错误");
-            EXPECT_EQ(host.Count(IDC_A, EN_KILLFOCUS), 0) << "the parent hears nothing of a failed check";
+            EXPECT_EQ(host.Count(IDC_A, EN_KILLFOCUS), 0)
+                << "the parent hears nothing of a failed check";
             EXPECT_EQ(::GetFocus(), a.m_hWnd) << "the focus stays in the field";
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE(balloons.empty());
             EXPECT_EQ(host.Count(IDC_A, EN_KILLFOCUS), 1);
         }
@@ -178,7 +190,8 @@ TEST_F(EditForm, HiddenTextIsReadOnlyByTheControl)
     EXPECT_EQ(a.GetWindowTextLength(), 4);
     char line[64] = {};
     *(WORD*)line = sizeof line;
-    EXPECT_EQ(a.SendMessage(EM_GETLINE, 0, (LPARAM)line), 0) << "EM_GETLINE is refused the same way";
+    EXPECT_EQ(a.SendMessage(EM_GETLINE, 0, (LPARAM)line), 0)
+        << "EM_GETLINE is refused the same way";
     EXPECT_EQ(line[2], 0);
     a.SetEditStyle(0x8);
     EXPECT_EQ(WindowText(a.m_hWnd), "ab12");
@@ -191,7 +204,8 @@ TEST_F(EditForm, KeyListsHoldEightKeysAndTheirTerminator)
         a.AddSpinKey('B' + k, 'Y' - k);
     const UINT* inc = a.GetIncreaseKeys();
     const UINT* dec = a.GetDecreaseKeys();
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8; ++i)
+    {
         EXPECT_EQ(inc[i], (UINT)('A' + i));
         EXPECT_EQ(dec[i], (UINT)('Z' - i));
     }
@@ -253,7 +267,8 @@ TEST_F(EditForm, AThreeHundredDigitNumberIsFormattedWithinBounds)
 
 TEST_F(EditForm, TwoFieldsKeepingInvalidInputDoNotFightForTheFocus)
 {
-    for (CFlexEdit* e : {&a, &b}) {
+    for (CFlexEdit* e : {&a, &b})
+    {
         e->SetFloatProperty(0, 10, 0, 0, 0x200);
         e->SetWindowText("15");
         e->SetModify(TRUE);
@@ -275,8 +290,10 @@ TEST_F(EditForm, SelectionOnFocusFollowsTheIncrement)
         double increment;
         const char* text;
         int start, end;
-    } cases[] = {{100, "12345", 2, 3}, {150, "12345", 2, 4}, {0.01, "1.25", 3, 4}, {5, "12345", 4, 5}};
-    for (auto& k : cases) {
+    } cases[] = {
+        {100, "12345", 2, 3}, {150, "12345", 2, 4}, {0.01, "1.25", 3, 4}, {5, "12345", 4, 5}};
+    for (auto& k : cases)
+    {
         SCOPED_TRACE(k.increment);
         a.SetFloatProperty(0, k.increment, 0, 0, 0);
         a.SetSelect(-1, -1);

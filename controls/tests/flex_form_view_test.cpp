@@ -31,13 +31,15 @@ TEST(FlexFormView, ItemsFollowTheRightAndBottomEdges)
     uitest::Pump();
     RECT c0, ok0, ed0;
     view.GetClientRect(&c0);
-    auto rectOf = [&](int id) {
+    auto rectOf = [&](int id)
+    {
         RECT x;
         ::GetWindowRect(::GetDlgItem(view.m_hWnd, id), &x);
         ::MapWindowPoints(nullptr, view.m_hWnd, (LPPOINT)&x, 2);
         return x;
     };
-    ASSERT_TRUE(view.SetItemAlign(1u, 0x1 | 0x2)); // aligned at once, against the first client rectangle
+    ASSERT_TRUE(
+        view.SetItemAlign(1u, 0x1 | 0x2)); // aligned at once, against the first client rectangle
     ASSERT_TRUE(view.SetItemAlign(2u, 0x4 | 0x8));
     EXPECT_FALSE(view.SetItemAlign((CWnd*)nullptr, 0x1));
     ok0 = rectOf(1);

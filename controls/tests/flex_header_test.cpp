@@ -63,8 +63,9 @@ struct HeaderFixture : ::testing::Test
     {
         top = CreateWindowEx(0, "#32770", "h", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr,
                              nullptr, nullptr, nullptr);
-        HWND h = CreateWindowEx(exStyle, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | listStyle,
-                                0, 0, 360, 160, top, (HMENU)5, nullptr, nullptr);
+        HWND h =
+            CreateWindowEx(exStyle, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | listStyle,
+                           0, 0, 360, 160, top, (HMENU)5, nullptr, nullptr);
         ASSERT_TRUE(list.SubclassWindow(h));
         ASSERT_TRUE(list.header.SubclassWindow((HWND)list.SendMessage(LVM_GETHEADER)));
         list.InsertColumn(0, "代码", LVCFMT_LEFT, 80);
@@ -147,7 +148,8 @@ TEST_F(HeaderFixture, LayoutHeightFollowsTheFontBoxesAndClientEdge)
     {
         SCOPED_TRACE(k.what);
         list.style = k.style;
-        list.ModifyStyleEx(k.clientEdge ? 0 : WS_EX_CLIENTEDGE, k.clientEdge ? WS_EX_CLIENTEDGE : 0);
+        list.ModifyStyleEx(k.clientEdge ? 0 : WS_EX_CLIENTEDGE,
+                           k.clientEdge ? WS_EX_CLIENTEDGE : 0);
         RECT r;
         WINDOWPOS wp;
         EXPECT_EQ(LayoutHeight(&r, &wp), k.height);
@@ -189,18 +191,20 @@ TEST_F(HeaderFixture, CheckAllBoxChecksOrUnchecksEveryRow)
     {
         const char* what;
         DWORD style;
-        int state;   // check state before the press
-        UINT msg;    // the press
-        int setTo;   // SetCheckAll's argument, -1 = not called
+        int state; // check state before the press
+        UINT msg;  // the press
+        int setTo; // SetCheckAll's argument, -1 = not called
     };
     const Case cases[] = {
         {"all checked: unchecks all", FLEXLIST_CHECKBOXES, 1, WM_LBUTTONDOWN, 0},
         {"none checked: checks all", FLEXLIST_CHECKBOXES, 0, WM_LBUTTONDOWN, 1},
         {"some checked: checks all", FLEXLIST_CHECKBOXES, 2, WM_LBUTTONDOWN, 1},
         {"a double click acts as one click", FLEXLIST_CHECKBOXES, 1, WM_LBUTTONDBLCLK, 0},
-        {"after the sequence column", FLEXLIST_CHECKBOXES | FLEXLIST_SEQUENCE, 0, WM_LBUTTONDOWN, 1},
+        {"after the sequence column", FLEXLIST_CHECKBOXES | FLEXLIST_SEQUENCE, 0, WM_LBUTTONDOWN,
+         1},
         {"after the group cell", FLEXLIST_CHECKBOXES | FLEXLIST_GROUPBOXES, 0, WM_LBUTTONDOWN, 1},
-        {"standard look: a normal press", FLEXLIST_CHECKBOXES | FLEXLIST_STANDARDLOOK, 0, WM_LBUTTONDOWN, -1},
+        {"standard look: a normal press", FLEXLIST_CHECKBOXES | FLEXLIST_STANDARDLOOK, 0,
+         WM_LBUTTONDOWN, -1},
     };
     for (const Case& k : cases)
     {
@@ -226,7 +230,8 @@ TEST_F(HeaderFixture, CheckAllBoxChecksOrUnchecksEveryRow)
         if (k.setTo < 0)
         {
             EXPECT_TRUE(list.setAll.empty());
-            EXPECT_EQ(list.Count(HDN_ITEMCLICKA), 1) << "the press reached the header's own handling";
+            EXPECT_EQ(list.Count(HDN_ITEMCLICKA), 1)
+                << "the press reached the header's own handling";
         }
         else
         {
