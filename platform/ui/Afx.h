@@ -19,6 +19,7 @@
 #include "platform/ui/DialogManager.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DateTimeCtrl.h"
 #include "platform/ui/FormView.h"
 #include "platform/ui/ControlBar.h"
 #include "platform/ui/FrameWnd.h"

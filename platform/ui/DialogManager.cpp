@@ -3,6 +3,9 @@
 #include "platform/ui/DialogManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <strings.h>
+#include <vector>
 #include <mutex>
 #include <unordered_map>
 
@@ -82,7 +85,117 @@ void DlgSetFocus(HWND dlg, HWND ctl)
     CheckDefaultButton(dlg, old, ctl);
 }
 
-HWND FirstTabItem(HWND dlg) { return GetNextDlgTabItem(dlg, nullptr, FALSE); }
+HWND FirstTabItem(HWND dlg)
+{
+    return GetNextDlgTabItem(dlg, nullptr, FALSE);
+}
+
+// The mnemonic of a control's text: the character after a single '&'
+// (lower-cased), 0 when none; SS_NOPREFIX statics have none.
+char Mnemonic(HWND c)
+{
+    char cls[16] = {};
+    GetClassName(c, cls, sizeof(cls));
+    if (!strcasecmp(cls, "Static") && (GetWindowLong(c, GWL_STYLE) & SS_NOPREFIX))
+        return 0;
+    char text[256] = {};
+    GetWindowText(c, text, sizeof(text));
+    for (int i = 0; text[i]; ++i)
+    {
+        if (IsDBCSLeadByte((BYTE)text[i]) && text[i + 1])
+        {
+            ++i;
+            continue;
+        }
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&')
+        {
+            ++i;
+            continue;
+        }
+        unsigned char m = (unsigned char)text[i + 1];
+        return m && m < 0x80 ? (char)tolower(m) : 0;
+    }
+    return 0;
+}
+
+// The control a static or group box labels: the next sibling that can take
+// the focus.
+HWND LabelTarget(HWND dlg, HWND label)
+{
+    for (HWND c = GetWindow(label, GW_HWNDNEXT); c; c = GetWindow(c, GW_HWNDNEXT))
+    {
+        if (!Navigable(c))
+            continue;
+        if (DlgCode(c) & DLGC_STATIC)
+            continue;
+        return GetParent(c) == dlg || IsChild(dlg, c) ? c : nullptr;
+    }
+    return nullptr;
+}
+
+// Alt+letter, or the letter alone where the focus takes no characters:
+// the control whose text has that mnemonic gets the focus (a label gives it
+// to the control after it) and a button is clicked. When several controls
+// share the letter, each press moves the focus on to the next of them and
+// nothing is clicked. TRUE when a control had the letter.
+bool DoMnemonic(HWND dlg, char ch)
+{
+    ch = (char)tolower((unsigned char)ch);
+    std::vector<HWND> all;
+    EnumChildWindows(
+        dlg,
+        [](HWND c, LPARAM p) -> BOOL
+        {
+            ((std::vector<HWND>*)p)->push_back(c);
+            return TRUE;
+        },
+        (LPARAM)&all);
+    std::vector<HWND> hits;
+    for (HWND c : all)
+        if (Navigable(c) && Mnemonic(c) == ch)
+            hits.push_back(c);
+    if (hits.empty())
+        return false;
+    HWND focus = GetFocus();
+    // Start after the control that has the focus (or the one it labels).
+    size_t start = 0;
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        HWND target = (DlgCode(hits[i]) & DLGC_STATIC) ? LabelTarget(dlg, hits[i]) : hits[i];
+        if (target && target == focus)
+            start = i + 1;
+    }
+    HWND c = hits[start % hits.size()];
+    UINT code = DlgCode(c);
+    if (code & DLGC_STATIC)
+    {
+        HWND target = LabelTarget(dlg, c);
+        if (target)
+            DlgSetFocus(dlg, target);
+        return true;
+    }
+    if (hits.size() > 1)
+    {
+        DlgSetFocus(dlg, c);
+        return true;
+    }
+    if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
+    {
+        // A push button is pressed where it is; the focus stays.
+        SendMessage(c, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (code & DLGC_BUTTON)
+    {
+        DlgSetFocus(dlg, c);
+        SendMessage(c, BM_CLICK, 0, 0);
+        return true;
+    }
+    DlgSetFocus(dlg, c);
+    return true;
+}
 
 void SetDefId(HWND dlg, UINT id)
 {
@@ -96,7 +209,8 @@ void SetDefId(HWND dlg, UINT id)
     HWND newCtl = GetDlgItem(dlg, (int)id);
     HWND focus = GetFocus();
     bool focusIsButton = focus && IsChild(dlg, focus) &&
-                         (DlgCode(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && focus != newCtl;
+                         (DlgCode(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) &&
+                         focus != newCtl;
     if (newCtl && !focusIsButton && (DlgCode(newCtl) & DLGC_UNDEFPUSHBUTTON))
         SendMessage(newCtl, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
@@ -190,8 +304,9 @@ LRESULT CALLBACK DefDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         else
         {
-            HWND f = di->savedFocus && IsWindow(di->savedFocus) && IsChild(h, di->savedFocus) ? di->savedFocus
-                                                                                              : FirstTabItem(h);
+            HWND f = di->savedFocus && IsWindow(di->savedFocus) && IsChild(h, di->savedFocus)
+                         ? di->savedFocus
+                         : FirstTabItem(h);
             if (f)
                 SetFocus(f);
             else
@@ -201,8 +316,9 @@ LRESULT CALLBACK DefDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS:
         if (di)
         {
-            HWND f = di->savedFocus && IsWindow(di->savedFocus) && IsChild(h, di->savedFocus) ? di->savedFocus
-                                                                                              : FirstTabItem(h);
+            HWND f = di->savedFocus && IsWindow(di->savedFocus) && IsChild(h, di->savedFocus)
+                         ? di->savedFocus
+                         : FirstTabItem(h);
             if (f)
                 DlgSetFocus(h, f);
         }
@@ -308,13 +424,15 @@ LONG GetDialogBaseUnits()
     return units;
 }
 
-HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND parent, DLGPROC proc, LPARAM param)
+HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND parent, DLGPROC proc,
+                               LPARAM param)
 {
     if (!t)
         return nullptr;
     ui::EnsureApp();
     if (!ui::IsUiThread())
-        return ui::OnUi<HWND>([&] { return CreateDialogIndirectParam(inst, t, parent, proc, param); });
+        return ui::OnUi<HWND>([&]
+                              { return CreateDialogIndirectParam(inst, t, parent, proc, param); });
     bool ownFont;
     HFONT font = MakeDialogFont(t, &ownFont);
     int cx, cy;
@@ -329,7 +447,8 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
         style |= WS_CHILD;
         ex |= WS_EX_CONTROLPARENT;
     }
-    RECT client{0, 0, MulDiv(t->rect.right - t->rect.left, cx, 4), MulDiv(t->rect.bottom - t->rect.top, cy, 8)};
+    RECT client{0, 0, MulDiv(t->rect.right - t->rect.left, cx, 4),
+                MulDiv(t->rect.bottom - t->rect.top, cy, 8)};
     RECT wr = client;
     AdjustWindowRectEx(&wr, style, FALSE, ex);
     int x = MulDiv(t->rect.left, cx, 4), y = MulDiv(t->rect.top, cy, 8);
@@ -359,8 +478,8 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
         }
     }
     LPCSTR cls = t->className.empty() ? "#32770" : t->className.c_str();
-    HWND h = CreateWindowEx(ex, cls, t->caption.c_str(), style & ~(DWORD)WS_VISIBLE, x, y, w, hgt, parent, nullptr,
-                            inst, (LPVOID)param);
+    HWND h = CreateWindowEx(ex, cls, t->caption.c_str(), style & ~(DWORD)WS_VISIBLE, x, y, w, hgt,
+                            parent, nullptr, inst, (LPVOID)param);
     if (!h)
     {
         if (ownFont)
@@ -384,9 +503,10 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
         r.right = MulDiv(r.right, cx, 4);
         r.top = MulDiv(r.top, cy, 8);
         r.bottom = MulDiv(r.bottom, cy, 8);
-        HWND c = CreateWindowEx(it.exStyle | WS_EX_NOPARENTNOTIFY, it.className.c_str(), it.text.c_str(),
-                                it.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top, h,
-                                (HMENU)(uintptr_t)(UINT)it.id, inst, nullptr);
+        HWND c =
+            CreateWindowEx(it.exStyle | WS_EX_NOPARENTNOTIFY, it.className.c_str(), it.text.c_str(),
+                           it.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           h, (HMENU)(uintptr_t)(UINT)it.id, inst, nullptr);
         if (!c)
         {
             if (!(t->style & DS_NOFAILCREATE))
@@ -460,13 +580,15 @@ BOOL EndDialog(HWND dlg, INT_PTR result)
     return TRUE;
 }
 
-INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND parent, DLGPROC proc, LPARAM param)
+INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND parent, DLGPROC proc,
+                               LPARAM param)
 {
     if (!t)
         return -1;
     ui::EnsureApp();
     if (!ui::IsUiThread())
-        return ui::OnUi<INT_PTR>([&] { return DialogBoxIndirectParam(inst, t, parent, proc, param); });
+        return ui::OnUi<INT_PTR>([&]
+                                 { return DialogBoxIndirectParam(inst, t, parent, proc, param); });
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     DialogTemplate hidden = *t;
     hidden.style &= ~(DWORD)WS_VISIBLE;
@@ -600,7 +722,8 @@ BOOL IsDialogMessage(HWND dlg, LPMSG m)
             {
                 if (code & DLGC_WANTARROWS)
                     break;
-                HWND next = GetNextDlgGroupItem(dlg, m->hwnd, m->wParam == VK_LEFT || m->wParam == VK_UP);
+                HWND next =
+                    GetNextDlgGroupItem(dlg, m->hwnd, m->wParam == VK_LEFT || m->wParam == VK_UP);
                 if (next && next != m->hwnd)
                 {
                     SendMessage(dlg, WM_NEXTDLGCTL, (WPARAM)next, TRUE);
@@ -617,10 +740,11 @@ BOOL IsDialogMessage(HWND dlg, LPMSG m)
                     break;
                 HWND focus = GetFocus();
                 UINT fc = DlgCode(focus);
-                if (focus && IsChild(dlg, focus) && (fc & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) &&
-                    IsWindowEnabled(focus))
+                if (focus && IsChild(dlg, focus) &&
+                    (fc & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && IsWindowEnabled(focus))
                 {
-                    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED), (LPARAM)focus);
+                    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                                (LPARAM)focus);
                     return TRUE;
                 }
                 LRESULT def = SendMessage(dlg, DM_GETDEFID, 0, 0);
@@ -649,6 +773,11 @@ BOOL IsDialogMessage(HWND dlg, LPMSG m)
         if (m->message == WM_CHAR && !(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) &&
             (m->wParam == '\t' || m->wParam == '\r' || m->wParam == 0x1B))
             return TRUE; // the keys the dialog took produce no characters
+        unsigned char ch = (unsigned char)m->wParam;
+        if (ch > ' ' && ch < 0x80 &&
+            (m->message == WM_SYSCHAR || !(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE))) &&
+            DoMnemonic(dlg, (char)ch))
+            return TRUE;
     }
     TranslateMessage(m);
     DispatchMessage(m);

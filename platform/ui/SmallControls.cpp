@@ -1,9 +1,8 @@
 // The progress bar ("msctls_progress32"), the hot-key control
-// ("msctls_hotkey32"), the date-time picker ("SysDateTimePick32", a date
-// field edited with the arrow keys and DTN_DATETIMECHANGE) and the scroll bar
-// control ("ScrollBar", WM_HSCROLL/WM_VSCROLL to the parent).
+// ("msctls_hotkey32") and the scroll bar control ("ScrollBar",
+// WM_HSCROLL/WM_VSCROLL to the parent). The date-time picker is in
+// DateTimePicker.cpp.
 #include <algorithm>
-#include <ctime>
 #include <unordered_map>
 
 #include "platform/ui/CommCtrlDefs.h"
@@ -263,202 +262,6 @@ LRESULT CALLBACK HotKeyProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProc(h, msg, wp, lp);
 }
 
-// ---- date-time picker ----
-struct DateTime
-{
-    SYSTEMTIME st{};
-    bool none = false;
-    int field = 0; // 0 year, 1 month, 2 day (or hour, minute, second)
-    HFONT font = nullptr;
-    bool focus = false;
-    bool hasMin = false, hasMax = false;
-    SYSTEMTIME minT{}, maxT{};
-};
-std::unordered_map<HWND, DateTime> g_dates;
-
-bool TimeFormat(HWND h)
-{
-    return (Style(h) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
-}
-
-void Normalize(SYSTEMTIME& st)
-{
-    struct tm t
-    {
-    };
-    t.tm_year = st.wYear - 1900;
-    t.tm_mon = st.wMonth - 1;
-    t.tm_mday = st.wDay;
-    t.tm_hour = st.wHour;
-    t.tm_min = st.wMinute;
-    t.tm_sec = st.wSecond;
-    t.tm_isdst = -1;
-    time_t v = mktime(&t);
-    localtime_r(&v, &t);
-    st.wYear = (WORD)(t.tm_year + 1900);
-    st.wMonth = (WORD)(t.tm_mon + 1);
-    st.wDay = (WORD)t.tm_mday;
-    st.wDayOfWeek = (WORD)t.tm_wday;
-    st.wHour = (WORD)t.tm_hour;
-    st.wMinute = (WORD)t.tm_min;
-    st.wSecond = (WORD)t.tm_sec;
-}
-
-void NotifyChange(HWND h, DateTime& d)
-{
-    NMDATETIMECHANGE nm{};
-    nm.nmhdr.hwndFrom = h;
-    nm.nmhdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
-    nm.nmhdr.code = DTN_DATETIMECHANGE;
-    nm.dwFlags = d.none ? GDT_NONE : GDT_VALID;
-    nm.st = d.st;
-    SendMessage(GetParent(h), WM_NOTIFY, nm.nmhdr.idFrom, (LPARAM)&nm);
-}
-
-void PaintDateTime(HWND h, HDC dc, DateTime& d)
-{
-    RECT rc;
-    GetClientRect(h, &rc);
-    FillRect(dc, &rc, GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
-    HGDIOBJ old = SelectObject(dc, FontOr(d.font));
-    SetBkMode(dc, TRANSPARENT);
-    char text[40];
-    if (TimeFormat(h))
-        snprintf(text, sizeof(text), "%d:%02d:%02d", d.st.wHour, d.st.wMinute, d.st.wSecond);
-    else if (Style(h) & DTS_LONGDATEFORMAT)
-        snprintf(text, sizeof(text), "%d年%d月%d日", d.st.wYear, d.st.wMonth, d.st.wDay);
-    else
-        snprintf(text, sizeof(text), "%d-%02d-%02d", d.st.wYear, d.st.wMonth, d.st.wDay);
-    RECT tr = rc;
-    tr.left += 2;
-    tr.right -= 16;
-    DrawText(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    RECT b{rc.right - 16, rc.top, rc.right, rc.bottom};
-    FillRect(dc, &b, GetSysColorBrush(COLOR_3DFACE));
-    DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
-    SelectObject(dc, old);
-}
-
-LRESULT CALLBACK DateTimeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
-    DateTime& d = g_dates[h];
-    LRESULT handled = 0;
-    if (ui::ControlPaintAndFont(
-            h, msg, wp, lp, d.font, [&](HDC dc) { PaintDateTime(h, dc, d); }, handled))
-        return handled;
-    switch (msg)
-    {
-    case WM_CREATE:
-    {
-        time_t now = time(nullptr);
-        struct tm t
-        {
-        };
-        localtime_r(&now, &t);
-        d.st = SYSTEMTIME{
-            (WORD)(t.tm_year + 1900), (WORD)(t.tm_mon + 1), (WORD)t.tm_wday, (WORD)t.tm_mday,
-            (WORD)t.tm_hour,          (WORD)t.tm_min,       (WORD)t.tm_sec,  0};
-        return 0;
-    }
-    case WM_NCDESTROY:
-        g_dates.erase(h);
-        return DefWindowProc(h, msg, wp, lp);
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-        d.focus = true;
-        InvalidateRect(h, nullptr, FALSE);
-        return 0;
-    case WM_KILLFOCUS:
-        d.focus = false;
-        InvalidateRect(h, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        SetFocus(h);
-        return 0;
-    case WM_KEYDOWN:
-        switch (wp)
-        {
-        case VK_LEFT:
-            d.field = (d.field + 2) % 3;
-            InvalidateRect(h, nullptr, FALSE);
-            return 0;
-        case VK_RIGHT:
-            d.field = (d.field + 1) % 3;
-            InvalidateRect(h, nullptr, FALSE);
-            return 0;
-        case VK_UP:
-        case VK_DOWN:
-        {
-            int delta = wp == VK_UP ? 1 : -1;
-            if (TimeFormat(h))
-            {
-                if (d.field == 0)
-                    d.st.wHour = (WORD)((d.st.wHour + 24 + delta) % 24);
-                else if (d.field == 1)
-                    d.st.wMinute = (WORD)((d.st.wMinute + 60 + delta) % 60);
-                else
-                    d.st.wSecond = (WORD)((d.st.wSecond + 60 + delta) % 60);
-            }
-            else
-            {
-                if (d.field == 0)
-                    d.st.wYear = (WORD)(d.st.wYear + delta);
-                else if (d.field == 1)
-                    d.st.wMonth = (WORD)((d.st.wMonth - 1 + 12 + delta) % 12 + 1);
-                else
-                    d.st.wDay = (WORD)(d.st.wDay + delta);
-                Normalize(d.st);
-            }
-            InvalidateRect(h, nullptr, FALSE);
-            NotifyChange(h, d);
-            return 0;
-        }
-        }
-        return 0;
-    case DTM_GETSYSTEMTIME:
-        if (d.none)
-            return GDT_NONE;
-        if (lp)
-            *(SYSTEMTIME*)lp = d.st;
-        return GDT_VALID;
-    case DTM_SETSYSTEMTIME:
-        if (wp == GDT_NONE)
-        {
-            if (!(Style(h) & DTS_SHOWNONE))
-                return FALSE;
-            d.none = true;
-        }
-        else if (lp)
-        {
-            d.none = false;
-            d.st = *(SYSTEMTIME*)lp;
-            Normalize(d.st);
-        }
-        InvalidateRect(h, nullptr, FALSE);
-        return TRUE;
-    case DTM_SETRANGE:
-        d.hasMin = (wp & GDTR_MIN) != 0;
-        d.hasMax = (wp & GDTR_MAX) != 0;
-        if (lp)
-        {
-            d.minT = ((SYSTEMTIME*)lp)[0];
-            d.maxT = ((SYSTEMTIME*)lp)[1];
-        }
-        return TRUE;
-    case DTM_GETRANGE:
-        if (lp)
-        {
-            ((SYSTEMTIME*)lp)[0] = d.minT;
-            ((SYSTEMTIME*)lp)[1] = d.maxT;
-        }
-        return (d.hasMin ? GDTR_MIN : 0) | (d.hasMax ? GDTR_MAX : 0);
-    case DTM_SETFORMAT:
-        return TRUE;
-    }
-    return DefWindowProc(h, msg, wp, lp);
-}
-
 // ---- scroll bar control ----
 struct Bar
 {
@@ -617,8 +420,11 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 namespace ui
 {
+void RegisterDateTimeClasses(); // DateTimePicker.cpp
+
 void RegisterSmallControlClasses()
 {
+    RegisterDateTimeClasses();
     WNDCLASSEX wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -627,9 +433,6 @@ void RegisterSmallControlClasses()
     RegisterClassInternal(wc);
     wc.lpfnWndProc = &HotKeyProc;
     wc.lpszClassName = HOTKEY_CLASS;
-    RegisterClassInternal(wc);
-    wc.lpfnWndProc = &DateTimeProc;
-    wc.lpszClassName = DATETIMEPICK_CLASS;
     RegisterClassInternal(wc);
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
     wc.lpfnWndProc = &ScrollBarProc;
