@@ -23,3 +23,7 @@
 // and sort images.
 #define IDB_SPLIT_ARROW 105
 #define IDB_HEADER_IMAGES 102
+// The dialog bar's sizing cursors: up-down (horizontally docked bar) and
+// left-right (vertically docked bar).
+#define IDC_BAR_SIZE_VERT 117
+#define IDC_BAR_SIZE_HORZ 118

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Makes the pictures of the bar and list controls (kept in this folder; run
-# again only to change them): the split button's drop-down arrow (105) and
-# the list header's check and sort images (102).
+# again only to change them): the split button's drop-down arrow (105),
+# the list header's check and sort images (102) and the dialog bar's
+# sizing cursors (117 up-down, 118 left-right).
 
 MASK = (128, 0, 128)
 
@@ -45,3 +46,48 @@ def header(x, y):
 
 bmp24("splitarrow.bmp", 7, 7, arrow)
 bmp24("hdrimages.bmp", 65, 13, header)
+
+
+def cur(path, pixel, hot=(16, 16)):
+    # 32x32 cursor, 32-bit BGRA with an AND mask; pixel(x, y) -> (r, g, b, a)
+    import struct
+    w = h = 32
+    xor = b""
+    for y in range(h - 1, -1, -1):
+        for x in range(w):
+            r, g, b, a = pixel(x, y)
+            xor += bytes((b, g, r, a))
+    andm = b""
+    for y in range(h - 1, -1, -1):
+        bits = 0
+        for x in range(w):
+            if pixel(x, y)[3] == 0:
+                bits |= 1 << (31 - x)
+        andm += struct.pack(">I", bits)
+    hdr = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(andm), 0, 0, 0, 0)
+    img = hdr + xor + andm
+    d = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", w, h, 0, 0, hot[0], hot[1], len(img), 22)
+    open(path, "wb").write(d + img)
+
+
+def split(vertical):
+    # Two bars with arrows pointing away from them, black edged in white.
+    def pixel(x, y):
+        a, b = (y, x) if vertical else (x, y)  # a runs across the bars
+        d = abs(a - 16)
+        if b < 6 or b > 26:
+            return (0, 0, 0, 0)
+        if d <= 1:
+            return (0, 0, 0, 255)  # the bars
+        if 3 <= d <= 9 and abs(b - 16) <= 9 - d and d >= 5:
+            return (0, 0, 0, 255)  # arrow heads
+        if 3 <= d <= 9 and abs(b - 16) == 0:
+            return (0, 0, 0, 255)  # arrow shafts
+        if d == 2:
+            return (255, 255, 255, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+cur("splitv.cur", split(True))
+cur("splith.cur", split(False))
