@@ -16,6 +16,8 @@ void RegisterUpDownClass();
 void RegisterSmallControlClasses();
 void RegisterToolTipClass();
 void RegisterListViewClass();
+void RegisterToolBarClass();
+void RegisterStatusBarClass();
 
 void RegisterBuiltinClasses()
 {
@@ -31,6 +33,8 @@ void RegisterBuiltinClasses()
         RegisterSmallControlClasses();
         RegisterToolTipClass();
         RegisterListViewClass();
+        RegisterToolBarClass();
+        RegisterStatusBarClass();
     });
 }
 } // namespace ui

@@ -690,3 +690,6 @@ typedef NMITEMACTIVATE* LPNMITEMACTIVATE;
 #define LVKF_ALT 0x0001
 #define LVKF_CONTROL 0x0002
 #define LVKF_SHIFT 0x0004
+
+// The tool bar and the status bar.
+#include "platform/ui/ToolBarDefs.h"

@@ -1,0 +1,218 @@
+// The status bar control as a main window uses it: parts and their
+// rectangles, texts with their border kinds, owner-drawn parts, the simple
+// mode, bad input refused, and the bar's place at the bottom of its parent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
+
+namespace
+{
+std::vector<DRAWITEMSTRUCT>* g_draws = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_DRAWITEM && g_draws)
+    {
+        g_draws->push_back(*(DRAWITEMSTRUCT*)lp);
+        return TRUE;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+HWND MakeParent(int w, int h)
+{
+    static bool done = false;
+    if (!done)
+    {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = &ParentProc;
+        wc.lpszClassName = "StatusParent";
+        RegisterClass(&wc);
+        done = true;
+    }
+    return CreateWindowEx(0, "StatusParent", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
+                          nullptr, nullptr, nullptr);
+}
+
+RECT InParent(HWND child)
+{
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), (POINT*)&r, 2);
+    return r;
+}
+
+RECT PartRect(HWND bar, int i)
+{
+    RECT r{-1, -1, -1, -1};
+    SendMessage(bar, SB_GETRECT, (WPARAM)i, (LPARAM)&r);
+    return r;
+}
+} // namespace
+
+TEST(StatusBar, PartsAndTheirRectangles)
+{
+    HWND parent = MakeParent(400, 300);
+    HWND bar = CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                              (HMENU)9, nullptr, nullptr);
+    CStatusBarCtrl* sb = (CStatusBarCtrl*)CWnd::FromHandle(bar);
+    // One part to the end to begin with.
+    int rights[4] = {};
+    EXPECT_EQ(sb->GetParts(4, rights), 1);
+    EXPECT_EQ(rights[0], -1);
+    int parts[] = {100, 250, -1};
+    ASSERT_TRUE(sb->SetParts(3, parts));
+    EXPECT_EQ(sb->GetParts(0, nullptr), 3);
+    EXPECT_EQ(sb->GetParts(2, rights), 3);
+    EXPECT_EQ(rights[1], 250);
+    int borders[3] = {};
+    ASSERT_TRUE(sb->GetBorders(borders));
+    RECT c;
+    GetClientRect(bar, &c);
+    struct
+    {
+        int part, left, right;
+    } cases[] = {{0, 0, 100}, {1, 100 + borders[2], 250}, {2, 250 + borders[2], 400}};
+    for (auto& k : cases)
+    {
+        RECT r = PartRect(bar, k.part);
+        EXPECT_EQ(r.left, k.left) << "part " << k.part;
+        EXPECT_EQ(r.right, k.right) << "part " << k.part;
+        EXPECT_EQ(r.top, borders[1]);
+        EXPECT_EQ(r.bottom, c.bottom - borders[1]);
+    }
+    RECT r;
+    EXPECT_FALSE(sb->GetRect(3, &r));
+    // A size grip keeps the last part off the bar's corner; parts right of
+    // the bar's end are cut there.
+    SetWindowLong(bar, GWL_STYLE, GetWindowLong(bar, GWL_STYLE) | SBARS_SIZEGRIP);
+    EXPECT_EQ(PartRect(bar, 2).right, 400 - c.bottom);
+    int wide[] = {100, 900};
+    sb->SetParts(2, wide);
+    EXPECT_EQ(PartRect(bar, 1).right, 400 - c.bottom);
+    // Bad counts are refused and change nothing.
+    EXPECT_FALSE(sb->SetParts(0, wide));
+    EXPECT_FALSE(sb->SetParts(300, wide));
+    EXPECT_FALSE(sb->SetParts(2, nullptr));
+    EXPECT_EQ(sb->GetParts(0, nullptr), 2);
+    DestroyWindow(parent);
+}
+
+TEST(StatusBar, TextsTypesAndOwnerDraw)
+{
+    std::vector<DRAWITEMSTRUCT> draws;
+    g_draws = &draws;
+    HWND parent = MakeParent(400, 300);
+    HWND bar = CreateWindowEx(0, STATUSCLASSNAME, "就绪", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                              (HMENU)9, nullptr, nullptr);
+    CStatusBarCtrl* sb = (CStatusBarCtrl*)CWnd::FromHandle(bar);
+    EXPECT_EQ(sb->GetText(0), CString("就绪")) << "the window text is the first part";
+    int parts[] = {120, 240, -1};
+    sb->SetParts(3, parts);
+    EXPECT_EQ(sb->GetText(0), CString("就绪")) << "kept parts keep their texts";
+    struct
+    {
+        int part;
+        int type;
+        const char* text;
+    } cases[] = {
+        {0, 0, "连接正常"}, {1, SBT_POPOUT, "委托 12 笔"}, {2, SBT_NOBORDERS, "左\t中\t右"}};
+    for (auto& k : cases)
+    {
+        ASSERT_TRUE(sb->SetText(k.text, k.part, k.type));
+        int type = -1;
+        EXPECT_EQ(sb->GetText(k.part, &type), CString(k.text));
+        EXPECT_EQ(type, k.type);
+        EXPECT_EQ(sb->GetTextLength(k.part), (int)strlen(k.text));
+        LRESULT r = SendMessage(bar, SB_GETTEXTLENGTH, (WPARAM)k.part, 0);
+        EXPECT_EQ(HIWORD(r), k.type);
+    }
+    EXPECT_FALSE(sb->SetText("越界", 3, 0));
+    SetWindowText(bar, "新的第一格");
+    EXPECT_EQ(sb->GetText(0), CString("新的第一格"));
+    // An owner-drawn part keeps a value, not a text, and is drawn by the parent.
+    SendMessage(bar, SB_SETTEXT, 1 | SBT_OWNERDRAW, (LPARAM)0x1234);
+    EXPECT_EQ(SendMessage(bar, SB_GETTEXT, 1, 0), 0x1234);
+    EXPECT_EQ(sb->GetTextLength(1), 0);
+    uitest::RenderWindow(parent);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].itemID, 1u);
+    EXPECT_EQ(draws[0].itemData, 0x1234u);
+    EXPECT_EQ(draws[0].hwndItem, bar);
+    EXPECT_EQ(draws[0].CtlID, 9u);
+    RECT part = PartRect(bar, 1);
+    EXPECT_GE(draws[0].rcItem.left, part.left);
+    EXPECT_LE(draws[0].rcItem.right, part.right);
+    g_draws = nullptr;
+    DestroyWindow(parent);
+}
+
+TEST(StatusBar, SimpleModeKeepsThePartsTexts)
+{
+    HWND parent = MakeParent(300, 200);
+    HWND bar = CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                              (HMENU)9, nullptr, nullptr);
+    CStatusBarCtrl* sb = (CStatusBarCtrl*)CWnd::FromHandle(bar);
+    int parts[] = {100, -1};
+    sb->SetParts(2, parts);
+    sb->SetText("一", 0, 0);
+    sb->SetText("二", 1, 0);
+    sb->SetSimple(TRUE);
+    EXPECT_TRUE(sb->IsSimple());
+    sb->SetText("菜单提示", SB_SIMPLEID, 0);
+    RECT r = PartRect(bar, 0);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 300);
+    EXPECT_EQ(sb->GetText(SB_SIMPLEID), CString("菜单提示"));
+    sb->SetSimple(FALSE);
+    EXPECT_EQ(sb->GetText(0), CString("一"));
+    EXPECT_EQ(sb->GetText(1), CString("二"));
+    EXPECT_EQ(PartRect(bar, 0).right, 100);
+    DestroyWindow(parent);
+}
+
+TEST(StatusBar, PlacesItselfInItsParent)
+{
+    HWND parent = MakeParent(400, 300);
+    HWND bottom = CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                                 (HMENU)9, nullptr, nullptr);
+    RECT r = InParent(bottom);
+    int height = r.bottom - r.top;
+    EXPECT_GT(height, 10);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 400);
+    EXPECT_EQ(r.bottom, 300);
+    // The parent changes size and passes its WM_SIZE on.
+    SetWindowPos(parent, nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessage(bottom, WM_SIZE, 0, 0);
+    r = InParent(bottom);
+    EXPECT_EQ(r.right, 500);
+    EXPECT_EQ(r.bottom, 350);
+    EXPECT_EQ(r.bottom - r.top, height);
+    // A least height of the drawing area makes the bar higher.
+    SendMessage(bottom, SB_SETMINHEIGHT, 40, 0);
+    SendMessage(bottom, WM_SIZE, 0, 0);
+    int borders[3];
+    SendMessage(bottom, SB_GETBORDERS, 0, (LPARAM)borders);
+    r = InParent(bottom);
+    EXPECT_EQ(r.bottom - r.top, 40 + 2 * borders[1]);
+    EXPECT_EQ(r.bottom, 350);
+    // CCS_TOP at the top; CCS_NORESIZE where it was put.
+    HWND top = CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE | CCS_TOP, 0, 0, 0, 0,
+                              parent, (HMENU)10, nullptr, nullptr);
+    r = InParent(top);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 500);
+    HWND fixed = CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE, 10,
+                                20, 100, 30, parent, (HMENU)11, nullptr, nullptr);
+    SendMessage(fixed, WM_SIZE, 0, 0);
+    r = InParent(fixed);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 110);
+    DestroyWindow(parent);
+}
