@@ -651,6 +651,7 @@ void Paint(HWND h, HDC dc, EditState& s)
             int cx = x0 + (caret > ln.start ? dx[(size_t)(caret - ln.start - 1)] : 0);
             RECT cr{cx, y, cx + 1, y + std::max(lh, 12)};
             FillRect(dc, &cr, (HBRUSH)GetStockObject(BLACK_BRUSH));
+            ui::SetImeCaret(h, cr);
         }
     }
     RestoreDC(dc, -1);
@@ -903,6 +904,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_NCDESTROY:
         g_edits.erase(h);
+        ui::ForgetImeCaret(h);
         return DefWindowProc(h, msg, wp, lp);
     case WM_GETDLGCODE:
     {
@@ -911,10 +913,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             code |= DLGC_WANTALLKEYS;
         if (lp && (st & ES_MULTILINE))
         {
-            // Enter goes to the dialog unless the edit wants it; Esc always.
+            // Enter goes to the dialog unless the edit wants it, Esc and
+            // Tab always (Ctrl+Tab types a tab).
             MSG* m = (MSG*)lp;
+            bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
             if (m->message == WM_KEYDOWN &&
-                ((m->wParam == VK_RETURN && !(st & ES_WANTRETURN)) || m->wParam == VK_ESCAPE))
+                ((m->wParam == VK_RETURN && !(st & ES_WANTRETURN)) || m->wParam == VK_ESCAPE ||
+                 (m->wParam == VK_TAB && !ctrl)))
                 code &= ~DLGC_WANTALLKEYS;
         }
         return code;
@@ -1076,6 +1081,11 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                     ++s.selEnd; // a line break goes whole
             }
             ReplaceSel(h, s, "", true, true);
+            return 0;
+        case VK_TAB:
+            // Tab moves on in a dialog; Ctrl+Tab types a tab there.
+            if (ctrl && (st & ES_MULTILINE) && !(st & ES_READONLY))
+                ReplaceSel(h, s, "\t", true, true, true);
             return 0;
         case VK_INSERT:
             if (ctrl)

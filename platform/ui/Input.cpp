@@ -3,6 +3,7 @@
 // codes and scan codes in lParam, input-method text as GBK WM_CHAR pairs;
 // the key state tables, TranslateMessage, accelerators and hot keys.
 #include <QApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/ui/UiInternal.h"
 
@@ -648,7 +650,29 @@ std::mutex g_imeLock;
 HWND g_imeWnd = nullptr;
 std::string g_imeText;
 int g_imeCursor = 0;
+// Where each window last drew its caret (client coordinates): the input
+// method puts its candidate list there.
+std::unordered_map<HWND, RECT> g_imeCarets;
 } // namespace
+
+void SetImeCaret(HWND h, const RECT& caret)
+{
+    bool moved;
+    {
+        std::lock_guard<std::mutex> lock(g_imeLock);
+        RECT& r = g_imeCarets[h];
+        moved = !EqualRect(&r, &caret);
+        r = caret;
+    }
+    if (moved && h == g_focus && IsUiThread() && QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+void ForgetImeCaret(HWND h)
+{
+    std::lock_guard<std::mutex> lock(g_imeLock);
+    g_imeCarets.erase(h);
+}
 
 bool ImeComposition(HWND h, std::string* gbk, int* cursor)
 {
@@ -1238,6 +1262,23 @@ QVariant HostWidget::inputMethodQuery(Qt::InputMethodQuery q) const
 {
     if (q == Qt::ImEnabled)
         return true;
+    if (q == Qt::ImCursorRectangle && g_focus && IsWindow(g_focus))
+    {
+        // The focus window's caret, in this widget's coordinates.
+        RECT r;
+        {
+            std::lock_guard<std::mutex> lock(g_imeLock);
+            auto it = g_imeCarets.find(g_focus);
+            if (it == g_imeCarets.end())
+                return QWidget::inputMethodQuery(q);
+            r = it->second;
+        }
+        POINT pts[2] = {{r.left, r.top}, {r.right, r.bottom}};
+        MapWindowPoints(g_focus, m_hwnd, pts, 2);
+        Wnd* w = Get(m_hwnd);
+        QPoint off = w ? QPoint(w->client.left, w->client.top) : QPoint();
+        return QRect(QPoint(pts[0].x, pts[0].y) + off, QPoint(pts[1].x - 1, pts[1].y - 1) + off);
+    }
     return QWidget::inputMethodQuery(q);
 }
 void HostWidget::leaveEvent(QEvent*) { MouseLeft(this); }

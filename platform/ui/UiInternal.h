@@ -206,6 +206,10 @@ void TranslateInputMethod(HostWidget* from, QInputMethodEvent* e);
 // changes from WM_IME_STARTCOMPOSITION/WM_IME_COMPOSITION/
 // WM_IME_ENDCOMPOSITION.
 bool ImeComposition(HWND h, std::string* gbk, int* cursor);
+// Where a window draws its caret (client coordinates), for the input
+// method's candidate list; forgotten when the window goes.
+void SetImeCaret(HWND h, const RECT& caret);
+void ForgetImeCaret(HWND h);
 void MouseLeft(HostWidget* from);
 
 // ---- text crossing to Qt ----

@@ -461,6 +461,10 @@ TEST_F(EditFixture, InputMethodCompositionShowsAtTheCaretThenEntersAsCharacters)
     EXPECT_EQ(std::count(g_codes.begin(), g_codes.end(), (int)EN_CHANGE), 2);
     QImage after = uitest::RenderWindow(e);
     EXPECT_LT(darkInRow(after, y0 + lh - 1, cx + 1, cx + 20), 8);
+    // The input method learns where the caret is, for its candidate list.
+    QRect caretRect = uitest::WidgetOf(e)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(caretRect.left(), (SHORT)LOWORD(SendMessage(e, EM_POSFROMCHAR, 6, 0)));
+    EXPECT_EQ(caretRect.top(), y0);
 
     // The limit applies to committed text; a cancelled composition leaves
     // nothing.
@@ -475,4 +479,74 @@ TEST_F(EditFixture, InputMethodCompositionShowsAtTheCaretThenEntersAsCharacters)
     EXPECT_EQ(Text(e), "ab中文字");
     QImage cancelled = uitest::RenderWindow(e);
     EXPECT_EQ(darkInRow(cancelled, y0 + lh - 1, cx + 50, cx + 80), 0);
+}
+
+namespace
+{
+std::vector<int> g_commands;
+INT_PTR CALLBACK MemoDlgProc(HWND, UINT m, WPARAM wp, LPARAM)
+{
+    if (m == WM_COMMAND && HIWORD(wp) == BN_CLICKED)
+        g_commands.push_back(LOWORD(wp));
+    return m == WM_INITDIALOG;
+}
+} // namespace
+
+TEST(EditInDialog, EnterReachesAMultiLineEditOnlyWithWantReturn)
+{
+    struct Case
+    {
+        DWORD style;
+        int key;
+        const char* text;
+        std::vector<int> commands;
+    } cases[] = {
+        {ES_WANTRETURN, Qt::Key_Return, "\r\n", {}},
+        {0, Qt::Key_Return, "", {IDOK}},
+        {ES_WANTRETURN, Qt::Key_Escape, "", {IDCANCEL}},
+        {ES_WANTRETURN, Qt::Key_Tab, "", {}}, // Tab moves on
+        {0, -Qt::Key_Tab, "\t", {}},          // Ctrl+Tab types a tab
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.style << " " << c.key);
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+        t.rect = RECT{0, 0, 160, 90};
+        t.fontFace = "宋体";
+        t.fontSize = 9;
+        DialogItemTemplate memo;
+        memo.className = "EDIT";
+        memo.id = 20;
+        memo.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE |
+                     ES_AUTOVSCROLL | c.style;
+        memo.rect = RECT{5, 5, 150, 50};
+        DialogItemTemplate ok = memo;
+        ok.className = "BUTTON";
+        ok.id = IDOK;
+        ok.text = "OK";
+        ok.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+        ok.rect = RECT{5, 60, 60, 74};
+        t.items = {memo, ok};
+        HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, &MemoDlgProc, 0);
+        ASSERT_TRUE(dlg);
+        HWND e = GetDlgItem(dlg, 20);
+        SetFocus(e);
+        g_commands.clear();
+        int key = std::abs(c.key);
+        uitest::TypeKey(e, key, c.key < 0 ? Qt::ControlModifier : Qt::NoModifier,
+                        key == Qt::Key_Return ? "\r"
+                        : key == Qt::Key_Tab  ? "\t"
+                                              : "\x1b");
+        uitest::Pump(dlg);
+        uitest::TypeKey(e, Qt::Key_Shift); // lets go of Ctrl
+        uitest::Pump(dlg);
+        char buf[16];
+        GetWindowText(e, buf, sizeof(buf));
+        EXPECT_STREQ(buf, c.text);
+        EXPECT_EQ(g_commands, c.commands);
+        if (c.key == Qt::Key_Tab)
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDOK));
+        DestroyWindow(dlg);
+    }
 }
