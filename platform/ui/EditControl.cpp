@@ -993,13 +993,21 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     {
         if (GetFocus() != h)
             SetFocus(h);
-        if (msg == WM_LBUTTONDBLCLK)
-        {
-            SetSel(h, s, 0, -1);
-            return 0;
-        }
         FontDC fd(h, s);
         int at = HitPos(h, s, fd.dc, (SHORT)LOWORD(lp), (SHORT)HIWORD(lp));
+        if (msg == WM_LBUTTONDBLCLK)
+        {
+            // A double click selects the word under it.
+            int a = at, b = at, n = (int)s.text.size();
+            if (b < n && !IsWordChar(s.text, b) && a > 0 && IsWordChar(s.text, PrevChar(s.text, a)))
+                a = b = PrevChar(s.text, a);
+            while (a > 0 && IsWordChar(s.text, PrevChar(s.text, a)))
+                a = PrevChar(s.text, a);
+            while (b < n && IsWordChar(s.text, b))
+                b = NextChar(s.text, b);
+            SetSel(h, s, a, b);
+            return 0;
+        }
         if (wp & MK_SHIFT)
             s.selEnd = at; // extends the selection from its anchor
         else

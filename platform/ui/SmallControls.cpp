@@ -281,10 +281,22 @@ void PaintBar(HWND h, HDC dc, Bar& b)
     int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
     RECT a = vert ? RECT{0, 0, thick, thick} : RECT{0, 0, thick, thick};
     RECT z = vert ? RECT{0, len - thick, thick, len} : RECT{len - thick, 0, len, thick};
-    for (RECT r : {a, z})
+    HBRUSH glyph = GetSysColorBrush(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    for (int k = 0; k < 2; ++k)
     {
+        RECT r = k ? z : a;
         FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+        // The arrow: a small triangle pointing away from the track.
+        int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        int n = std::max(2, thick / 4);
+        for (int i = 0; i < n; ++i)
+        {
+            int d = (k ? i : n - 1 - i) - n / 2;
+            RECT line = vert ? RECT{cx - i, cy + d, cx + i + 1, cy + d + 1}
+                             : RECT{cx + d, cy - i, cx + d + 1, cy + i + 1};
+            FillRect(dc, &line, glyph);
+        }
     }
     int track = std::max(0, len - 2 * thick);
     int range = std::max(1, b.hi - b.lo + 1);

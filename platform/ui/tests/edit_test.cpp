@@ -255,6 +255,11 @@ TEST_F(EditFixture, MouseDragAndShiftClickSelect)
     Mouse(e, QEvent::MouseButtonPress, 190, lh / 2, Qt::ShiftModifier);
     Mouse(e, QEvent::MouseButtonRelease, 190, lh / 2, Qt::ShiftModifier);
     EXPECT_EQ(Sel(e), std::make_pair(10, 12));
+    // A double click takes the word under it.
+    uitest::Click(e, 20, lh + lh / 2);
+    uitest::Click(e, 20, lh + lh / 2);
+    uitest::Pump();
+    EXPECT_EQ(Sel(e), std::make_pair(12, 18));
     EXPECT_EQ(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(1, lh + lh / 2)), MAKELRESULT(12, 1));
     LRESULT p = SendMessage(e, EM_POSFROMCHAR, 12, 0);
     EXPECT_EQ((SHORT)HIWORD(p), lh);
