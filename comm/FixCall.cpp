@@ -43,11 +43,6 @@ bool CarriesNoRecord(BYTE flags)
 
 const char kRefusedText[] = "数据项内容含有非法字符(0x01或0),添加数据失败!";
 const char kUnzipText[] = "应答数据解压失败,数据包不完整!";
-// How long a caller watches for its answer before it sleeps: about one
-// round trip to a server on the same machine or the local network. Requests
-// are few per second, so the processor time spent is small; an answer that
-// comes within it is taken without the cost of waking a sleeping thread.
-constexpr DWORD kAnswerSpinMicroseconds = 50;
 } // namespace
 
 CFixCall::CFixCall(CObjectPool* pool) : CPooledObject(pool)
@@ -444,7 +439,7 @@ BOOL CFixCall::SendAndGetNext()
                 return FALSE;
             return !CarriesNoRecord(f);
         }
-        if (m_event.WaitSpinning(1000, kAnswerSpinMicroseconds))
+        if (m_event.Wait(1000))
             m_event.ResetSignal();
         if (m_pComm && m_pComm->IsReceiveStopping())
         {
@@ -473,7 +468,7 @@ BOOL CFixCall::Wait(LONG milliseconds)
     }
     if (milliseconds <= 0)
         return FALSE;
-    if (!m_event.WaitSpinning((DWORD)milliseconds, kAnswerSpinMicroseconds))
+    if (!m_event.Wait((DWORD)milliseconds))
         return FALSE;
     m_event.ResetSignal();
     if (m_bComplete && m_bContinuation && !m_bContinuationSecond && m_pCurrent)

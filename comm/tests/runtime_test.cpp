@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -136,33 +135,6 @@ TEST(QoEvent, WaitWakesWhenSetFromAnotherThread)
         });
     e.Wait();
     t.join();
-}
-
-// The spinning wait keeps the event's meaning: a signal set before, during
-// or after the spin is seen, a reset one is not, and a wait with nothing set
-// still ends at its time-out.
-TEST(QoEvent, SpinningWaitSeesEverySignalAndTimesOut)
-{
-    CQoEvent e;
-    EXPECT_FALSE(e.WaitSpinning(0, 50));
-    EXPECT_FALSE(e.WaitSpinning(20, 50));
-    e.Set();
-    EXPECT_TRUE(e.WaitSpinning(20, 50));
-    EXPECT_TRUE(e.WaitSpinning(20, 0));
-    e.ResetSignal();
-    EXPECT_FALSE(e.WaitSpinning(10, 50));
-    for (int delayUs : {0, 20, 2000})
-    {
-        e.ResetSignal();
-        std::thread t(
-            [&]
-            {
-                std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-                e.Set();
-            });
-        EXPECT_TRUE(e.WaitSpinning(5000, 50)) << delayUs;
-        t.join();
-    }
 }
 
 TEST(SyncLock, ScopeLeavesOnExceptionAndLockIsRecursive)
