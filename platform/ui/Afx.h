@@ -24,6 +24,7 @@
 #include "platform/ui/ControlBar.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/DialogBar.h"
+#include "platform/ui/MdiFrame.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/ToolBarCtrl.h"

@@ -316,6 +316,8 @@ typedef void* PVOID;
 #define GCL_HCURSOR (-12)
 #define GCLP_HCURSOR (-12)
 #define GCL_STYLE (-26)
+#define GCLP_HICON (-14)
+#define GCLP_HICONSM (-34)
 #define GCLP_WNDPROC (-24)
 
 #define CW_USEDEFAULT ((int)0x80000000)

@@ -219,6 +219,9 @@ ULONG_PTR GetClassLongPtr(HWND h, int index)
         return w->cls->wc.style;
     case GCLP_WNDPROC:
         return (ULONG_PTR)w->cls->wc.lpfnWndProc;
+    case GCLP_HICON:
+    case GCLP_HICONSM: // the small icon is drawn from the class's one icon
+        return (ULONG_PTR)w->cls->wc.hIcon;
     default:
         if (index >= 0 && (size_t)index + sizeof(LONG_PTR) <= w->cls->extra.size())
         {

@@ -3,6 +3,8 @@
 // active view, idle command state of bars and menus, closing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/Afx.h"
@@ -68,6 +70,14 @@ public:
         ui.DoUpdate(target, disable);
     }
 };
+
+CRect RectInClientOf(HWND h)
+{
+    CRect r;
+    ::GetWindowRect(h, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(h), (LPPOINT)&r, 2);
+    return r;
+}
 
 CRect InFrame(CWnd* frame, HWND h)
 {
@@ -554,4 +564,290 @@ TEST(Frame, DialogBarTakesItsSizeFromTheTemplate)
     EXPECT_FALSE(none.Create(f, 4321, WS_VISIBLE | CBRS_TOP, AFX_IDW_DIALOGBAR + 1));
     EXPECT_EQ(none.m_hWnd, nullptr);
     f->DestroyWindow();
+}
+
+// ---- MDI ----
+namespace
+{
+std::vector<std::string> g_events; // "A+" activated, "A-" deactivated, "A~" object gone
+
+class CLogChild : public CMDIChildWnd
+{
+public:
+    std::string name;
+    ~CLogChild() override { g_events.push_back(name + "~"); }
+
+protected:
+    afx_msg void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated)
+    {
+        g_events.push_back(name + (activate ? "+" : "-"));
+        EXPECT_EQ(activate ? activated : deactivated, this);
+        CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CLogChild, CMDIChildWnd)
+ON_WM_MDIACTIVATE()
+END_MESSAGE_MAP()
+
+class CMdiTestFrame : public CMDIFrameWnd
+{
+public:
+    int own = 0;
+
+protected:
+    afx_msg void OnCmd() { ++own; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CMdiTestFrame, CMDIFrameWnd)
+ON_COMMAND(100, OnCmd)
+END_MESSAGE_MAP()
+
+CMdiTestFrame* MakeMdiFrame()
+{
+    auto* f = new CMdiTestFrame;
+    EXPECT_TRUE(f->Create(nullptr, "主窗口", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 450)));
+    f->ShowWindow(SW_SHOW);
+    ::SetActiveWindow(f->m_hWnd);
+    return f;
+}
+
+CLogChild* MakeChild(CMDIFrameWnd* f, const char* name,
+                     DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                     CCreateContext* ctx = nullptr)
+{
+    auto* c = new CLogChild;
+    c->name = name;
+    EXPECT_TRUE(c->Create(nullptr, name, style, CFrameWnd::rectDefault, f, ctx));
+    return c;
+}
+
+std::vector<std::string> TakeEvents()
+{
+    std::vector<std::string> e;
+    e.swap(g_events);
+    return e;
+}
+
+using Events = std::vector<std::string>;
+} // namespace
+
+TEST(Mdi, ClientIsThePaneAndChildrenActivateInTurn)
+{
+    g_events.clear();
+    CMdiTestFrame* f = MakeMdiFrame();
+    HWND client = f->m_hWndMDIClient;
+    ASSERT_NE(client, nullptr);
+    char cls[32];
+    GetClassName(client, cls, sizeof(cls));
+    EXPECT_STREQ(cls, "MDIClient");
+    EXPECT_EQ(GetDlgCtrlID(client), AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(FindWindowEx(f->m_hWnd, nullptr, "MDIClient", nullptr), client);
+    // A bar at the top: the client gets the rest.
+    CTestBar top;
+    ASSERT_TRUE(top.Create(f, WS_VISIBLE | CBRS_TOP, 0xE810));
+    f->RecalcLayout();
+    CRect c;
+    f->GetClientRect(&c);
+    EXPECT_EQ(InFrame(f, client), CRect(0, 20, c.right, c.bottom));
+    EXPECT_EQ(f->MDIGetActive(), nullptr);
+    EXPECT_EQ(f->GetActiveFrame(), f);
+
+    CLogChild* a = MakeChild(f, "A");
+    CLogChild* b = MakeChild(f, "B");
+    CLogChild* cc = MakeChild(f, "C");
+    EXPECT_EQ(TakeEvents(), (Events{"A+", "A-", "B+", "B-", "C+"}));
+    BOOL max = TRUE;
+    EXPECT_EQ(f->MDIGetActive(&max), cc);
+    EXPECT_FALSE(max);
+    EXPECT_EQ(f->GetActiveFrame(), cc);
+    EXPECT_EQ(GetTopWindow(client), cc->m_hWnd); // the active one is on top
+    EXPECT_EQ(a->GetMDIFrame(), f);
+    EXPECT_TRUE(a->GetExStyle() & WS_EX_MDICHILD);
+    // Each new child comes a cascade step further down.
+    EXPECT_GT(RectInClientOf(b->m_hWnd).top, RectInClientOf(a->m_hWnd).top);
+
+    // Titles are the windows' texts; a tab bar reads them back.
+    b->SetWindowText("乙文档");
+    char text[64];
+    b->GetWindowText(text, sizeof(text));
+    EXPECT_STREQ(text, "乙文档");
+
+    struct
+    {
+        const char* what;
+        std::function<void()> act;
+        CMDIChildWnd* active;
+        Events events;
+        std::vector<HWND> zorder;
+    } steps[] = {
+        {"activate A",
+         [&] { f->MDIActivate(a); },
+         a,
+         {"C-", "A+"},
+         {a->m_hWnd, cc->m_hWnd, b->m_hWnd}},
+        {"activate A again", [&] { a->MDIActivate(); }, a, {}, {a->m_hWnd, cc->m_hWnd, b->m_hWnd}},
+        {"next", [&] { f->MDINext(); }, cc, {"A-", "C+"}, {cc->m_hWnd, b->m_hWnd, a->m_hWnd}},
+        {"previous", [&] { f->MDIPrev(); }, a, {"C-", "A+"}, {a->m_hWnd, cc->m_hWnd, b->m_hWnd}},
+        {"tab bar selects B",
+         [&] { b->ActivateFrame(); },
+         b,
+         {"A-", "B+"},
+         {b->m_hWnd, a->m_hWnd, cc->m_hWnd}},
+        {"click on C",
+         [&]
+         {
+             ::SendMessage(cc->m_hWnd, WM_MOUSEACTIVATE, (WPARAM)f->m_hWnd,
+                           MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+         },
+         cc,
+         {"B-", "C+"},
+         {cc->m_hWnd, b->m_hWnd, a->m_hWnd}},
+    };
+    for (auto& s : steps)
+    {
+        s.act();
+        EXPECT_EQ(f->MDIGetActive(), s.active) << s.what;
+        EXPECT_EQ(TakeEvents(), s.events) << s.what;
+        std::vector<HWND> z;
+        for (HWND h = GetTopWindow(client); h; h = GetWindow(h, GW_HWNDNEXT))
+            z.push_back(h);
+        EXPECT_EQ(z, s.zorder) << s.what;
+    }
+
+    // Closing the active child by its system command: it and its object go,
+    // the next one in z-order becomes active.
+    HWND hc = cc->m_hWnd;
+    ::SendMessage(hc, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(hc));
+    EXPECT_EQ(f->MDIGetActive(), b);
+    EXPECT_EQ(TakeEvents(), (Events{"B+", "C~"}));
+    // Closing one that is not active changes nothing else.
+    HWND ha = a->m_hWnd;
+    a->MDIDestroy();
+    EXPECT_FALSE(IsWindow(ha));
+    EXPECT_EQ(f->MDIGetActive(), b);
+    EXPECT_EQ(TakeEvents(), (Events{"A~"}));
+    HWND hb = b->m_hWnd;
+    b->DestroyWindow();
+    EXPECT_FALSE(IsWindow(hb));
+    EXPECT_EQ(f->MDIGetActive(), nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"B~"}));
+    f->DestroyWindow();
+}
+
+TEST(Mdi, MaximizedChildFillsTheClientAndHandsItOn)
+{
+    g_events.clear();
+    CMdiTestFrame* f = MakeMdiFrame();
+    HWND client = f->m_hWndMDIClient;
+    CLogChild* a = MakeChild(f, "A");
+    CRect aBefore = RectInClientOf(a->m_hWnd);
+    a->MDIMaximize();
+    BOOL max = FALSE;
+    EXPECT_EQ(f->MDIGetActive(&max), a);
+    EXPECT_TRUE(max);
+    EXPECT_TRUE(a->IsZoomed());
+    CRect cl;
+    ::GetClientRect(client, &cl);
+    EXPECT_EQ(RectInClientOf(a->m_hWnd), cl);
+    // A new child comes maximized; the old one is restored to its place.
+    CLogChild* b = MakeChild(f, "B");
+    EXPECT_TRUE(b->IsZoomed());
+    EXPECT_FALSE(a->IsZoomed());
+    EXPECT_EQ(RectInClientOf(a->m_hWnd), aBefore);
+    // The client grows: the maximized child follows.
+    f->SetWindowPos(nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+    ::GetClientRect(client, &cl);
+    EXPECT_EQ(RectInClientOf(b->m_hWnd), cl);
+    b->MDIRestore();
+    EXPECT_FALSE(b->IsZoomed());
+    EXPECT_EQ(f->MDIGetActive(&max), b);
+    EXPECT_FALSE(max);
+    // Tiling: side by side, or one above the other.
+    struct
+    {
+        int how;
+        CRect first, second;
+    } tiles[] = {
+        {MDITILE_VERTICAL, CRect(0, 0, cl.right / 2, cl.bottom),
+         CRect(cl.right / 2, 0, cl.right, cl.bottom)},
+        {MDITILE_HORIZONTAL, CRect(0, 0, cl.right, cl.bottom / 2),
+         CRect(0, cl.bottom / 2, cl.right, cl.bottom)},
+    };
+    for (auto& t : tiles)
+    {
+        f->MDITile(t.how);
+        EXPECT_EQ(RectInClientOf(b->m_hWnd), t.first) << t.how; // the active one first
+        EXPECT_EQ(RectInClientOf(a->m_hWnd), t.second) << t.how;
+    }
+    f->MDICascade();
+    CRect ra = RectInClientOf(a->m_hWnd), rb = RectInClientOf(b->m_hWnd);
+    EXPECT_EQ(ra.TopLeft(), CPoint(0, 0));
+    EXPECT_GT(rb.left, 0); // the active one in front, a step further
+    EXPECT_EQ(rb.Size(), ra.Size());
+    f->DestroyWindow();
+    EXPECT_EQ(TakeEvents().back().back(), '~');
+}
+
+TEST(Mdi, CommandsGoToTheActiveChildsViewFirst)
+{
+    CTestView::commands = 0;
+    CMdiTestFrame* f = MakeMdiFrame();
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CTestView);
+    CLogChild* a = MakeChild(f, "A", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, &ctx);
+    CWnd* view = a->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    CRect ac;
+    a->GetClientRect(&ac);
+    EXPECT_EQ(InFrame(a, view->m_hWnd), ac);
+    f->SendMessage(WM_COMMAND, 100, 0);
+    EXPECT_EQ(CTestView::commands, 1);
+    EXPECT_EQ(f->own, 0);
+    a->DestroyWindow();
+    f->SendMessage(WM_COMMAND, 100, 0); // no child: the frame's own handler
+    EXPECT_EQ(f->own, 1);
+    // A child from resources: its title, and its icon on its class (where a
+    // tab bar of the children finds it).
+    auto* r = new CLogChild;
+    r->name = "R";
+    ASSERT_TRUE(r->LoadFrame(IDR_TESTFRAME, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, f));
+    char text[64];
+    r->GetWindowText(text, sizeof(text));
+    EXPECT_STREQ(text, "测试框架");
+    EXPECT_NE(GetClassLongPtr(r->m_hWnd, GCLP_HICONSM), 0u);
+    EXPECT_EQ(f->MDIGetActive(), r);
+    f->DestroyWindow();
+}
+
+TEST(Mdi, PlainChildrenThroughTheClientsMessages)
+{
+    CMdiTestFrame* f = MakeMdiFrame();
+    HWND client = f->m_hWndMDIClient;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &DefMDIChildProc;
+    wc.lpszClassName = "TestMdiChild";
+    RegisterClass(&wc);
+    MDICREATESTRUCT mcs{
+        "TestMdiChild", "甲", nullptr, 10, 20, 200, 150, WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0};
+    HWND one = (HWND)::SendMessage(client, WM_MDICREATE, 0, (LPARAM)&mcs);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(GetParent(one), client);
+    EXPECT_EQ(RectInClientOf(one), CRect(10, 20, 210, 170));
+    mcs.szTitle = "乙";
+    HWND two = (HWND)::SendMessage(client, WM_MDICREATE, 0, (LPARAM)&mcs);
+    EXPECT_EQ((HWND)::SendMessage(client, WM_MDIGETACTIVE, 0, 0), two);
+    EXPECT_NE(GetDlgCtrlID(one), GetDlgCtrlID(two));
+    // The frame's procedure activates a child chosen by its id.
+    f->SendMessage(WM_COMMAND, (WPARAM)GetDlgCtrlID(one), 0);
+    EXPECT_EQ((HWND)::SendMessage(client, WM_MDIGETACTIVE, 0, 0), one);
+    ::SendMessage(one, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(one));
+    EXPECT_EQ((HWND)::SendMessage(client, WM_MDIGETACTIVE, 0, 0), two);
+    // A stale handle is refused.
+    ::SendMessage(client, WM_MDIACTIVATE, (WPARAM)one, 0);
+    EXPECT_EQ((HWND)::SendMessage(client, WM_MDIGETACTIVE, 0, 0), two);
+    f->DestroyWindow();
+    EXPECT_FALSE(IsWindow(two));
 }
