@@ -1,0 +1,111 @@
+// brindle_screens_bars [folder]: renders build/screens/controls_bars.png, a
+// frame with the bar controls: a resizable dialog bar holding a split
+// button, a flat tab control as the frame's pane with a tri-state check
+// tree on its page.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "controls/FlexDialogBar.h"
+#include "controls/FlexTabCtrl.h"
+#include "controls/FlexTreeCtrl.h"
+#include "controls/SplitButtonXp.h"
+#include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
+
+namespace
+{
+DialogTemplate BarTemplate()
+{
+    DialogTemplate t;
+    t.style = WS_CHILD;
+    t.rect = RECT{0, 0, 300, 26};
+    t.fontFace = "宋体";
+    t.fontSize = 9;
+    auto item = [](const char* cls, const char* text, int id, DWORD style, RECT r)
+    {
+        DialogItemTemplate it;
+        it.className = cls;
+        it.text = text;
+        it.id = id;
+        it.style = WS_CHILD | WS_VISIBLE | style;
+        it.rect = r;
+        return it;
+    };
+    t.items.push_back(item("STATIC", "委托方式:", 1001, 0, RECT{6, 8, 46, 18}));
+    t.items.push_back(item("BUTTON", "", 1002, BS_PUSHBUTTON, RECT{48, 6, 118, 20}));
+    t.items.push_back(item("STATIC", "拖动上边框可改变高度", 1003, 0, RECT{126, 8, 240, 18}));
+    return t;
+}
+
+bool BarsFrame(const std::string& out)
+{
+    auto* frame = new CFrameWnd;
+    if (!frame->Create(nullptr, "Brindlecove", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                       CRect(0, 0, 640, 420)))
+        return false;
+    CFlexDialogBar bar;
+    DialogTemplate tpl = BarTemplate();
+    if (!bar.CreateIndirect(frame, &tpl, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_SIZE_DYNAMIC,
+                            AFX_IDW_DIALOGBAR))
+        return false;
+    bar.SetBarSize(0, 44);
+    CSplitButtonXp split;
+    split.SubclassDlgItem(1002, &bar);
+    split.AddString("限价委托", 1);
+    split.AddString("市价委托", 2);
+    split.AddString("止损委托", 3);
+
+    CFlexTabCtrl tabs;
+    tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST);
+    tabs.InsertItem(0, "自选股");
+    tabs.InsertItem(1, "持仓");
+    tabs.InsertItem(2, "委托");
+    tabs.SetCurSel(1);
+    frame->RecalcLayout();
+
+    RECT page;
+    tabs.GetAttachRect(&page);
+    ::InflateRect(&page, -4, -4);
+    CFlexTreeCtrl tree;
+    HWND th = CreateWindowEx(
+        0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_HASLINES,
+        page.left, page.top, page.right - page.left, page.bottom - page.top, tabs.m_hWnd, (HMENU)7,
+        nullptr, nullptr);
+    tree.SubclassWindow(th);
+    HTREEITEM all = tree.InsertItem("全部账户");
+    HTREEITEM a = tree.InsertItem("上海A股", all);
+    HTREEITEM b = tree.InsertItem("深圳A股", all);
+    tree.InsertItem("600001 示例一", a);
+    HTREEITEM x = tree.InsertItem("600002 示例二", a);
+    tree.InsertItem("000001 示例三", b);
+    tree.Expand(all, TVE_EXPAND);
+    tree.Expand(a, TVE_EXPAND);
+    tree.Expand(b, TVE_EXPAND);
+    tree.SetCheckImage(all, 0); // every item gets its box
+    tree.SetCheckImage(x, 1);
+    tree.SetCheckImage(b, 1);
+
+    QImage shot = uitest::RenderWindow(frame->m_hWnd);
+    std::string path = out + "/controls_bars.png";
+    bool ok = !shot.isNull() && shot.save(QString::fromLocal8Bit(path.c_str()), "PNG");
+    std::printf("%s\n", path.c_str());
+    frame->DestroyWindow();
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    new CWinApp("BarsScreen");
+    std::string out = argc > 1 ? argv[1] : "build/screens";
+    QDir().mkpath(QString::fromLocal8Bit(out.c_str()));
+    return BarsFrame(out) ? 0 : 1;
+}
