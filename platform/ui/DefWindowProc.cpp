@@ -2,12 +2,14 @@
 // procedure passes on, including the classic non-client frame and caption.
 #include <algorithm>
 
-#include "platform/ui/UiInternal.h"
+#include "platform/ui/ControlDefs.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/NcArea.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/res/Resources.h"
 
 namespace ui
 {
-RECT DefaultClientInsets(DWORD style, DWORD exStyle);
 
 static HFONT CaptionFont()
 {
@@ -24,10 +26,12 @@ static HFONT CaptionFont()
     return f;
 }
 
-// Borders, caption and scroll-bar places of the classic look.
+// The frame of the classic look: borders, caption, menu bar, client edge and
+// scroll bars, each where ComputeNcLayout puts it.
 static void DrawFrame(HWND h, Wnd* w, HDC dc)
 {
-    RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    NcLayout l = ComputeNcLayout(w);
+    RECT r = l.window;
     DWORD st = w->style, ex = w->exStyle;
     if ((st & WS_THICKFRAME) || (st & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME))
     {
@@ -40,18 +44,12 @@ static void DrawFrame(HWND h, Wnd* w, HDC dc)
         }
     }
     else if (st & WS_BORDER)
-    {
         FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-        InflateRect(&r, -1, -1);
-    }
-    if (ex & WS_EX_CLIENTEDGE)
-        DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    if (ex & WS_EX_STATICEDGE)
-        DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     if ((st & WS_CAPTION) == WS_CAPTION)
     {
-        int ch = (ex & WS_EX_TOOLWINDOW) ? 15 : 18;
-        RECT cap{r.left, r.top, r.right, r.top + ch};
+        RECT cap = l.caption;
+        cap.bottom -= 1; // the line below is face colour
+        int ch = cap.bottom - cap.top;
         bool active = h == GetActiveWindow() || GetAncestor(GetActiveWindow(), GA_ROOTOWNER) == h;
         TRIVERTEX v[2];
         COLORREF c1 = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
@@ -92,71 +90,181 @@ static void DrawFrame(HWND h, Wnd* w, HDC dc)
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         DrawText(dc, w->text, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
         SelectObject(dc, oldFont);
-        r.top += ch + 1;
     }
-    if ((st & WS_VSCROLL) || (st & WS_HSCROLL))
-    {
-        // The bars themselves belong to the scroll-bar code; the gutter is
-        // painted so that nothing stale shows there.
-        if (st & WS_VSCROLL)
-        {
-            RECT vb{r.right - 16, r.top, r.right, r.bottom - ((st & WS_HSCROLL) ? 16 : 0)};
-            FillRect(dc, &vb, GetSysColorBrush(COLOR_SCROLLBAR));
-        }
-        if (st & WS_HSCROLL)
-        {
-            RECT hb{r.left, r.bottom - 16, r.right - ((st & WS_VSCROLL) ? 16 : 0), r.bottom};
-            FillRect(dc, &hb, GetSysColorBrush(COLOR_SCROLLBAR));
-        }
-        if ((st & WS_VSCROLL) && (st & WS_HSCROLL))
-        {
-            RECT corner{r.right - 16, r.bottom - 16, r.right, r.bottom};
-            FillRect(dc, &corner, GetSysColorBrush(COLOR_3DFACE));
-        }
-    }
+    if (l.menu.bottom > l.menu.top)
+        DrawMenuBarItems(dc, w->menu, l.menu, -1, 0);
+    RECT e = l.edge;
+    if (ex & WS_EX_CLIENTEDGE)
+        DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (ex & WS_EX_STATICEDGE)
+        DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    PaintNcScrollBars(h, dc);
 }
+
+// A window region leaves the window where the region is not: the point
+// falls through to what lies below.
+static bool InRegion(Wnd* w, int x, int y) { return !w->region || PtInRegion(w->region, x, y); }
 
 static LRESULT HitTest(Wnd* w, POINT screen)
 {
     QPoint o = WindowOriginOnScreen(w);
     int x = screen.x - o.x(), y = screen.y - o.y();
     int cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
-    if (x < 0 || y < 0 || x >= cx || y >= cy)
+    if (x < 0 || y < 0 || x >= cx || y >= cy || !InRegion(w, x, y))
         return HTNOWHERE;
     if (x >= w->client.left && x < w->client.right && y >= w->client.top && y < w->client.bottom)
         return HTCLIENT;
-    RECT in = DefaultClientInsets(w->style & ~(DWORD)(WS_CAPTION | WS_VSCROLL | WS_HSCROLL), w->exStyle);
-    if ((w->style & WS_THICKFRAME) && (x < 4 || y < 4 || x >= cx - 4 || y >= cy - 4))
+    NcLayout l = ComputeNcLayout(w);
+    POINT p{x, y};
+    if ((w->style & WS_THICKFRAME) && !PtInRect(&l.inner, p))
     {
-        bool l = x < 8, r = x >= cx - 8, t = y < 8, b = y >= cy - 8;
-        if (t && l)
+        // The sizing border; its corners reach along the edges.
+        const int corner = 16;
+        bool left = x < corner, right = x >= cx - corner, top = y < corner, bottom = y >= cy - corner;
+        bool onLeft = x < l.inner.left, onRight = x >= l.inner.right, onTop = y < l.inner.top,
+             onBottom = y >= l.inner.bottom;
+        if ((onTop || onLeft) && top && left)
             return HTTOPLEFT;
-        if (t && r)
+        if ((onTop || onRight) && top && right)
             return HTTOPRIGHT;
-        if (b && l)
+        if ((onBottom || onLeft) && bottom && left)
             return HTBOTTOMLEFT;
-        if (b && r)
+        if ((onBottom || onRight) && bottom && right)
             return HTBOTTOMRIGHT;
-        if (l)
+        if (onLeft)
             return HTLEFT;
-        if (r)
+        if (onRight)
             return HTRIGHT;
-        if (t)
+        if (onTop)
             return HTTOP;
         return HTBOTTOM;
     }
-    if ((w->style & WS_CAPTION) == WS_CAPTION && y >= in.top && y < w->client.top)
+    if (PtInRect(&l.caption, p))
     {
-        int ch = w->client.top - in.top;
-        if ((w->style & WS_SYSMENU) && x >= cx - in.right - ch)
+        int ch = l.caption.bottom - l.caption.top;
+        if ((w->style & WS_SYSMENU) && x >= l.caption.right - ch)
             return HTCLOSE;
         return HTCAPTION;
     }
-    if ((w->style & WS_VSCROLL) && x >= w->client.right && y >= w->client.top && y < w->client.bottom)
+    if (PtInRect(&l.menu, p))
+        return HTMENU;
+    if (l.hasV && PtInRect(&l.vbar, p))
         return HTVSCROLL;
-    if ((w->style & WS_HSCROLL) && y >= w->client.bottom && x >= w->client.left && x < w->client.right)
+    if (l.hasH && PtInRect(&l.hbar, p))
         return HTHSCROLL;
+    if (l.hasV && l.hasH && PtInRect(&l.corner, p))
+    {
+        // The size box between the bars sizes a sizable window whose corner it is.
+        if ((w->style & WS_THICKFRAME) && l.corner.right == l.inner.right && l.corner.bottom == l.inner.bottom)
+            return HTBOTTOMRIGHT;
+        return HTSIZE;
+    }
     return HTBORDER;
+}
+
+// The WMSZ_ edge of a sizing hit code, or 0.
+static int SizingEdge(LRESULT hit)
+{
+    switch (hit)
+    {
+    case HTLEFT:
+        return WMSZ_LEFT;
+    case HTRIGHT:
+        return WMSZ_RIGHT;
+    case HTTOP:
+        return WMSZ_TOP;
+    case HTTOPLEFT:
+        return WMSZ_TOPLEFT;
+    case HTTOPRIGHT:
+        return WMSZ_TOPRIGHT;
+    case HTBOTTOM:
+        return WMSZ_BOTTOM;
+    case HTBOTTOMLEFT:
+        return WMSZ_BOTTOMLEFT;
+    case HTBOTTOMRIGHT:
+        return WMSZ_BOTTOMRIGHT;
+    }
+    return 0;
+}
+
+// The modal move (edge 0) or sizing drag of a window: WM_ENTERSIZEMOVE, then
+// for every mouse move WM_MOVING or WM_SIZING with the proposed rectangle
+// (which the window may change) and the move itself, WM_EXITSIZEMOVE when
+// the button is released. Sizing keeps within WM_GETMINMAXINFO's track
+// sizes, the opposite edge staying put; Esc puts the window back.
+static void SizeMoveLoop(HWND h, int edge, POINT start)
+{
+    Wnd* w = Get(h);
+    if (!w)
+        return;
+    RECT startRect = w->rect;
+    MINMAXINFO mmi{};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{1 << 14, 1 << 14};
+    mmi.ptMaxSize = mmi.ptMaxTrackSize;
+    if (w->style & WS_CHILD)
+        mmi.ptMinTrackSize = POINT{0, 0};
+    if (edge)
+        SendMessage(h, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+    bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
+    bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+    bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+    SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
+    SetCapture(h);
+    auto place = [&](const RECT& r) {
+        SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (edge ? 0 : SWP_NOSIZE));
+    };
+    MSG m;
+    while (NextCapturedMessage(h, &m))
+    {
+        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
+        {
+            place(startRect); // Esc
+            break;
+        }
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP)
+            break;
+        if (m.message != WM_MOUSEMOVE && m.message != WM_NCMOUSEMOVE)
+            continue;
+        int dx = m.pt.x - start.x, dy = m.pt.y - start.y;
+        RECT r = startRect;
+        if (!edge)
+            OffsetRect(&r, dx, dy);
+        else
+        {
+            int minX = mmi.ptMinTrackSize.x, maxX = std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
+            int minY = mmi.ptMinTrackSize.y, maxY = std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
+            if (left)
+                r.left = std::clamp((int)(startRect.left + dx), (int)startRect.right - maxX, (int)startRect.right - minX);
+            if (right)
+                r.right = std::clamp((int)(startRect.right + dx), (int)startRect.left + minX, (int)startRect.left + maxX);
+            if (top)
+                r.top = std::clamp((int)(startRect.top + dy), (int)startRect.bottom - maxY, (int)startRect.bottom - minY);
+            if (bottom)
+                r.bottom =
+                    std::clamp((int)(startRect.bottom + dy), (int)startRect.top + minY, (int)startRect.top + maxY);
+        }
+        SendMessage(h, edge ? WM_SIZING : WM_MOVING, (WPARAM)edge, (LPARAM)&r);
+        if (!IsWindow(h))
+            return;
+        place(r);
+    }
+    if (GetCapture() == h)
+        ReleaseCapture();
+    if (IsWindow(h))
+        SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+}
+
+// Alt pressed and released with no key between opens the menu bar.
+HWND g_altAlone = nullptr;
+
+static HWND MenuOwner(HWND h)
+{
+    HWND root = GetAncestor(h, GA_ROOT);
+    Wnd* r = Get(root);
+    return r && MenuBarHeight(r) ? root : nullptr;
 }
 
 static HBRUSH ClassBrush(Wnd* w)
@@ -170,15 +278,6 @@ static HBRUSH ClassBrush(Wnd* w)
     return b;
 }
 
-// The caption drag: the window follows the cursor while the left button is
-// held after a press on the caption.
-struct CaptionDrag
-{
-    HWND h = nullptr;
-    POINT start{};
-    RECT startRect{};
-};
-CaptionDrag g_drag;
 } // namespace ui
 
 using namespace ui;
@@ -195,23 +294,18 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCCALCSIZE:
     {
         RECT* r = wp ? &((NCCALCSIZE_PARAMS*)lp)->rgrc[0] : (RECT*)lp;
-        RECT in = DefaultClientInsets(w->style, w->exStyle);
-        r->left += in.left;
-        r->top += in.top;
-        r->right -= in.right;
-        r->bottom -= in.bottom;
-        if (r->right < r->left)
-            r->right = r->left;
-        if (r->bottom < r->top)
-            r->bottom = r->top;
+        NcLayout l = ComputeNcLayout(w, r->right - r->left, r->bottom - r->top);
+        RECT c = l.client;
+        OffsetRect(&c, r->left, r->top);
+        *r = c;
         return 0;
     }
     case WM_NCHITTEST:
         return HitTest(w, POINT{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)});
     case WM_NCPAINT:
     {
-        RECT in = DefaultClientInsets(w->style, w->exStyle);
-        if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0)
+        NcLayout l = ComputeNcLayout(w);
+        if (EqualRect(&l.client, &l.window))
             return 0;
         HDC dc = GetWindowDC(h);
         if (dc)
@@ -299,8 +393,33 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETCURSOR:
         if ((w->style & WS_CHILD) && w->parent && SendMessage(w->parent, WM_SETCURSOR, wp, lp))
             return TRUE;
-        if (LOWORD(lp) == HTCLIENT && w->cls->wc.hCursor)
-            SetCursor(w->cls->wc.hCursor);
+        switch ((SHORT)LOWORD(lp))
+        {
+        case HTCLIENT:
+            if (w->cls->wc.hCursor)
+                SetCursor(w->cls->wc.hCursor);
+            break;
+        case HTLEFT:
+        case HTRIGHT:
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+            return TRUE;
+        case HTTOP:
+        case HTBOTTOM:
+            SetCursor(LoadCursor(nullptr, IDC_SIZENS));
+            return TRUE;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+            SetCursor(LoadCursor(nullptr, IDC_SIZENWSE));
+            return TRUE;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+            SetCursor(LoadCursor(nullptr, IDC_SIZENESW));
+            return TRUE;
+        default:
+            if ((SHORT)LOWORD(lp) != HTERROR && (SHORT)LOWORD(lp) != HTNOWHERE)
+                SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            break;
+        }
         return FALSE;
     case WM_MOUSEACTIVATE:
         if ((w->style & WS_CHILD) && w->parent)
@@ -327,37 +446,32 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return (LRESULT)GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE);
     }
     case WM_NCLBUTTONDOWN:
-        if (wp == HTCAPTION && !(w->style & WS_CHILD))
+    {
+        POINT pt{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
+        if (wp == HTVSCROLL || wp == HTHSCROLL)
+            TrackNcScrollBar(h, wp == HTVSCROLL ? SB_VERT : SB_HORZ, pt);
+        else if (wp == HTMENU)
         {
-            g_drag.h = h;
-            g_drag.start = POINT{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
-            g_drag.startRect = w->rect;
-            SetCapture(h);
+            NcLayout l = ComputeNcLayout(w);
+            std::vector<RECT> items = MenuBarItemRects(w->menu, l.menu);
+            QPoint o = WindowOriginOnScreen(w);
+            POINT p{pt.x - o.x(), pt.y - o.y()};
+            for (size_t i = 0; i < items.size(); ++i)
+                if (PtInRect(&items[i], p))
+                {
+                    TrackMenuBarItem(h, (int)i);
+                    break;
+                }
         }
+        else if (wp == HTCAPTION && !(w->style & WS_CHILD))
+            SizeMoveLoop(h, 0, pt);
+        else if (int edge = SizingEdge((LRESULT)wp); edge && (w->style & WS_THICKFRAME) && !w->maximized)
+            SizeMoveLoop(h, edge, pt);
         return 0;
+    }
     case WM_NCLBUTTONUP:
         if (wp == HTCLOSE)
             PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, lp);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (g_drag.h == h && GetCapture() == h)
-        {
-            POINT p{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
-            ClientToScreen(h, &p);
-            SetWindowPos(h, nullptr, g_drag.startRect.left + p.x - g_drag.start.x,
-                         g_drag.startRect.top + p.y - g_drag.start.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (g_drag.h == h)
-        {
-            g_drag.h = nullptr;
-            ReleaseCapture();
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (g_drag.h == h)
-            g_drag.h = nullptr;
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == h)
@@ -379,11 +493,49 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         case SC_RESTORE:
             ShowWindow(h, SW_RESTORE);
             return 0;
+        case SC_KEYMENU:
+            if (MenuBarHeight(w))
+            {
+                if (!lp)
+                    MenuBarKeyboardMode(h);
+                else if (int item = MenuBarMnemonic(w->menu, (unsigned char)lp); item >= 0)
+                    TrackMenuBarItem(h, item);
+                else
+                    MessageBeep(0);
+            }
+            return 0;
         }
         return 0;
     case WM_SYSKEYDOWN:
+        g_altAlone = wp == VK_MENU && !(lp & (1 << 30)) ? h : nullptr;
         if (wp == VK_F4 && (lp & (1 << 29)))
             PostMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (wp == VK_F10 && GetKeyState(VK_SHIFT) >= 0)
+        {
+            if (HWND owner = MenuOwner(h))
+                SendMessage(owner, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        g_altAlone = nullptr;
+        return 0;
+    case WM_SYSKEYUP:
+        if (wp == VK_MENU && g_altAlone == h)
+        {
+            g_altAlone = nullptr;
+            if (HWND owner = MenuOwner(h))
+                SendMessage(owner, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    case WM_SYSCHAR:
+        g_altAlone = nullptr;
+        if (lp & (1 << 29))
+        {
+            if (HWND owner = MenuOwner(h))
+                SendMessage(owner, WM_SYSCOMMAND, SC_KEYMENU, wp);
+            else if (wp != VK_SPACE)
+                MessageBeep(0);
+        }
         return 0;
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:

@@ -15,7 +15,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/ui/UiInternal.h"
+#include "platform/ui/NcArea.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace ui
 {
@@ -415,6 +416,51 @@ static bool BlockedByModal(HWND h)
     return !IsWindowEnabled(top);
 }
 
+// Hovering: WM_MOUSEHOVER once the cursor has rested within the hover
+// rectangle (4 x 4 pixels around where it came to rest)
+// for the hover time. Timed by a layer timer on the window, so it follows
+// GetTickCount (and a test's clock) like WM_TIMER does.
+static POINT g_hoverAt{};
+static HWND g_hoverWnd = nullptr;
+static POINT g_lastMouse{}; // where the last mouse event put the cursor
+
+static void CALLBACK HoverTimerProc(HWND h, UINT, UINT_PTR, DWORD)
+{
+    KillTimer(h, kHoverTimer);
+    Wnd* w = Get(h);
+    if (!w || !(w->trackFlags & TME_HOVER))
+        return;
+    w->trackFlags &= ~(DWORD)TME_HOVER;
+    POINT c = g_hoverAt;
+    ScreenToClient(h, &c);
+    WPARAM keys = 0;
+    if (GetKeyState(VK_LBUTTON) < 0)
+        keys |= MK_LBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0)
+        keys |= MK_RBUTTON;
+    if (GetKeyState(VK_SHIFT) < 0)
+        keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0)
+        keys |= MK_CONTROL;
+    PostMessage(h, WM_MOUSEHOVER, keys, MAKELPARAM((WORD)(SHORT)c.x, (WORD)(SHORT)c.y));
+}
+
+static UINT HoverTime(Wnd* w) { return w->hoverTime == HOVER_DEFAULT || !w->hoverTime ? 400 : w->hoverTime; }
+
+// Restarts the hover time when the cursor left the hover rectangle.
+static void HoverMoved(HWND target, POINT screen)
+{
+    Wnd* w = Get(target);
+    if (!w || !(w->trackFlags & TME_HOVER))
+        return;
+    const int hx = 2, hy = 2; // a 4 x 4 hover rectangle
+    if (g_hoverWnd == target && std::abs(screen.x - g_hoverAt.x) <= hx && std::abs(screen.y - g_hoverAt.y) <= hy)
+        return;
+    g_hoverWnd = target;
+    g_hoverAt = screen;
+    SetTimer(target, kHoverTimer, HoverTime(w), &HoverTimerProc);
+}
+
 void TranslateMouse(HostWidget* from, QMouseEvent* e, UINT kind)
 {
     HWND self = from->hwnd();
@@ -422,6 +468,7 @@ void TranslateMouse(HostWidget* from, QMouseEvent* e, UINT kind)
         return;
     QPoint gp = e->globalPosition().toPoint();
     POINT screen{gp.x(), gp.y()};
+    g_lastMouse = screen;
     LRESULT hit = HTCLIENT;
     HWND target;
     if (g_capture)
@@ -442,6 +489,22 @@ void TranslateMouse(HostWidget* from, QMouseEvent* e, UINT kind)
             hw = dynamic_cast<HostWidget*>(under);
         }
         HWND start = hw && IsWindow(hw->hwnd()) ? hw->hwnd() : self;
+        // Where a window region leaves a window out, the point belongs to
+        // what lies below.
+        for (HWND a = start; a; a = (GetWindowLong(a, GWL_STYLE) & WS_CHILD) ? GetParent(a) : nullptr)
+        {
+            Wnd* aw = Get(a);
+            if (!aw || !aw->region)
+                continue;
+            QPoint o = WindowOriginOnScreen(aw);
+            if (!PtInRegion(aw->region, screen.x - o.x(), screen.y - o.y()))
+            {
+                start = WindowFromPoint(screen);
+                break;
+            }
+        }
+        if (!start)
+            return;
         if (BlockedByModal(start))
             return;
         target = HitWindow(start, screen, &hit);
@@ -505,6 +568,8 @@ void TranslateMouse(HostWidget* from, QMouseEvent* e, UINT kind)
     static HWND s_inside = nullptr;
     if (s_inside != target)
     {
+        if (Get(s_inside))
+            KillTimer(s_inside, kHoverTimer);
         if (Wnd* old = Get(s_inside))
             if (old->trackFlags & TME_LEAVE)
             {
@@ -513,27 +578,8 @@ void TranslateMouse(HostWidget* from, QMouseEvent* e, UINT kind)
             }
         s_inside = target;
     }
-    if (Wnd* tw = Get(target))
-        if ((tw->trackFlags & TME_HOVER) && msg == WM_MOUSEMOVE)
-        {
-            // Hovering: the cursor still near this point when the hover
-            // time is over.
-            static int s_hoverSerial = 0;
-            int serial = ++s_hoverSerial;
-            QPoint at = gp;
-            HWND th = target;
-            DWORD keys = (DWORD)MouseKeys(buttons, e->modifiers());
-            int ms = tw->hoverTime == HOVER_DEFAULT || !tw->hoverTime ? 400 : (int)tw->hoverTime;
-            QTimer::singleShot(ms, [=] {
-                Wnd* hw2 = Get(th);
-                if (!hw2 || serial != s_hoverSerial || !(hw2->trackFlags & TME_HOVER))
-                    return;
-                hw2->trackFlags &= ~(DWORD)TME_HOVER;
-                POINT c{at.x(), at.y()};
-                ScreenToClient(th, &c);
-                PostMessage(th, WM_MOUSEHOVER, keys, MAKELPARAM((WORD)(SHORT)c.x, (WORD)(SHORT)c.y));
-            });
-        }
+    if (msg == WM_MOUSEMOVE)
+        HoverMoved(target, screen);
     PostMouse(target, msg, hit, screen, MouseKeys(buttons, e->modifiers()));
 }
 
@@ -626,7 +672,8 @@ void TranslateKey(HostWidget* from, QKeyEvent* e, bool down)
     bool alt = (e->modifiers() & Qt::AltModifier) != 0 && vk != VK_MENU ? true : (vk == VK_MENU && down);
     bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
     UINT msg = down ? WM_KEYDOWN : WM_KEYUP;
-    if (alt && !ctrl)
+    // F10 is a system key, as Alt combinations are: it opens the menu bar.
+    if ((alt && !ctrl) || (vk == VK_F10 && !ctrl))
         msg = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
     if (vk == VK_MENU && !down)
         msg = WM_SYSKEYUP;
@@ -1058,11 +1105,22 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme)
     if (!w)
         return FALSE;
     if (tme->dwFlags & TME_CANCEL)
+    {
         w->trackFlags &= ~(tme->dwFlags & (TME_HOVER | TME_LEAVE));
+        if (tme->dwFlags & TME_HOVER)
+            KillTimer(tme->hwndTrack, kHoverTimer);
+    }
     else
     {
         w->trackFlags |= tme->dwFlags & (TME_HOVER | TME_LEAVE);
         w->hoverTime = tme->dwHoverTime;
+        if (tme->dwFlags & TME_HOVER)
+        {
+            // The hover time starts now, at the cursor's place.
+            g_hoverAt = g_lastMouse;
+            g_hoverWnd = tme->hwndTrack;
+            SetTimer(tme->hwndTrack, kHoverTimer, HoverTime(w), &HoverTimerProc);
+        }
     }
     return TRUE;
 }

@@ -58,6 +58,7 @@ struct ListState
     int spacingCx = 0, spacingCy = 0;
     std::vector<LvCol> cols;
     bool focus = false;
+    bool settingBars = false; // UpdateScrollBars runs
 };
 std::unordered_map<HWND, ListState> g_lists;
 
@@ -358,7 +359,7 @@ void PlaceHeader(HWND h, ListState& s)
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ClampScroll(HWND h, ListState& s)
+void ClampOnly(HWND h, ListState& s)
 {
     RECT c;
     GetClientRect(h, &c);
@@ -377,6 +378,63 @@ void ClampScroll(HWND h, ListState& s)
         s.top = std::clamp(s.top, 0, std::max(0, rows * cy - (int)c.bottom));
         s.hscroll = 0;
     }
+}
+
+// The window scroll bars follow the content: in report view the vertical bar
+// counts rows (a page is the rows that fit whole) and the horizontal one
+// pixels of the columns' total width; in icon view the vertical bar counts
+// pixels. A bar comes and goes with the need for it, which changes the
+// client area (WM_SIZE comes back here), so the bars are set until they
+// settle.
+void UpdateScrollBars(HWND h, ListState& s)
+{
+    if (s.settingBars || (Style(h) & LVS_NOSCROLL))
+        return;
+    s.settingBars = true;
+    for (int pass = 0; pass < 3 && IsWindow(h); ++pass)
+    {
+        DWORD before = Style(h) & (WS_VSCROLL | WS_HSCROLL);
+        ClampOnly(h, s);
+        RECT c;
+        GetClientRect(h, &c);
+        SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        SCROLLINFO x = v;
+        if (Report(h))
+        {
+            v.nMax = std::max(0, Count(h, s) - 1);
+            v.nPage = (UINT)std::max(1, PerPage(h, s));
+            v.nPos = s.top;
+            x.nMax = std::max(0, TotalWidth(h, s) - 1);
+            x.nPage = (UINT)std::max(1, (int)c.right);
+            x.nPos = s.hscroll;
+        }
+        else
+        {
+            int cx, cy;
+            IconSpacing(s, &cx, &cy);
+            int rows = (Count(h, s) + IconsPerRow(h, s) - 1) / IconsPerRow(h, s);
+            v.nMax = std::max(0, rows * cy - 1);
+            v.nPage = (UINT)std::max(1, (int)c.bottom);
+            v.nPos = s.top;
+            x.nMax = 0;
+        }
+        SetScrollInfo(h, SB_VERT, &v, TRUE);
+        SetScrollInfo(h, SB_HORZ, &x, TRUE);
+        if ((Style(h) & (WS_VSCROLL | WS_HSCROLL)) == before)
+            break;
+    }
+    if (IsWindow(h))
+    {
+        ClampOnly(h, s);
+        PlaceHeader(h, s);
+    }
+    s.settingBars = false;
+}
+
+void ClampScroll(HWND h, ListState& s)
+{
+    ClampOnly(h, s);
+    UpdateScrollBars(h, s);
 }
 
 void ScrollTo(HWND h, ListState& s, int top, int hscroll)
@@ -1066,6 +1124,7 @@ int InsertItem(HWND h, ListState& s, const LVITEM* it)
     NMLISTVIEW nm{};
     nm.iItem = index;
     Notify(h, nm.hdr, LVN_INSERTITEM);
+    UpdateScrollBars(h, s);
     InvalidateRect(h, nullptr, TRUE);
     return index;
 }
@@ -1604,8 +1663,19 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_VSCROLL:
     case WM_HSCROLL:
-        Scroll(h, s, msg == WM_VSCROLL, LOWORD(wp), (int)(SHORT)HIWORD(wp));
+    {
+        // The thumb's place comes from the bar itself: the message carries
+        // only 16 bits of it.
+        int thumb = (int)(SHORT)HIWORD(wp);
+        if (LOWORD(wp) == SB_THUMBTRACK || LOWORD(wp) == SB_THUMBPOSITION)
+        {
+            SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            if (!lp && GetScrollInfo(h, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, &si))
+                thumb = si.nTrackPos;
+        }
+        Scroll(h, s, msg == WM_VSCROLL, LOWORD(wp), thumb);
         return 0;
+    }
     case WM_NOTIFY:
     {
         auto* nm = (NMHDR*)lp;

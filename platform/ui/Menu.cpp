@@ -8,8 +8,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/ui/UiInternal.h"
+#include "platform/ui/NcArea.h"
 #include "platform/ui/UiTest.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/res/Resources.h"
@@ -325,20 +326,12 @@ static std::string Describe(HMENU m)
     return s;
 }
 
-BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RECT*)
+// Shows a pop-up menu (or takes the test's answer) and gives the chosen
+// command, 0 when it was dismissed.
+static int ShowPopup(HMENU m, UINT flags, int x, int y, const char* kind)
 {
-    if (!IsMenu(m) || !IsWindow(owner))
-        return FALSE;
-    if (!ui::IsUiThread())
-        return ui::OnUi<BOOL>([&] { return TrackPopupMenu(m, flags, x, y, 0, owner, nullptr); });
-    if (!(flags & TPM_NONOTIFY))
-    {
-        SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
-        SendMessage(owner, WM_INITMENU, (WPARAM)m, 0);
-        SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)m, MAKELPARAM(0, 0));
-    }
     int chosen = 0;
-    uitest::ShownModal what{"TrackPopupMenu", "", "", flags};
+    uitest::ShownModal what{kind, "", "", flags};
     {
         std::lock_guard<std::recursive_mutex> g(g_menuLock);
         what.text = Describe(m);
@@ -353,6 +346,22 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
         QAction* a = q.exec(QPoint(x, y));
         chosen = a ? (int)a->data().toULongLong() : 0;
     }
+    return chosen;
+}
+
+BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    if (!IsMenu(m) || !IsWindow(owner))
+        return FALSE;
+    if (!ui::IsUiThread())
+        return ui::OnUi<BOOL>([&] { return TrackPopupMenu(m, flags, x, y, 0, owner, nullptr); });
+    if (!(flags & TPM_NONOTIFY))
+    {
+        SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
+        SendMessage(owner, WM_INITMENU, (WPARAM)m, 0);
+        SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)m, MAKELPARAM(0, 0));
+    }
+    int chosen = ShowPopup(m, flags, x, y, "TrackPopupMenu");
     if (!(flags & TPM_NONOTIFY))
         SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
     if (flags & TPM_RETURNCMD)
@@ -368,12 +377,26 @@ HMENU GetMenu(HWND h)
     return w && !(w->style & WS_CHILD) ? w->menu : nullptr;
 }
 
+// The window shows the new menu bar (the frame is recalculated); the menu it
+// replaces is the caller's again and is not destroyed.
 BOOL SetMenu(HWND h, HMENU m)
 {
     ui::Wnd* w = ui::Get(h);
     if (!w || (w->style & WS_CHILD))
         return FALSE;
+    if (m && !IsMenu(m))
+        return FALSE;
     w->menu = m;
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    return TRUE;
+}
+
+BOOL DrawMenuBar(HWND h)
+{
+    ui::Wnd* w = ui::Get(h);
+    if (!w || (w->style & WS_CHILD))
+        return FALSE;
+    ui::PaintNcMenuBar(h, -1, 0);
     return TRUE;
 }
 
@@ -413,6 +436,14 @@ namespace ui
 void ForgetWindowSystemMenu(HWND h)
 {
     std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    // The menu bar goes with its window.
+    if (Wnd* w = Get(h); w && !(w->style & WS_CHILD) && w->menu)
+    {
+        HMENU bar = w->menu;
+        w->menu = nullptr;
+        if (IsMenu(bar))
+            DestroyMenu(bar);
+    }
     auto it = g_sysMenus.find(h);
     if (it == g_sysMenus.end())
         return;
@@ -420,6 +451,260 @@ void ForgetWindowSystemMenu(HWND h)
     g_sysMenus.erase(it);
     if (IsMenu(m))
         DestroyMenu(m);
+}
+} // namespace ui
+
+// ---- the menu bar ----
+namespace ui
+{
+static HFONT MenuFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+
+std::vector<RECT> MenuBarItemRects(HMENU m, const RECT& bar)
+{
+    std::vector<RECT> out;
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_menuLock);
+        MenuData* d = Find(m);
+        if (!d)
+            return out;
+        for (const MenuItem& it : d->items)
+            texts.push_back((it.flags & MF_SEPARATOR) ? std::string() : it.text);
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, MenuFont());
+    int x = bar.left;
+    for (const std::string& t : texts)
+    {
+        // The title without its accelerator text; '&' marks take no room.
+        std::string title = t.substr(0, t.find('\t'));
+        RECT calc{0, 0, 0, 0};
+        DrawText(dc, title.c_str(), -1, &calc, DT_SINGLELINE | DT_CALCRECT);
+        int cx = (int)(calc.right - calc.left) + 12;
+        out.push_back(RECT{x, bar.top, std::min((int)bar.right, x + cx), bar.bottom - 1});
+        x += cx;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return out;
+}
+
+void DrawMenuBarItems(HDC dc, HMENU m, const RECT& bar, int item, int state)
+{
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_MENU));
+    std::vector<RECT> rects = MenuBarItemRects(m, bar);
+    HGDIOBJ old = SelectObject(dc, MenuFont());
+    SetBkMode(dc, TRANSPARENT);
+    for (size_t i = 0; i < rects.size(); ++i)
+    {
+        std::string text;
+        UINT flags = 0;
+        {
+            std::lock_guard<std::recursive_mutex> g(g_menuLock);
+            MenuData* d = Find(m);
+            if (!d || i >= d->items.size())
+                break;
+            text = d->items[i].text.substr(0, d->items[i].text.find('\t'));
+            flags = d->items[i].flags;
+        }
+        RECT r = rects[i];
+        if ((int)i == item && state)
+        {
+            RECT e = r;
+            DrawEdge(dc, &e, state == 2 ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        }
+        RECT t = r;
+        if ((int)i == item && state == 2)
+            OffsetRect(&t, 1, 1);
+        if (flags & (MF_GRAYED | MF_DISABLED))
+        {
+            RECT s = t;
+            OffsetRect(&s, 1, 1);
+            SetTextColor(dc, GetSysColor(COLOR_3DHILIGHT));
+            DrawText(dc, text.c_str(), -1, &s, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+            SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        }
+        else
+            SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+        DrawText(dc, text.c_str(), -1, &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    }
+    SelectObject(dc, old);
+}
+
+void PaintNcMenuBar(HWND h, int item, int state)
+{
+    Wnd* w = Get(h);
+    if (!w || !MenuBarHeight(w))
+        return;
+    if (!w->redraw)
+    {
+        w->ncPaintNeeded = true;
+        return;
+    }
+    NcLayout l = ComputeNcLayout(w);
+    if (HDC dc = GetWindowDC(h))
+    {
+        DrawMenuBarItems(dc, w->menu, l.menu, item, state);
+        ReleaseDC(h, dc);
+    }
+}
+
+int MenuBarMnemonic(HMENU m, unsigned char ch)
+{
+    std::lock_guard<std::recursive_mutex> g(g_menuLock);
+    MenuData* d = Find(m);
+    if (!d || !ch)
+        return -1;
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < d->items.size(); ++i)
+    {
+        const std::string& t = d->items[i].text;
+        for (size_t k = 0; k + 1 < t.size(); ++k)
+        {
+            unsigned char c = (unsigned char)t[k];
+            if (c >= 0x81)
+            {
+                ++k; // a double-byte character is never a mark
+                continue;
+            }
+            if (c != '&')
+                continue;
+            unsigned char n = (unsigned char)t[k + 1];
+            if (n == '&')
+            {
+                ++k;
+                continue;
+            }
+            if (lower(n) == lower(ch))
+                return (int)i;
+            break;
+        }
+    }
+    return -1;
+}
+
+void TrackMenuBarItem(HWND h, int item)
+{
+    Wnd* w = Get(h);
+    if (!w || !MenuBarHeight(w))
+        return;
+    HMENU bar = w->menu;
+    UINT flags;
+    UINT_PTR id;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_menuLock);
+        MenuData* d = Find(bar);
+        if (!d || item < 0 || (size_t)item >= d->items.size())
+            return;
+        flags = d->items[(size_t)item].flags;
+        id = d->items[(size_t)item].id;
+    }
+    if (flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))
+        return;
+    SendMessage(h, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessage(h, WM_INITMENU, (WPARAM)bar, 0);
+    int chosen = 0;
+    if (flags & MF_POPUP)
+    {
+        HMENU sub = (HMENU)id;
+        PaintNcMenuBar(h, item, 2);
+        SendMessage(h, WM_MENUSELECT, MAKEWPARAM(item, MF_POPUP | MF_HILITE), (LPARAM)bar);
+        SendMessage(h, WM_INITMENUPOPUP, (WPARAM)sub, MAKELPARAM(item, FALSE));
+        POINT at{0, 0};
+        if ((w = Get(h)))
+        {
+            NcLayout l = ComputeNcLayout(w);
+            std::vector<RECT> rects = MenuBarItemRects(bar, l.menu);
+            QPoint o = WindowOriginOnScreen(w);
+            if ((size_t)item < rects.size())
+                at = POINT{o.x() + rects[(size_t)item].left, o.y() + rects[(size_t)item].bottom};
+        }
+        if (IsMenu(sub))
+            chosen = ShowPopup(sub, 0, at.x, at.y, "MenuBar");
+    }
+    else
+        chosen = (int)id;
+    if (!IsWindow(h))
+        return;
+    SendMessage(h, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessage(h, WM_EXITMENULOOP, FALSE, 0);
+    PaintNcMenuBar(h, -1, 0);
+    if (chosen)
+        PostMessage(h, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+}
+
+void MenuBarKeyboardMode(HWND h)
+{
+    Wnd* w = Get(h);
+    if (!w || !MenuBarHeight(w))
+        return;
+    int n = GetMenuItemCount(w->menu);
+    if (n <= 0)
+        return;
+    int hot = 0, open = -1;
+    PaintNcMenuBar(h, hot, 1);
+    MSG m;
+    bool havePending = false;
+    MSG pending{};
+    while (IsWindow(h))
+    {
+        if (!GetMessage(&m, nullptr, 0, 0))
+        {
+            PostQuitMessage((int)m.wParam);
+            break;
+        }
+        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
+        {
+            UINT vk = (UINT)m.wParam;
+            if (vk == VK_LEFT || vk == VK_RIGHT)
+            {
+                hot = (hot + (vk == VK_RIGHT ? 1 : n - 1)) % n;
+                PaintNcMenuBar(h, hot, 1);
+                continue;
+            }
+            if (vk == VK_RETURN || vk == VK_DOWN || vk == VK_UP)
+            {
+                open = hot;
+                break;
+            }
+            if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_F10)
+                break;
+            TranslateMessage(&m); // a letter comes as its character next
+            continue;
+        }
+        if (m.message == WM_CHAR || m.message == WM_SYSCHAR)
+        {
+            Wnd* ww = Get(h);
+            int item = ww ? MenuBarMnemonic(ww->menu, (unsigned char)m.wParam) : -1;
+            if (item >= 0)
+            {
+                open = item;
+                break;
+            }
+            MessageBeep(0);
+            continue;
+        }
+        if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP)
+            continue;
+        bool press = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN ||
+                     m.message == WM_NCLBUTTONDOWN || m.message == WM_NCRBUTTONDOWN;
+        if (press)
+        {
+            // A click ends the menu mode and then does what it does.
+            pending = m;
+            havePending = true;
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    if (!IsWindow(h))
+        return;
+    PaintNcMenuBar(h, -1, 0);
+    if (open >= 0)
+        TrackMenuBarItem(h, open);
+    if (havePending)
+        DispatchMessage(&pending);
 }
 } // namespace ui
 
@@ -514,6 +799,8 @@ int CMenu::GetMenuString(UINT id, CString& out, UINT flags) const
     out = buf;
     return n;
 }
+
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT r)
 {

@@ -1,5 +1,7 @@
 // Menus: pop-up and bar menus behind HMENU handles, TrackPopupMenu (a Qt
-// menu shown, or a test answer) with WM_INITMENUPOPUP before it, and CMenu.
+// menu shown, or a test answer) with WM_INITMENUPOPUP before it, the menu
+// bar of a top-level window (SetMenu; drawn and tracked in the non-client
+// area), and CMenu.
 #pragma once
 
 #include "platform/core/CString.h"
@@ -60,6 +62,8 @@ PLATFORM_API BOOL SetMenuDefaultItem(HMENU m, UINT item, UINT byPos);
 PLATFORM_API BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int reserved, HWND owner, const RECT* r);
 PLATFORM_API HMENU GetMenu(HWND h);
 PLATFORM_API BOOL SetMenu(HWND h, HMENU m);
+// Repaints the window's menu bar after its items changed.
+PLATFORM_API BOOL DrawMenuBar(HWND h);
 PLATFORM_API HMENU GetSystemMenu(HWND h, BOOL revert);
 PLATFORM_API HMENU LoadMenu(HINSTANCE module, LPCSTR name);
 

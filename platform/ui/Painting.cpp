@@ -29,6 +29,17 @@ static void AddUpdate(Wnd* w, const QRegion& clientRgn, bool erase)
     ScheduleBlit(w, r.boundingRect().translated(w->client.left, w->client.top));
 }
 
+// The window region in the coordinates of a DC whose origin is `origin`
+// (window coordinates), cut down to `area`; `area` alone without a region.
+static QRegion ClipToWindowRegion(Wnd* w, const QRegion& area, QPoint origin)
+{
+    if (!w->region)
+        return area;
+    QRegion r = area.intersected(GdiQRegion(w->region).translated(-origin));
+    // An empty clip would mean the whole surface: clip to nothing then.
+    return r.isEmpty() ? QRegion(QRect(-10, -10, 1, 1)) : r;
+}
+
 struct OpenDc
 {
     HDC dc;
@@ -260,6 +271,7 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps)
     ps->rcPaint = b.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
     // An empty clip would mean the whole surface: paint nothing then.
     QRegion clip = rgn.isEmpty() ? QRegion(QRect(-10, -10, 1, 1)) : rgn;
+    clip = ClipToWindowRegion(w, clip, QPoint(w->client.left, w->client.top));
     HDC dc = GdiCreateSurfaceDC(&w->surface, QPoint(w->client.left, w->client.top), clip);
     ps->hdc = dc;
     if (erase)
@@ -294,7 +306,7 @@ HDC GetDCEx(HWND h, HRGN, DWORD flags)
     bool whole = (flags & 0x1) != 0;
     QPoint origin = whole ? QPoint(0, 0) : QPoint(w->client.left, w->client.top);
     QRect area = whole ? QRect(QPoint(0, 0), w->surface.size()) : ClientRectQ(w);
-    HDC dc = GdiCreateSurfaceDC(&w->surface, origin, QRegion(area));
+    HDC dc = GdiCreateSurfaceDC(&w->surface, origin, ClipToWindowRegion(w, QRegion(area), origin));
     OpenDcs().push_back(OpenDc{dc, h});
     if (w->widget && w->redraw)
         w->widget->update();

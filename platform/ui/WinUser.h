@@ -79,6 +79,8 @@ PLATFORM_API BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp);
 PLATFORM_API BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp);
 PLATFORM_API BOOL BringWindowToTop(HWND h);
 PLATFORM_API int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw);
+// A copy of the window region into rgn (ERROR when the window has none).
+PLATFORM_API int GetWindowRgn(HWND h, HRGN rgn);
 PLATFORM_API BOOL IsIconic(HWND h);
 PLATFORM_API BOOL IsZoomed(HWND h);
 

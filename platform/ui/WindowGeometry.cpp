@@ -5,7 +5,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/ui/UiInternal.h"
+#include "platform/ui/NcArea.h"
+#include "platform/ui/gdi/DcFactory.h"
 #include "platform/ui/gdi/Gdi.h"
 
 namespace ui
@@ -65,9 +66,7 @@ void RecomputeClient(HWND h, WINDOWPOS* pos, bool sendNcCalc)
         return;
     if (!sendNcCalc)
     {
-        RECT in = DefaultClientInsets(w->style, w->exStyle);
-        int cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
-        w->client = RECT{in.left, in.top, std::max((LONG)in.left, cx - in.right), std::max((LONG)in.top, cy - in.bottom)};
+        w->client = ComputeNcLayout(w).client;
         return;
     }
     NCCALCSIZE_PARAMS p{};
@@ -344,6 +343,9 @@ BOOL BringWindowToTop(HWND h)
     return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+// The window is only where its region is (window coordinates): painting is
+// clipped to it (see GetDCEx/BeginPaint), the mouse falls through elsewhere,
+// and what is outside shows what lies below.
 int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw)
 {
     Wnd* w = Get(h);
@@ -353,9 +355,30 @@ int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw)
     if (w->region && w->region != rgn)
         DeleteObject(w->region);
     w->region = rgn;
+    if (rgn)
+        SetSurfaceTransparent(h);
+    if (w->widget)
+    {
+        if (rgn)
+            w->widget->setMask(GdiQRegion(rgn));
+        else
+            w->widget->clearMask();
+    }
     if (redraw)
+    {
+        if (rgn)
+            ClearSurface(h);
         RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
     return 1;
+}
+
+int GetWindowRgn(HWND h, HRGN rgn)
+{
+    Wnd* w = Get(h);
+    if (!w || !w->region || !rgn)
+        return ERROR;
+    return CombineRgn(rgn, w->region, nullptr, RGN_COPY);
 }
 
 BOOL IsIconic(HWND h)
@@ -793,7 +816,7 @@ HWND WindowFromPoint(POINT pt)
             continue;
         RECT wr;
         GetWindowRect(t, &wr);
-        if (!PtInRect(&wr, pt))
+        if (!PtInRect(&wr, pt) || (w->region && !PtInRegion(w->region, pt.x - wr.left, pt.y - wr.top)))
             continue;
         // The deepest visible child there that does not let the point through.
         HWND h = t;
@@ -807,6 +830,7 @@ HWND WindowFromPoint(POINT pt)
             {
                 Wnd* kw = Get(k);
                 if (kw && (kw->style & WS_VISIBLE) && PtInRect(&kw->rect, c) &&
+                    (!kw->region || PtInRegion(kw->region, c.x - kw->rect.left, c.y - kw->rect.top)) &&
                     SendMessage(k, WM_NCHITTEST, 0, MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y)) != HTTRANSPARENT)
                 {
                     next = k;

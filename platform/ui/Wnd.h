@@ -224,7 +224,7 @@ public:
     CMenu* GetMenu() const;
     CMenu* GetSystemMenu(BOOL revert) const;
     BOOL SetMenu(CMenu* menu);
-    void DrawMenuBar() {}
+    void DrawMenuBar();
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
     void DragAcceptFiles(BOOL = TRUE) {}
     BOOL OpenClipboard();

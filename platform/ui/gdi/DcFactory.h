@@ -37,6 +37,8 @@ PLATFORM_API HICON GdiCreateIconFromImage(const QImage& image, QPoint hotspot, b
 // a null module); the same handle every time.
 PLATFORM_API HICON GdiSystemIcon(int id, bool cursor);
 PLATFORM_API COLORREF GdiBrushColor(HBRUSH brush);
+// The pixels of a region (empty for an invalid handle).
+PLATFORM_API QRegion GdiQRegion(HRGN rgn);
 // GBK text to and from Qt.
 PLATFORM_API QString GdiFromGbk(const char* text, int len = -1);
 PLATFORM_API std::string GdiToGbk(const QString& text);
