@@ -4,12 +4,20 @@
 // a row, with the pools and the process's memory before and after.
 // Prints:
 //   ratio roundtrip <connection / ping-pong time per round trip> goal <= 2
+//   ratio roundtrip_vs_handoff <connection / hand-off ping-pong>
+//   ratio handoff_vs_pingpong <hand-off ping-pong / ping-pong>
+// The hand-off ping-pong is the bare form of the connection's design: a
+// receiving thread reads the answer and hands it to the waiting caller, one
+// thread wake-up more than the plain ping-pong. It shows how much of the
+// first ratio is the design and how much the connection's own work.
 //   ratio roundtrip_memory <RSS after / RSS before> goal <= 1.05
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -98,11 +106,13 @@ void BM_Connection(benchmark::State& state)
 }
 
 // The bare baseline: a client thread sends the packet's bytes over loopback
-// TCP, a server thread reads them and sends as many back.
+// TCP, a server thread reads them and sends as many back. With `handOff` a
+// receiving thread of the client reads the answer and wakes the caller,
+// which waits on a condition variable.
 class PingPong
 {
 public:
-    bool Start()
+    bool Start(bool handOff)
     {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -133,20 +143,44 @@ public:
         NoDelay(m_fd);
         m_out.assign(g_packetSize, 'x');
         m_in.assign(g_packetSize, '\0');
+        if (handOff)
+            m_receiver = std::thread(
+                [this]
+                {
+                    std::string buf(g_packetSize, '\0');
+                    bool ok;
+                    do
+                    {
+                        ok = ReadExact(m_fd, buf.data(), buf.size());
+                        {
+                            std::lock_guard<std::mutex> g(m_lock);
+                            m_answered = true;
+                            m_failed = !ok;
+                        }
+                        m_cv.notify_all();
+                    } while (ok);
+                });
         return true;
     }
     bool RoundTrip()
     {
-        return WriteAll(m_fd, m_out.data(), m_out.size()) &&
-               ReadExact(m_fd, m_in.data(), m_in.size());
+        if (!WriteAll(m_fd, m_out.data(), m_out.size()))
+            return false;
+        if (!m_receiver.joinable())
+            return ReadExact(m_fd, m_in.data(), m_in.size());
+        std::unique_lock<std::mutex> l(m_lock);
+        m_cv.wait(l, [this] { return m_answered; });
+        m_answered = false;
+        return !m_failed;
     }
     ~PingPong()
     {
         if (m_fd >= 0)
-        {
             shutdown(m_fd, SHUT_RDWR);
+        if (m_receiver.joinable())
+            m_receiver.join();
+        if (m_fd >= 0)
             close(m_fd);
-        }
         if (m_listener >= 0)
             shutdown(m_listener, SHUT_RDWR);
         if (m_echo.joinable())
@@ -160,19 +194,28 @@ private:
     int m_fd = -1;
     std::thread m_echo;
     std::string m_out, m_in;
+    std::thread m_receiver;
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_answered = false;
+    bool m_failed = false;
 };
 
 PingPong* g_pingPong = nullptr;
+PingPong* g_handOff = nullptr;
 
-void BM_PingPong(benchmark::State& state)
+void RunPingPong(benchmark::State& state, PingPong* p)
 {
     for (auto _ : state)
-        if (!g_pingPong->RoundTrip())
+        if (!p->RoundTrip())
         {
             state.SkipWithError("ping-pong failed");
             break;
         }
 }
+
+void BM_PingPong(benchmark::State& state) { RunPingPong(state, g_pingPong); }
+void BM_HandOff(benchmark::State& state) { RunPingPong(state, g_handOff); }
 
 double NowNs()
 {
@@ -181,28 +224,47 @@ double NowNs()
     return t.tv_sec * 1e9 + t.tv_nsec;
 }
 
-// The machine is shared: its load changes within seconds. The ratio is the
-// median of many short batches of each kind taken in turn, so that both
-// sides of every batch pair see the same load.
-double InterleavedRatio(CStdFixComm& comm, PingPong& pingPong)
+// The machine is shared: its load changes within seconds. The ratios are
+// medians over many short batches of each kind taken in turn, so that the
+// sides of every ratio see the same load.
+struct Ratios
+{
+    double connectionVsPingPong = 0;
+    double connectionVsHandOff = 0;
+    double handOffVsPingPong = 0;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool InterleavedRatios(CStdFixComm& comm, PingPong& pingPong, PingPong& handOff, Ratios& out)
 {
     const int kBatches = 41, kPerBatch = 300;
-    std::vector<double> ratios;
+    std::vector<double> cp, ch, hp;
     for (int b = 0; b < kBatches; ++b)
     {
         double t0 = NowNs();
         for (int i = 0; i < kPerBatch; ++i)
             if (!RoundTrip(comm))
-                return 0;
+                return false;
         double t1 = NowNs();
         for (int i = 0; i < kPerBatch; ++i)
             if (!pingPong.RoundTrip())
-                return 0;
+                return false;
         double t2 = NowNs();
-        ratios.push_back((t1 - t0) / (t2 - t1));
+        for (int i = 0; i < kPerBatch; ++i)
+            if (!handOff.RoundTrip())
+                return false;
+        double t3 = NowNs();
+        cp.push_back((t1 - t0) / (t2 - t1));
+        ch.push_back((t1 - t0) / (t3 - t2));
+        hp.push_back((t3 - t2) / (t2 - t1));
     }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    out = {Median(cp), Median(ch), Median(hp)};
+    return true;
 }
 
 long RssKb()
@@ -267,24 +329,31 @@ int main(int argc, char** argv)
     server.ClearRequests();
     g_server = &server;
     g_comm = &comm;
-    PingPong pingPong;
-    if (!pingPong.Start())
+    PingPong pingPong, handOff;
+    if (!pingPong.Start(false) || !handOff.Start(true))
     {
-        fprintf(stderr, "the ping-pong baseline did not start\n");
+        fprintf(stderr, "the ping-pong baselines did not start\n");
         return 1;
     }
     g_pingPong = &pingPong;
+    g_handOff = &handOff;
 
     benchmark::RegisterBenchmark("roundtrip_connection", BM_Connection)->UseRealTime();
     benchmark::RegisterBenchmark("roundtrip_pingpong", BM_PingPong)->UseRealTime();
+    benchmark::RegisterBenchmark("roundtrip_handoff", BM_HandOff)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     PlainReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("packet size %zu bytes each way\n", g_packetSize);
-    double ratio = InterleavedRatio(comm, pingPong);
+    Ratios ratios;
+    bool measured = InterleavedRatios(comm, pingPong, handOff, ratios);
     server.ClearRequests();
-    if (ratio > 0)
-        printf("ratio roundtrip %.3f goal <= 2\n", ratio);
+    if (measured)
+    {
+        printf("ratio roundtrip %.3f goal <= 2\n", ratios.connectionVsPingPong);
+        printf("ratio roundtrip_vs_handoff %.3f\n", ratios.connectionVsHandOff);
+        printf("ratio handoff_vs_pingpong %.3f\n", ratios.handOffVsPingPong);
+    }
 
     // A million requests in a row: the pools hand out the same objects, and
     // the process does not grow. A warm-up first fills the pools and the
