@@ -469,6 +469,14 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             SizeMoveLoop(h, edge, pt);
         return 0;
     }
+    case WM_NCLBUTTONDBLCLK:
+        // A second quick press on a bar is a press like the first; on the
+        // caption it maximizes or restores a window that can be maximized.
+        if (wp == HTVSCROLL || wp == HTHSCROLL)
+            TrackNcScrollBar(h, wp == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)});
+        else if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && !(w->style & WS_CHILD))
+            PostMessage(h, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lp);
+        return 0;
     case WM_NCLBUTTONUP:
         if (wp == HTCLOSE)
             PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, lp);

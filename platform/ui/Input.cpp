@@ -534,7 +534,8 @@ void TranslateMouse(HostWidget* from, QMouseEvent* e, UINT kind)
         bool dbl = g_lastClickMsg == msg && g_lastClickWnd == target && now - g_lastClickTime <= GetDoubleClickTime() &&
                    std::abs(screen.x - g_lastClickPos.x) <= 2 && std::abs(screen.y - g_lastClickPos.y) <= 2;
         Wnd* tw = Get(target);
-        if (dbl && tw && (tw->cls->wc.style & CS_DBLCLKS))
+        // The non-client area has double clicks whatever the class.
+        if (dbl && tw && ((tw->cls->wc.style & CS_DBLCLKS) || (hit != HTCLIENT && g_capture != target)))
         {
             msg += 2;
             g_lastClickMsg = 0;

@@ -261,21 +261,16 @@ void PaintNcScrollBars(HWND h, HDC dc, int pressedBar, int pressedPart)
         FillRect(dc, &l.corner, GetSysColorBrush(COLOR_3DFACE));
 }
 
+// The bars are drawn with the frame at the next paint, so that a list
+// setting its bars for every row it adds paints them once.
 void RedrawNcScrollBars(HWND h)
 {
     Wnd* w = Get(h);
     if (!w || !(w->style & (WS_VSCROLL | WS_HSCROLL)))
         return;
-    if (!w->redraw)
-    {
-        w->ncPaintNeeded = true;
-        return;
-    }
-    HDC dc = GetWindowDC(h);
-    if (!dc)
-        return;
-    PaintNcScrollBars(h, dc);
-    ReleaseDC(h, dc);
+    w->ncPaintNeeded = true;
+    if (w->widget && w->redraw)
+        w->widget->update();
 }
 
 namespace

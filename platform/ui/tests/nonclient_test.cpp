@@ -457,6 +457,10 @@ TEST_F(Fixture, ListViewBarsFollowAThousandRows)
     EXPECT_EQ(top(), 1 + per);
     ClickWindow(lv, 292, 4); // up arrow
     EXPECT_EQ(top(), per);
+    // A quick second click (a double click for the list's class) scrolls again.
+    ClickWindow(lv, 292, 4);
+    ClickWindow(lv, 292, 4);
+    EXPECT_EQ(top(), per - 2);
     // Dragging the thumb all the way down shows the last page, live.
     GetScrollInfo(lv, SB_VERT, &si);
     SetTickCountSource(&StillClock);
@@ -465,7 +469,7 @@ TEST_F(Fixture, ListViewBarsFollowAThousandRows)
     int thumbY = 16 + (168 - 16 - std::max(8, 168 * per / 1000)) * si.nPos / (1000 - per) + 2;
     SendMouse(lv, QEvent::MouseButtonPress, 292, thumbY);
     SendMouse(lv, QEvent::MouseMove, 292, 190);
-    EXPECT_EQ(top(), per) << "nothing moves before the loop runs";
+    EXPECT_EQ(top(), per - 2) << "nothing moves before the loop runs";
     ReleaseAt(lv, POINT{wr.left + 292, wr.top + 190});
     uitest::Pump();
     EXPECT_EQ(GetCapture(), nullptr);
@@ -556,6 +560,7 @@ TEST_F(Fixture, BorderDragSizesWithinTheTrackLimits)
     for (const Case& c : cases)
     {
         MoveWindow(h, 100, 100, 300, 200, TRUE);
+        g_still += 1000; // no double click with the case before
         log.clear();
         SendMouse(h, QEvent::MouseButtonPress, c.x, c.y);
         SendMouse(h, QEvent::MouseMove, c.x + c.dx / 2, c.y + c.dy / 2);
@@ -597,6 +602,13 @@ TEST_F(Fixture, CaptionDragMovesTheWindow)
     EXPECT_EQ(wr.right - wr.left, 300);
     EXPECT_EQ(Only(WM_MOVING).size(), 2u);
     EXPECT_EQ(Only(WM_EXITSIZEMOVE).size(), 1u);
+    // A double click on the caption maximizes, another restores.
+    ClickWindow(h, 150, 12);
+    ClickWindow(h, 150, 12);
+    EXPECT_TRUE(IsZoomed(h));
+    ClickWindow(h, 150, 12);
+    ClickWindow(h, 150, 12);
+    EXPECT_FALSE(IsZoomed(h));
     DestroyWindow(h);
 }
 
@@ -876,3 +888,4 @@ TEST_F(Fixture, HoverComesOnTheTestClock)
     EXPECT_TRUE(Only(WM_MOUSEHOVER).empty());
     DestroyWindow(h);
 }
+
