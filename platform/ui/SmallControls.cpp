@@ -292,7 +292,7 @@ void PaintBar(HWND h, HDC dc, Bar& b)
         int n = std::max(2, thick / 4);
         for (int i = 0; i < n; ++i)
         {
-            int d = (k ? i : n - 1 - i) - n / 2;
+            int d = (k ? n - 1 - i : i) - n / 2;
             RECT line = vert ? RECT{cx - i, cy + d, cx + i + 1, cy + d + 1}
                              : RECT{cx + d, cy - i, cx + d + 1, cy + i + 1};
             FillRect(dc, &line, glyph);
