@@ -15,6 +15,7 @@ namespace
 {
 std::vector<UINT> g_notify; // WM_NOTIFY codes
 std::vector<SYSTEMTIME> g_changed;
+std::vector<DWORD> g_changedFlags; // GDT_VALID / GDT_NONE of each change
 
 LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -23,7 +24,10 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         auto* nm = (NMHDR*)lp;
         g_notify.push_back(nm->code);
         if (nm->code == DTN_DATETIMECHANGE)
+        {
             g_changed.push_back(((NMDATETIMECHANGE*)lp)->st);
+            g_changedFlags.push_back(((NMDATETIMECHANGE*)lp)->dwFlags);
+        }
     }
     return DefWindowProc(h, m, wp, lp);
 }
@@ -42,6 +46,7 @@ HWND Owner()
     }
     g_notify.clear();
     g_changed.clear();
+    g_changedFlags.clear();
     return CreateWindowEx(0, "SmallOwner", "o", WS_POPUP | WS_VISIBLE, 30, 30, 400, 300, nullptr,
                           nullptr, nullptr, nullptr);
 }
@@ -343,5 +348,32 @@ TEST(DateTimePicker, DropDownCalendarByKeysAndMouse)
     uitest::Pump();
     EXPECT_FALSE(IsWindow(cal));
     EXPECT_EQ(Value(h), "2027-02-20");
+    DestroyWindow(o);
+}
+
+TEST(DateTimePicker, ShowNoneCheckBoxTogglesTheValue)
+{
+    HWND o = Owner();
+    HWND h = Picker(o, DTS_SHOWNONE, Date(2026, 5, 6));
+    g_changedFlags.clear();
+    // Space clears the check box: the picker has no value, and says so.
+    Key(h, Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(Value(h), "none");
+    EXPECT_EQ(g_changedFlags, (std::vector<DWORD>{GDT_NONE}));
+    // Fields do not change while there is no value.
+    Key(h, Qt::Key_Up);
+    Key(h, Qt::Key_5, Qt::NoModifier, "5");
+    EXPECT_EQ(g_changedFlags.size(), 1u);
+    // A click on the check box gives the value back.
+    RECT rc;
+    GetClientRect(h, &rc);
+    uitest::Click(h, 8, rc.bottom / 2);
+    uitest::Pump();
+    EXPECT_EQ(Value(h), "2026-05-06");
+    EXPECT_EQ(g_changedFlags, (std::vector<DWORD>{GDT_NONE, GDT_VALID}));
+    // Without the style GDT_NONE is refused.
+    HWND plain = Picker(o, 0, Date(2026, 5, 6));
+    EXPECT_FALSE(SendMessage(plain, DTM_SETSYSTEMTIME, GDT_NONE, 0));
+    EXPECT_EQ(Value(plain), "2026-05-06");
     DestroyWindow(o);
 }
