@@ -154,6 +154,11 @@ BOOL CGridData::FreshRecordDataOrder(int onlyModified, DWORD style)
 
 void CGridData::SetFilter(CFixRecord::FieldValues pairs)
 {
+    SetFilter(pairs.begin(), pairs.size());
+}
+
+void CGridData::SetFilter(const CFixFieldValue* pairs, size_t n)
+{
     m_bFilter = false;
     m_filterPairs.clear();
     m_filterFunctor = nullptr;
@@ -163,8 +168,9 @@ void CGridData::SetFilter(CFixRecord::FieldValues pairs)
     m_filterPos.clear();
     if (!m_pRecord || !m_pMem || m_pMem->GetCount() == 0)
         return;
-    for (const CFixFieldValue& p : pairs)
+    for (size_t i = 0; i < n; ++i)
     {
+        const CFixFieldValue& p = pairs[i];
         if (p.nIdentity == 0)
             break;
         int column = m_pRecord->FindIndex(p.nIdentity);
@@ -177,7 +183,7 @@ void CGridData::SetFilter(CFixRecord::FieldValues pairs)
     RunFilter();
 }
 
-void CGridData::SetFilterFunctor(GRIDFILTERFUNCTOR functor, LONG user)
+void CGridData::SetFilterFunctor(GRIDFILTERFUNCTOR functor, long user)
 {
     m_bFilter = false;
     m_filterPairs.clear();
@@ -281,21 +287,27 @@ void CGridData::MakeGroupSet(CMemRecord* old, DWORD style)
 
 void CGridData::SetGroup(std::initializer_list<UINT> identities, DWORD style)
 {
+    SetGroup(identities.begin(), identities.size(), style);
+}
+
+void CGridData::SetGroup(const UINT* identities, size_t n, DWORD style)
+{
     m_dwState &= ~GRID_GROUPED;
     CMemRecord* old = m_pGroup;
     m_pGroup = nullptr;
     if (m_pMem && m_nGroup > 0)
     {
         std::vector<int> cols;
-        for (UINT id : identities)
+        for (size_t i = 0; i < n; ++i)
         {
+            UINT id = identities[i];
             if (id == 0)
                 break;
             int c = m_pMem->FindIndex(id);
             if (c >= 0)
                 cols.push_back(c);
         }
-        if (identities.size() && identities.begin()[0] != 0)
+        if (n && identities[0] != 0)
         {
             char text[128], key[256];
             int count = m_pMem->GetCount();
@@ -477,6 +489,13 @@ void CGridData::Refresh(DWORD style)
     if (!m_pMem)
         return;
     FreshRecordDataOrder(0, style);
+    RefreshView(style);
+}
+
+void CGridData::RefreshView(DWORD style)
+{
+    if (!m_pMem)
+        return;
     // A filter never keeps numbers of records that moved or ceased to exist.
     if (m_bFilter && !FilterIsCurrent())
     {

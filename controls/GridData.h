@@ -52,9 +52,12 @@ constexpr int GRID_GROUPROW = 0x10000000;
 // (negative values included), give listText.
 AFX_EXT_API COLORREF GridRowTextColor(LONG value, COLORREF listText);
 // Tool-tip id of a cell: unique per cell for up to 256 columns.
-inline UINT_PTR GridToolId(int row, int column) { return (UINT_PTR)row * 256 + (UINT_PTR)column; }
+inline UINT_PTR GridToolId(int row, int column)
+{
+    return (UINT_PTR)row * 256 + (UINT_PTR)column;
+}
 
-typedef int (*GRIDFILTERFUNCTOR)(CFixRecord* record, int recno, LONG user);
+typedef int (*GRIDFILTERFUNCTOR)(CFixRecord* record, int recno, long user);
 
 class AFX_EXT_CLASS CGridData
 {
@@ -90,7 +93,10 @@ public:
     // The group set for a group row, else the bound set; number without the flag.
     CMemRecord* GetMapRecord(int row, int& number) const;
     CMemRecord* GetGroupSet() const { return m_pGroup; }
-    BOOL IsGroupRow(int row) const { return (GetMapRecno(row) & GRID_GROUPROW) != 0 && GetMapRecno(row) >= 0; }
+    BOOL IsGroupRow(int row) const
+    {
+        return (GetMapRecno(row) & GRID_GROUPROW) != 0 && GetMapRecno(row) >= 0;
+    }
 
     // ---- sorting ----
     int GetSortField() const { return m_nSortField; }
@@ -109,7 +115,8 @@ public:
     // identities the set lacks are left out). The criteria are kept and run
     // again by Refresh whenever the records moved or their count changed.
     void SetFilter(CFixRecord::FieldValues pairs);
-    void SetFilterFunctor(GRIDFILTERFUNCTOR functor, LONG user);
+    void SetFilter(const CFixFieldValue* pairs, size_t n);
+    void SetFilterFunctor(GRIDFILTERFUNCTOR functor, long user);
     int GetFilterCount() const { return m_nFilterCount; }
     // Position of recno in the filter list, -1 when filtered out; recno
     // itself without a filter.
@@ -119,6 +126,7 @@ public:
     // ---- grouping ----
     // Groups by the fields given (empty: the existing "group" values).
     void SetGroup(std::initializer_list<UINT> identities, DWORD style);
+    void SetGroup(const UINT* identities, size_t n, DWORD style);
     // Uses a copy of groups as the group set when it has "group" at > 0.
     void SetMapRecord(CMemRecord* groups, DWORD style);
     void UpdateMapData();
@@ -135,10 +143,13 @@ public:
     // Re-runs a stale filter, re-sorts, rebuilds the group data when the
     // records moved, and rebuilds the view map.
     void Refresh(DWORD style);
+    // Refresh without the re-sort (for a caller that sorted already).
+    void RefreshView(DWORD style);
     void UpdateViewMap(DWORD style);
+    // Drops filter, grouping and view map (the binding stays).
+    void ResetView();
 
 private:
-    void ResetView();
     void RunFilter();
     BOOL FilterIsCurrent() const;
     void SnapshotOrder();
@@ -161,14 +172,14 @@ private:
     bool m_bFilter = false;
     std::vector<FilterPair> m_filterPairs;
     GRIDFILTERFUNCTOR m_filterFunctor = nullptr;
-    LONG m_filterUser = 0;
-    std::vector<int> m_filterList;     // passing record numbers, in record order
+    long m_filterUser = 0;
+    std::vector<int> m_filterList;           // passing record numbers, in record order
     std::vector<const char*> m_filterImages; // their record images when filtered
     int m_nFilterCount = -1;
-    std::vector<int> m_filterPos;      // per record: position in the filter list or -1
+    std::vector<int> m_filterPos; // per record: position in the filter list or -1
 
-    CMemRecord* m_pGroup = nullptr;    // owned
-    std::vector<int> m_groupTable;     // per record: its group row or -1
+    CMemRecord* m_pGroup = nullptr;         // owned
+    std::vector<int> m_groupTable;          // per record: its group row or -1
     std::vector<const char*> m_groupImages; // record order when the group table was made
 
     std::vector<int> m_viewMap;

@@ -27,3 +27,6 @@
 // left-right (vertically docked bar).
 #define IDC_BAR_SIZE_VERT 117
 #define IDC_BAR_SIZE_HORZ 118
+
+// The record-set grid: its check bitmap (seven 13 x 13 images).
+#define IDB_GRID_CHECK 150

@@ -175,7 +175,7 @@ TEST(GridData, FilterSurvivesSortAndCountChanges)
 
 namespace
 {
-int OddVolume(CFixRecord* r, int recno, LONG user)
+int OddVolume(CFixRecord* r, int recno, long user)
 {
     return (r->GetLong(38, recno) / 100) % 2 == user;
 }

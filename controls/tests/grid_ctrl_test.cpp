@@ -1,0 +1,308 @@
+// The grid window over the list view: the two creation paths, binding and
+// unbinding, cells and check-box state images through the list view's own
+// messages, sorting by header click, the filter after a sort, grouping rows
+// and the check boxes of groups.
+#include "controls/tests/GridTest.h"
+
+#include <cstring>
+
+namespace
+{
+// A cell's text as the list view gets it (LVN_GETDISPINFO) in an owner-data
+// grid, or from the record accessor.
+std::string Cell(CGridCtrl& g, int row, int col)
+{
+    if (!(g.GetStyle() & LVS_OWNERDATA))
+        return g.GetRecordText(g.GetFieldIndex(col), row);
+    char buf[256] = {};
+    g.GetItemText(row, col, buf, sizeof buf);
+    return buf;
+}
+
+std::vector<std::string> Column(CGridCtrl& g, int col)
+{
+    std::vector<std::string> out;
+    for (int r = 0; r < g.GetItemCount(); ++r)
+        out.push_back(Cell(g, r, col));
+    return out;
+}
+
+UINT StateImage(CGridCtrl& g, int row)
+{
+    return (g.GetItemState(row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12;
+}
+
+DWORD HeaderParam(CGridCtrl& g, int col)
+{
+    HDITEM hi{};
+    hi.mask = HDI_LPARAM;
+    g.GetHeaderCtrl()->GetItem(col, &hi);
+    return (DWORD)hi.lParam;
+}
+
+// A click in the middle of a header item, through the layer's input.
+void ClickHeader(CGridCtrl& g, int col)
+{
+    CHeaderCtrl* h = g.GetHeaderCtrl();
+    RECT r{};
+    h->GetItemRect(col, &r);
+    uitest::Click(h->m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    uitest::Pump();
+}
+} // namespace
+
+TEST(GridCtrl, BothCreationPathsShowTheBoundSetAndUnbindingEmptiesTheList)
+{
+    struct Case
+    {
+        BOOL subclass;
+        DWORD ownerData;
+    } cases[] = {{FALSE, LVS_OWNERDATA}, {TRUE, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.subclass ? "subclassed" : "created");
+        GridFixture f(0x8143, 400, 240, c.subclass);
+        DWORD style = f.grid.GetStyle();
+        EXPECT_EQ(style & LVS_TYPEMASK, (DWORD)LVS_REPORT);
+        EXPECT_TRUE(style & LVS_OWNERDRAWFIXED);
+        EXPECT_EQ(style & LVS_OWNERDATA, c.ownerData);
+        CFixRecord rec;
+        FillOrders(rec);
+        f.grid.SetRecord(&rec, "", 0, 0);
+        EXPECT_EQ(f.grid.GetItemCount(), 5);
+        EXPECT_EQ(f.grid.GetViewCount(), 5);
+        // The fields before "color" are the columns, in record-set order.
+        ASSERT_EQ(f.grid.GetColumnCount(), 4);
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(f.grid.GetFieldIndex(col), col);
+        EXPECT_EQ(Cell(f.grid, 2, 1), "丙");
+        EXPECT_EQ(Cell(f.grid, 3, 2), "500");
+        EXPECT_EQ(Cell(f.grid, 4, 3), "5.50");
+        // A refresh after appending shows the new row.
+        rec.GetMemRecord()->Append();
+        rec.Set(682, "D04");
+        f.grid.Refresh();
+        EXPECT_EQ(f.grid.GetItemCount(), 6);
+        EXPECT_EQ(Cell(f.grid, 5, 0), "D04");
+        // Unbinding: no row is left to ask the absent set for.
+        f.grid.SetRecord(nullptr, nullptr);
+        EXPECT_EQ(f.grid.GetItemCount(), 0);
+        EXPECT_EQ(f.grid.GetViewCount(), 0);
+        EXPECT_EQ(f.grid.GetFixRecord(), nullptr);
+        Shot(f.grid.m_hWnd); // paints with nothing bound
+    }
+}
+
+TEST(GridCtrl, ReservedFieldsSteerColumnsAndCheckBoxesOnlyAfterTheFirstField)
+{
+    struct Case
+    {
+        const char* first; // name of field 0
+        int columns;
+        BOOL checkBoxes;
+    } cases[] = {{"代码", 4, TRUE}, {"color", 8, TRUE}, {"checkbox", 4, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        tagFIXHEADERINFO table[9];
+        memcpy(table, kGridOrders, sizeof table);
+        strcpy(table[0].szName, c.first);
+        if (!strcmp(c.first, "checkbox"))
+            strcpy(table[5].szName, "box"); // no second "checkbox"
+        if (!strcmp(c.first, "color"))
+            strcpy(table[4].szName, "colour");
+        GridFixture f;
+        CFixRecord rec;
+        FillOrders(rec, table);
+        f.grid.SetRecord(&rec, "", 0, 0);
+        EXPECT_EQ(f.grid.GetColumnCount(), c.columns);
+        EXPECT_EQ((f.grid.GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0, c.checkBoxes);
+        EXPECT_EQ(f.grid.HasCheckBoxes(), c.checkBoxes);
+        EXPECT_TRUE(f.grid.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+    }
+}
+
+TEST(GridCtrl, CheckStateImagesAreTheValuePlusOneAndImageZeroNeverChecks)
+{
+    GridFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    CMemRecord* mem = rec.GetMemRecord();
+    int box = mem->FindIndex("checkbox");
+    mem->Set(box, (LONG)1, 1);
+    EXPECT_EQ(StateImage(f.grid, 0), 1u);
+    EXPECT_EQ(StateImage(f.grid, 1), 2u);
+    // Writes through the list view's state land in the record.
+    struct Case
+    {
+        UINT image;
+        LONG before, after;
+    } cases[] = {{2, 0, 1}, {1, 1, 0}, {0, 1, 1}, {0, 0, 0}, {3, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.image);
+        mem->Set(box, c.before, 3);
+        f.grid.SetItemState(3, INDEXTOSTATEIMAGEMASK(c.image), LVIS_STATEIMAGEMASK);
+        EXPECT_EQ(mem->GetLong(box, 3), c.after);
+    }
+    // CListCtrl's own check calls agree.
+    f.grid.SetCheck(4, TRUE);
+    EXPECT_TRUE(f.grid.GetCheck(4));
+    EXPECT_EQ(mem->GetLong(box, 4), 1);
+    EXPECT_EQ(f.grid.GetCheckCount(), 2);
+    f.grid.SetCheckAll(1);
+    EXPECT_EQ(f.grid.GetCheckCount(), 5);
+    f.grid.SetCheckAll(0);
+    EXPECT_EQ(f.grid.GetCheckCount(), 0);
+}
+
+TEST(GridCtrl, ListViewWritesBecomeRecordWrites)
+{
+    GridFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    f.grid.SetItemText(2, 1, "新名");
+    char buf[128];
+    EXPECT_STREQ(rec.GetMemRecord()->GetText(1, buf, 2), "新名");
+    EXPECT_EQ(Cell(f.grid, 2, 1), "新名");
+    LVITEM it{};
+    it.mask = LVIF_IMAGE;
+    it.iItem = 1;
+    it.iImage = 3;
+    f.grid.SetItem(&it);
+    EXPECT_EQ(rec.GetMemRecord()->GetLong("image", 1), 3);
+    EXPECT_EQ(f.grid.GetRecordImage(1), 3);
+    EXPECT_EQ(f.grid.GetRecordImage(99), 0);
+    // The list view's own label editing never starts.
+    NMLVDISPINFO di{};
+    di.hdr.hwndFrom = f.grid.m_hWnd;
+    di.hdr.idFrom = 60;
+    di.hdr.code = LVN_BEGINLABELEDIT;
+    EXPECT_NE(f.host.SendMessage(WM_NOTIFY, 60, (LPARAM)&di), 0);
+    // Grid lines asked of the list view become the grid's own style bit.
+    f.grid.SetExtendedStyle(f.grid.GetExtendedStyle() | LVS_EX_GRIDLINES);
+    EXPECT_TRUE(f.grid.GetFlags() & GRIDS_GRIDLINES);
+    EXPECT_FALSE(f.grid.GetExtendedStyle() & LVS_EX_GRIDLINES);
+}
+
+TEST(GridCtrl, RefreshFocusesRowZeroAndMovesTheCursor)
+{
+    GridFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    EXPECT_EQ(f.grid.GetActiveItem(), 0);
+    EXPECT_EQ(rec.GetMemRecord()->GetNo(), 0);
+    f.grid.SetActiveItem(3);
+    EXPECT_EQ(rec.GetMemRecord()->GetNo(), 3);
+    EXPECT_EQ(f.grid.GetSelectedCount(), 1u);
+    f.grid.Refresh();
+    EXPECT_EQ(f.grid.GetActiveItem(), 3);
+    rec.GetMemRecord()->Zap();
+    f.grid.Refresh();
+    EXPECT_EQ(f.grid.GetItemCount(), 0);
+    EXPECT_EQ(f.grid.GetSelectedCount(), 0u);
+}
+
+TEST(GridCtrl, HeaderClickSortsDescendingFirstThenAscending)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    ClickHeader(f.grid, 2);
+    EXPECT_EQ(Column(f.grid, 2), (std::vector<std::string>{"500", "400", "300", "200", "100"}));
+    EXPECT_TRUE(HeaderParam(f.grid, 2) & GRIDH_DESCENDING);
+    EXPECT_GE(f.host.Count(LVN_ITEMCHANGED), 1);
+    ClickHeader(f.grid, 2);
+    EXPECT_EQ(Column(f.grid, 2), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
+    EXPECT_TRUE(HeaderParam(f.grid, 2) & GRIDH_ASCENDING);
+    // Another column: its first click descends, the old arrow goes.
+    ClickHeader(f.grid, 0);
+    EXPECT_EQ(Column(f.grid, 0).front(), "C03");
+    EXPECT_EQ(HeaderParam(f.grid, 2) & (GRIDH_ASCENDING | GRIDH_DESCENDING), 0u);
+    // Modes 1 and 2 are ascending and descending; an invalid column unsorts.
+    f.grid.SortColumn(3, 1);
+    EXPECT_EQ(Column(f.grid, 3).front(), "1.50");
+    f.grid.SortColumn(3, 2);
+    EXPECT_EQ(Column(f.grid, 3).front(), "5.50");
+    f.grid.SortColumn(9, 0);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(HeaderParam(f.grid, c) & (GRIDH_ASCENDING | GRIDH_DESCENDING), 0u);
+    // With the standard look a click does not sort.
+    f.grid.SetExStyle(GRIDS_STANDARD, GRIDS_STANDARD);
+    std::vector<std::string> before = Column(f.grid, 1);
+    ClickHeader(f.grid, 1);
+    EXPECT_EQ(Column(f.grid, 1), before);
+}
+
+TEST(GridCtrl, EmptyGridDoesNotSortOnClick)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    rec.Create(kGridOrders);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    ClickHeader(f.grid, 0);
+    EXPECT_EQ(HeaderParam(f.grid, 0) & (GRIDH_ASCENDING | GRIDH_DESCENDING), 0u);
+}
+
+TEST(GridCtrl, FilterSurvivesAHeaderClickSort)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    f.grid.SetFilter(682, "A01", 0);
+    f.grid.Refresh();
+    EXPECT_EQ(Column(f.grid, 1), (std::vector<std::string>{"甲", "丙"}));
+    // The sort moves the records; the rows still show the filter's records.
+    ClickHeader(f.grid, 2);
+    EXPECT_EQ(Column(f.grid, 1), (std::vector<std::string>{"甲", "丙"}));
+    ClickHeader(f.grid, 2);
+    EXPECT_EQ(Column(f.grid, 1), (std::vector<std::string>{"丙", "甲"}));
+    // Records removed: never a row beyond the count.
+    rec.GetMemRecord()->Delete(0);
+    rec.GetMemRecord()->Delete(0);
+    rec.GetMemRecord()->Delete(0);
+    f.grid.Refresh();
+    for (int r = 0; r < f.grid.GetItemCount(); ++r)
+        EXPECT_LT(f.grid.GetMapRecno(r), rec.GetMemRecord()->GetCount());
+    // Only the terminating 0: every record passes.
+    f.grid.SetFilter(0);
+    f.grid.Refresh();
+    EXPECT_EQ(f.grid.GetItemCount(), rec.GetMemRecord()->GetCount());
+}
+
+TEST(GridCtrl, GroupRowsCarrySumsAndCheckTheirMembers)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    f.grid.SetGroup(682, 0);
+    f.grid.Refresh();
+    // Groups A01 (2), B02 (2), C03 (1: not expandable, member hidden).
+    ASSERT_EQ(f.grid.GetItemCount(), 3 + 2 + 2);
+    EXPECT_TRUE(f.grid.GetMapRecno(0) & GRID_GROUPROW);
+    CMemRecord* groups = f.grid.GetMapRecord();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(Cell(f.grid, 0, 2), "500"); // 300 + 200
+    EXPECT_EQ(Cell(f.grid, 0, 0), "A01");
+    // Checking the group row checks its members; one of two: partly.
+    f.grid.SetItemState(0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+    EXPECT_EQ(StateImage(f.grid, 1), 2u);
+    EXPECT_EQ(StateImage(f.grid, 2), 2u);
+    f.grid.SetItemState(1, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
+    EXPECT_EQ(StateImage(f.grid, 0), 3u); // image 2: partly checked
+    // The first column gains the group button.
+    EXPECT_GE(f.grid.GetColumnWidth(0), 17 + 17);
+    // A click on the group button collapses the group.
+    CRect r;
+    f.grid.GetItemRect(0, &r, LVIR_BOUNDS);
+    uitest::Click(f.grid.m_hWnd, r.left + 4, r.top + 4);
+    uitest::Pump();
+    EXPECT_EQ(f.grid.GetItemCount(), 3 + 2);
+    EXPECT_GE(f.host.Count(LVN_ITEMCHANGED), 1);
+}
