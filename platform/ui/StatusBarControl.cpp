@@ -348,6 +348,13 @@ LRESULT CALLBACK StatusProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 namespace ui
 {
+// The height the bar takes at its parent's edge.
+int StatusBarHeight(HWND h)
+{
+    auto it = g_status.find(h);
+    return it == g_status.end() ? 0 : BarHeight(h, it->second);
+}
+
 void RegisterStatusBarClass()
 {
     WNDCLASSEX wc{};

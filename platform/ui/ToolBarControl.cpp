@@ -49,6 +49,7 @@ struct ToolBar
     DWORD exStyle = 0;
     int maxTextRows = 1;
     int indent = 0;
+    POINT origin{0, 0}; // where the buttons start: room a framework bar keeps for its borders
     HWND tips = nullptr;
     bool ownTips = false;
     HWND owner = nullptr; // TB_SETPARENT; null = the parent
@@ -181,7 +182,8 @@ Layout Lay(HWND h, const ToolBar& s)
     Layout l;
     l.lineHeight = m.lineHeight;
     l.button = UniformSize(h, s, m);
-    int x = s.indent, y = Top(h);
+    const int left = s.origin.x + s.indent;
+    int x = left, y = s.origin.y + Top(h);
     l.rows = s.buttons.empty() ? 0 : 1;
     for (size_t i = 0; i < s.buttons.size(); ++i)
     {
@@ -189,6 +191,17 @@ Layout Lay(HWND h, const ToolBar& s)
         if (b.state & TBSTATE_HIDDEN)
         {
             l.rects.push_back(RECT{0, 0, 0, 0});
+            continue;
+        }
+        bool wrap = (b.state & TBSTATE_WRAP) && i + 1 < s.buttons.size();
+        if (IsSep(b) && wrap && x == left && i > 0)
+        {
+            // A separator alone on its row (a bar laid out in a column):
+            // a gap across the row between the buttons above and below.
+            RECT r{x, y, x + l.button.cx, y + kSeparator};
+            l.rects.push_back(r);
+            l.extent.cx = std::max(l.extent.cx, (LONG)r.right);
+            y += kSeparator;
             continue;
         }
         int w;
@@ -205,15 +218,15 @@ Layout Lay(HWND h, const ToolBar& s)
         l.extent.cx = std::max(l.extent.cx, (LONG)r.right);
         l.extent.cy = std::max(l.extent.cy, (LONG)r.bottom);
         x += w;
-        if ((b.state & TBSTATE_WRAP) && i + 1 < s.buttons.size())
+        if (wrap)
         {
-            x = s.indent;
-            y += l.button.cy + (IsSep(b) ? kSeparator : 0);
+            x = left;
+            y += l.button.cy;
             ++l.rows;
         }
     }
     if (s.buttons.empty())
-        l.extent = SIZE{0, Top(h) + l.button.cy};
+        l.extent = SIZE{s.origin.x, s.origin.y + Top(h) + l.button.cy};
     return l;
 }
 
@@ -1167,6 +1180,17 @@ void ToolBarAdoptImageList(HWND h, HIMAGELIST il)
     if (il && ImageList_GetIconSize(il, &cx, &cy))
         s.bitmap = SIZE{cx, cy};
     Changed(h, s);
+}
+
+// The point where the buttons start (a framework bar's borders and gripper
+// lie before it).
+void ToolBarSetOrigin(HWND h, POINT origin)
+{
+    auto it = g_bars.find(h);
+    if (it == g_bars.end() || (it->second.origin.x == origin.x && it->second.origin.y == origin.y))
+        return;
+    it->second.origin = origin;
+    Changed(h, it->second);
 }
 
 void RegisterToolBarClass()

@@ -148,6 +148,7 @@ BOOL CToolBarCtrl::LoadToolBarResource(LPCSTR name, HINSTANCE module)
         b = TBBUTTON{};
         b.idCommand = (int)t.ids[i];
         b.iString = -1;
+        b.fsState = TBSTATE_ENABLED;
         if (t.ids[i] == 0)
         {
             b.fsStyle = BTNS_SEP;
@@ -156,7 +157,6 @@ BOOL CToolBarCtrl::LoadToolBarResource(LPCSTR name, HINSTANCE module)
         else
         {
             b.fsStyle = BTNS_BUTTON;
-            b.fsState = TBSTATE_ENABLED;
             b.iBitmap = image++;
         }
     }

@@ -20,6 +20,15 @@ struct TBADDBITMAP
 };
 typedef TBADDBITMAP* LPTBADDBITMAP;
 
+// A TBBUTTONINFO for the fields named in `mask`, the rest zero.
+inline TBBUTTONINFO ToolBarButtonInfo(DWORD mask)
+{
+    TBBUTTONINFO bi{};
+    bi.cbSize = sizeof(bi);
+    bi.dwMask = mask;
+    return bi;
+}
+
 class PLATFORM_API CToolBarCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CToolBarCtrl)

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Afx.h"
 #include "platform/ui/UiTest.h"
+#include "platform/ui/tests/res/toolbar_ids.h"
 
 namespace
 {
@@ -215,4 +216,128 @@ TEST(StatusBar, PlacesItselfInItsParent)
     EXPECT_EQ(r.top, 20);
     EXPECT_EQ(r.right, 110);
     DestroyWindow(parent);
+}
+
+// ---- the framework's status bar in a frame ----
+namespace
+{
+class CStatusFrame : public CFrameWnd
+{
+public:
+    BOOL linkUp = TRUE;
+    const char* orders = nullptr;
+    afx_msg void OnUpdateLink(CCmdUI* ui) { ui->Enable(linkUp); }
+    afx_msg void OnUpdateOrders(CCmdUI* ui)
+    {
+        if (orders)
+            ui->SetText(orders);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CStatusFrame, CFrameWnd)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_LINK, OnUpdateLink)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_ORDERS, OnUpdateOrders)
+END_MESSAGE_MAP()
+
+int TextWidth(const char* s)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE sz{};
+    GetTextExtentPoint32(dc, s, (int)strlen(s), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return sz.cx;
+}
+} // namespace
+
+TEST(FrameStatusBar, IndicatorsPanesAndTheStretchingPane)
+{
+    auto* f = new CStatusFrame;
+    ASSERT_TRUE(
+        f->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 300)));
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(f));
+    EXPECT_TRUE(bar.GetStyle() & SBARS_SIZEGRIP) << "the frame can be sized";
+    const UINT ids[] = {ID_SEPARATOR, ID_INDICATOR_ORDERS, ID_INDICATOR_LINK};
+    ASSERT_TRUE(bar.SetIndicators(ids, 3));
+    EXPECT_EQ(bar.GetCount(), 3);
+    EXPECT_EQ(bar.CommandToIndex(ID_INDICATOR_LINK), 2);
+    EXPECT_EQ(bar.GetItemID(1), (UINT)ID_INDICATOR_ORDERS);
+    EXPECT_EQ(bar.GetPaneText(2), CString("已连接"));
+    f->RecalcLayout();
+    CRect c, r;
+    f->GetClientRect(&c);
+    bar.GetWindowRect(&r);
+    f->ScreenToClient(&r);
+    EXPECT_EQ(r.bottom, c.bottom);
+    EXPECT_EQ(r.Width(), c.Width());
+    EXPECT_EQ(r.Height(), bar.CalcFixedLayout(FALSE, TRUE).cy);
+    // Text panes are as wide as their texts; the separator pane takes the
+    // rest up to the size grip.
+    CRect grip;
+    bar.GetClientRect(&grip);
+    CRect p0, p1, p2;
+    bar.GetItemRect(0, &p0);
+    bar.GetItemRect(1, &p1);
+    bar.GetItemRect(2, &p2);
+    EXPECT_EQ(p1.Width(), TextWidth("委托 0 笔") + 6);
+    EXPECT_EQ(p2.Width(), TextWidth("已连接") + 6);
+    EXPECT_EQ(p2.right, grip.right - grip.Height());
+    EXPECT_EQ(p0.left, 0);
+    EXPECT_EQ(p0.right + 2, p1.left);
+    // The frame grows: the separator pane grows with it.
+    f->SetWindowPos(nullptr, 0, 0, 600, 300, SWP_NOMOVE | SWP_NOZORDER);
+    CRect wider;
+    bar.GetItemRect(0, &wider);
+    EXPECT_EQ(wider.Width(), p0.Width() + 100);
+    // The frame's messages show in the separator pane.
+    f->SendMessage(WM_SETMESSAGESTRING, ID_ORDER_BUY, 0);
+    EXPECT_EQ(bar.GetPaneText(0), CString("按当前价格买入"));
+    EXPECT_EQ(bar.GetStatusBarCtrl().GetText(0), CString("按当前价格买入"));
+    char text[64] = {};
+    bar.GetWindowText(text, sizeof(text));
+    EXPECT_STREQ(text, "按当前价格买入");
+    // Pane info: a wider, raised pane.
+    bar.SetPaneInfo(1, ID_INDICATOR_ORDERS, SBPS_POPOUT, 80);
+    bar.GetItemRect(1, &p1);
+    EXPECT_EQ(p1.Width(), 86);
+    int type = 0;
+    bar.GetStatusBarCtrl().GetText(1, &type);
+    EXPECT_EQ(type, SBT_POPOUT);
+    UINT id, style;
+    int width;
+    bar.GetPaneInfo(1, id, style, width);
+    EXPECT_EQ(id, (UINT)ID_INDICATOR_ORDERS);
+    EXPECT_EQ(style, (UINT)SBPS_POPOUT);
+    EXPECT_EQ(width, 80);
+    // A missing string refuses the indicators and keeps the panes.
+    const UINT bad[] = {ID_SEPARATOR, ID_INDICATOR_MISSING};
+    EXPECT_FALSE(bar.SetIndicators(bad, 2));
+    EXPECT_EQ(bar.GetCount(), 3);
+    EXPECT_FALSE(bar.SetPaneText(7, "越界"));
+    f->DestroyWindow();
+}
+
+TEST(FrameStatusBar, PanesFollowTheFramesHandlersAtIdleTime)
+{
+    auto* f = new CStatusFrame;
+    ASSERT_TRUE(
+        f->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 300)));
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(f));
+    const UINT ids[] = {ID_SEPARATOR, ID_INDICATOR_ORDERS, ID_INDICATOR_LINK};
+    ASSERT_TRUE(bar.SetIndicators(ids, 3));
+    f->linkUp = FALSE;
+    f->orders = "委托 3 笔";
+    f->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_TRUE(bar.GetPaneStyle(2) & SBPS_DISABLED);
+    EXPECT_EQ(bar.GetStatusBarCtrl().GetText(2), CString("")) << "a disabled pane shows nothing";
+    EXPECT_EQ(bar.GetPaneText(2), CString("已连接")) << "but keeps its text";
+    EXPECT_EQ(bar.GetStatusBarCtrl().GetText(1), CString("委托 3 笔"));
+    f->linkUp = TRUE;
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar.GetPaneStyle(2) & SBPS_DISABLED);
+    EXPECT_EQ(bar.GetStatusBarCtrl().GetText(2), CString("已连接"));
+    f->DestroyWindow();
 }

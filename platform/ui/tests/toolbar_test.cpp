@@ -296,7 +296,7 @@ TEST(ToolBar, SizesHiddenButtonsAndDivider)
     tb->HideButton(2, FALSE);
     EXPECT_EQ(ItemRect(bar, 2).left, 46);
     // A width given by TBIF_SIZE wins over the computed one.
-    TBBUTTONINFO bi{sizeof(bi), TBIF_SIZE};
+    TBBUTTONINFO bi = ToolBarButtonInfo(TBIF_SIZE);
     bi.cx = 40;
     EXPECT_TRUE(tb->SetButtonInfo(2, &bi));
     EXPECT_EQ(ItemRect(bar, 1).right - ItemRect(bar, 1).left, 40);
@@ -306,7 +306,7 @@ TEST(ToolBar, SizesHiddenButtonsAndDivider)
     EXPECT_TRUE(tb->GetMaxSize(&max));
     EXPECT_EQ(max.cx, 86);
     // No text rows: texts are not shown and take no room.
-    bi = TBBUTTONINFO{sizeof(bi), TBIF_TEXT | TBIF_SIZE};
+    bi = ToolBarButtonInfo(TBIF_TEXT | TBIF_SIZE);
     bi.pszText = (LPSTR) "全部撤单";
     bi.cx = 0;
     tb->SetButtonInfo(1, &bi);
@@ -500,7 +500,8 @@ TEST(ToolBar, ButtonsTextsAndInfo)
     EXPECT_EQ(got.dwData, 77u);
     EXPECT_EQ(got.iString, 2);
     // Button info by command id and by index.
-    TBBUTTONINFO bi{sizeof(bi), TBIF_TEXT | TBIF_STYLE | TBIF_IMAGE | TBIF_COMMAND | TBIF_LPARAM};
+    TBBUTTONINFO bi =
+        ToolBarButtonInfo(TBIF_TEXT | TBIF_STYLE | TBIF_IMAGE | TBIF_COMMAND | TBIF_LPARAM);
     bi.pszText = (LPSTR) "全部撤单";
     bi.fsStyle = BTNS_AUTOSIZE;
     bi.iImage = 4;
@@ -509,7 +510,8 @@ TEST(ToolBar, ButtonsTextsAndInfo)
     EXPECT_TRUE(tb->SetButtonInfo(11, &bi));
     EXPECT_FALSE(tb->SetButtonInfo(11, &bi)) << "the command id is now 21";
     char text[16] = {};
-    TBBUTTONINFO out{sizeof(out), TBIF_TEXT | TBIF_STYLE | TBIF_IMAGE | TBIF_LPARAM | TBIF_SIZE};
+    TBBUTTONINFO out =
+        ToolBarButtonInfo(TBIF_TEXT | TBIF_STYLE | TBIF_IMAGE | TBIF_LPARAM | TBIF_SIZE);
     out.pszText = text;
     out.cchText = 5; // cut on a byte bound, ended
     EXPECT_EQ(tb->GetButtonInfo(21, &out), 2);
@@ -635,7 +637,9 @@ TEST(ToolBar, LoadsToolBarResourceWithItsBitmap)
         EXPECT_EQ(b.idCommand, ids[i]);
         EXPECT_EQ((b.fsStyle & BTNS_SEP) != 0, ids[i] == 0);
         if (ids[i])
+        {
             EXPECT_EQ(b.iBitmap, images[i]);
+        }
     }
     CImageList* il = tb->GetImageList();
     ASSERT_NE(il, nullptr);
@@ -661,4 +665,197 @@ TEST(ToolBar, LoadsToolBarResourceWithItsBitmap)
     ASSERT_TRUE(tb->LoadToolBarResource(MAKEINTRESOURCE(IDR_EMPTYBAR)));
     EXPECT_EQ(tb->GetButtonCount(), 0);
     DestroyWindow(owner);
+}
+
+// ---- the framework's tool bar in a frame ----
+namespace
+{
+class CBarFrame : public CFrameWnd
+{
+public:
+    std::vector<UINT> commands;
+    BOOL sellEnabled = FALSE;
+    int buyCheck = 1;
+    afx_msg void OnBuy() { commands.push_back(ID_ORDER_BUY); }
+    afx_msg void OnCancel() { commands.push_back(ID_ORDER_CANCEL); }
+    afx_msg void OnUpdateBuy(CCmdUI* ui) { ui->SetCheck(buyCheck); }
+    afx_msg void OnUpdateSell(CCmdUI* ui) { ui->Enable(sellEnabled); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
+ON_COMMAND(ID_ORDER_BUY, OnBuy)
+ON_COMMAND(ID_ORDER_CANCEL, OnCancel)
+ON_UPDATE_COMMAND_UI(ID_ORDER_BUY, OnUpdateBuy)
+ON_UPDATE_COMMAND_UI(ID_ORDER_SELL, OnUpdateSell)
+END_MESSAGE_MAP()
+
+CBarFrame* MakeFrame()
+{
+    auto* f = new CBarFrame;
+    EXPECT_TRUE(
+        f->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
+    return f;
+}
+
+CRect InParent(HWND h)
+{
+    CRect r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(h), (POINT*)&r, 2);
+    return r;
+}
+} // namespace
+
+TEST(FrameToolBar, LoadsLaysOutAndCommandsTheFrame)
+{
+    CBarFrame* f = MakeFrame();
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(f, TBSTYLE_FLAT,
+                             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_MAINBAR));
+    EXPECT_EQ(bar.GetDlgCtrlID(), AFX_IDW_TOOLBAR);
+    EXPECT_EQ(f->GetControlBar(AFX_IDW_TOOLBAR), &bar);
+    f->RecalcLayout();
+    CRect c;
+    f->GetClientRect(&c);
+    // No room around the buttons (CreateEx's borders), the etched edge
+    // below (2), the buttons (22).
+    EXPECT_EQ(InParent(bar.m_hWnd), CRect(0, 0, c.Width(), 22 + 2));
+    CRect item;
+    bar.GetItemRect(0, &item);
+    EXPECT_EQ(item, CRect(0, 0, 23, 22));
+    EXPECT_EQ(bar.CommandToIndex(ID_ORDER_CANCEL), 3);
+    EXPECT_EQ(bar.GetItemID(1), (UINT)ID_ORDER_SELL);
+    EXPECT_EQ(bar.GetButtonStyle(2), (UINT)TBBS_SEPARATOR);
+    // A click goes to the frame's command handler.
+    ClickAt(bar.m_hWnd, 3);
+    EXPECT_EQ(f->commands, (std::vector<UINT>{ID_ORDER_CANCEL}));
+    // The tip of a button is the frame's, or the command string's part
+    // after the line feed; a string without one gives none.
+    CToolTipCtrl dummy;
+    auto tip = [&](UINT id)
+    {
+        NMTTDISPINFO di{};
+        di.hdr.hwndFrom = f->m_hWnd;
+        di.hdr.idFrom = id;
+        di.hdr.code = TTN_NEEDTEXT;
+        bar.SendMessage(WM_NOTIFY, 0, (LPARAM)&di);
+        return std::string(di.lpszText && di.lpszText != LPSTR_TEXTCALLBACK ? di.lpszText
+                                                                            : di.szText);
+    };
+    EXPECT_EQ(tip(ID_ORDER_BUY), "买入");
+    EXPECT_EQ(tip(ID_ORDER_CANCEL), "");
+    TOOLINFO ti{};
+    ti.cbSize = sizeof(ti);
+    EXPECT_EQ(bar.OnToolHitTest(CPoint(item.left + 30, 10), &ti), ID_ORDER_SELL);
+    EXPECT_EQ(ti.uId, (UINT_PTR)ID_ORDER_SELL);
+    EXPECT_EQ(ti.hwnd, bar.m_hWnd);
+    EXPECT_EQ(bar.OnToolHitTest(CPoint(50, 10), nullptr), -1) << "the separator";
+    // Fly-by: the status bar tells what the button under the pointer does.
+    CStatusBar status;
+    ASSERT_TRUE(status.Create(f));
+    const UINT panes[] = {ID_SEPARATOR};
+    ASSERT_TRUE(status.SetIndicators(panes, 1));
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(status.GetPaneText(0), CString("按当前价格买入"));
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(300, 5));
+    EXPECT_EQ(status.GetPaneText(0), CString(""));
+    f->DestroyWindow();
+}
+
+TEST(FrameToolBar, ButtonsFollowTheFramesHandlersAtIdleTime)
+{
+    CBarFrame* f = MakeFrame();
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(f));
+    f->RecalcLayout();
+    // Create keeps 2 pixels above and below the buttons.
+    EXPECT_EQ(InParent(bar.m_hWnd).Height(), 2 + 22 + 2 + CControlBar::kBorderSize);
+    const UINT ids[] = {ID_ORDER_BUY, ID_ORDER_SELL, ID_SEPARATOR, ID_ORDER_CANCEL, ID_TIP_ONLY};
+    ASSERT_TRUE(bar.SetButtons(ids, 5));
+    CToolBarCtrl& ctrl = bar.GetToolBarCtrl();
+    f->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_TRUE(ctrl.IsButtonChecked(ID_ORDER_BUY));
+    EXPECT_FALSE(ctrl.IsButtonEnabled(ID_ORDER_SELL));
+    EXPECT_TRUE(ctrl.IsButtonEnabled(ID_ORDER_CANCEL));
+    EXPECT_FALSE(ctrl.IsButtonEnabled(ID_TIP_ONLY)) << "no handler: disabled";
+    EXPECT_TRUE(bar.GetButtonStyle(0) & TBBS_CHECKBOX) << "a checked button becomes a check box";
+    f->sellEnabled = TRUE;
+    f->buyCheck = 2;
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(ctrl.IsButtonEnabled(ID_ORDER_SELL));
+    EXPECT_FALSE(ctrl.IsButtonChecked(ID_ORDER_BUY));
+    EXPECT_TRUE(ctrl.IsButtonIndeterminate(ID_ORDER_BUY));
+    // A disabled button does not command.
+    ClickAt(bar.m_hWnd, 4);
+    EXPECT_TRUE(f->commands.empty());
+    f->DestroyWindow();
+}
+
+TEST(FrameToolBar, ButtonInfoTextsAndSizes)
+{
+    CBarFrame* f = MakeFrame();
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(f, TBSTYLE_FLAT | TBSTYLE_LIST,
+                             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER, CRect(1, 3, 1, 3)));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_MAINBAR));
+    // The gripper and the left border come before the first button.
+    CRect item;
+    bar.GetItemRect(0, &item);
+    EXPECT_EQ(item.left, 1 + CControlBar::kGripperSize);
+    EXPECT_EQ(item.top, 3);
+    // A separator made a placeholder of a given width.
+    bar.SetButtonInfo(2, ID_SEPARATOR, TBBS_SEPARATOR, 60);
+    bar.GetItemRect(2, &item);
+    EXPECT_EQ(item.Width(), 60);
+    UINT id, style;
+    int image;
+    bar.GetButtonInfo(3, id, style, image);
+    EXPECT_EQ(id, (UINT)ID_ORDER_CANCEL);
+    EXPECT_EQ(style, (UINT)TBBS_BUTTON);
+    EXPECT_EQ(image, 2);
+    bar.SetButtonStyle(3, TBBS_CHECKBOX | TBBS_CHECKED | TBBS_DISABLED);
+    EXPECT_EQ(bar.GetButtonStyle(3), (UINT)(TBBS_CHECKBOX | TBBS_CHECKED | TBBS_DISABLED));
+    EXPECT_FALSE(bar.GetToolBarCtrl().IsButtonEnabled(ID_ORDER_CANCEL));
+    // Texts; an autosized button grows by its text.
+    ASSERT_TRUE(bar.SetButtonText(0, "买入"));
+    EXPECT_EQ(bar.GetButtonText(0), CString("买入"));
+    bar.SetButtonStyle(0, TBBS_AUTOSIZE);
+    bar.GetItemRect(0, &item);
+    EXPECT_EQ(item.Width(), 16 + 7 + 4 + TextWidth("买入"));
+    // The bar's size follows its buttons: button height plus its borders.
+    CSize horz = bar.CalcFixedLayout(FALSE, TRUE);
+    SIZE max{};
+    bar.GetToolBarCtrl().GetMaxSize(&max);
+    EXPECT_EQ(horz.cx, max.cx + 1);
+    EXPECT_EQ(horz.cy,
+              3 + (int)HIWORD(bar.GetToolBarCtrl().GetButtonSize()) + 3 + CControlBar::kBorderSize);
+    EXPECT_EQ(bar.CalcFixedLayout(TRUE, TRUE).cx, 32767);
+    // Larger sizes.
+    bar.SetSizes(CSize(40, 36), CSize(16, 15));
+    EXPECT_EQ(HIWORD(bar.GetToolBarCtrl().GetButtonSize()), 36);
+    f->DestroyWindow();
+}
+
+TEST(FrameToolBar, DockedAtASideItStandsInAColumn)
+{
+    CBarFrame* f = MakeFrame();
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(f, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_MAINBAR));
+    CSize vert = bar.CalcFixedLayout(FALSE, FALSE);
+    // Three buttons and a separator row, one above the other.
+    EXPECT_EQ(vert.cx, 23 + CControlBar::kBorderSize);
+    EXPECT_EQ(vert.cy, 3 * 22 + 8);
+    CRect a, b;
+    bar.GetItemRect(0, &a);
+    bar.GetItemRect(3, &b);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(b.top, a.top + 2 * 22 + 8);
+    // Docked along the top again: one row.
+    CSize horz = bar.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_EQ(horz.cx, 3 * 23 + 8 + CControlBar::kBorderSize);
+    f->RecalcLayout();
+    EXPECT_EQ(InParent(bar.m_hWnd).Width(), vert.cx);
+    f->DestroyWindow();
 }
