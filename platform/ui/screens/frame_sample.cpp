@@ -1,11 +1,13 @@
-// The sample main window of the common controls: a tab control over a tree
-// and a report list with its header (check boxes, grid lines, a selected
-// row), rendered to frame_sample.png.
+// The sample main window of the common controls: a tool bar with texts, a
+// tab control over a tree and a report list with its header (check boxes,
+// grid lines, a selected row), and a status bar, rendered to
+// frame_sample.png.
 #include <cstdio>
 #include <string>
 
 #include "platform/ui/Afx.h"
 #include "platform/ui/UiTest.h"
+#include "sample_ids.h"
 
 bool RenderFrameSample(const std::string& out)
 {
@@ -17,8 +19,38 @@ bool RenderFrameSample(const std::string& out)
     RECT c;
     GetClientRect(frame, &c);
     HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
-    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, 2, c.right, 24, frame,
-                              (HMENU)1, nullptr, nullptr);
+    // The tool bar at the top and the status bar at the bottom place
+    // themselves; the rest lies between them.
+    HWND bar =
+        CreateWindowEx(0, TOOLBARCLASSNAME, "", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST,
+                       0, 0, 0, 0, frame, (HMENU)4, nullptr, nullptr);
+    CToolBarCtrl* tb = (CToolBarCtrl*)CWnd::FromHandle(bar);
+    tb->LoadToolBarResource(MAKEINTRESOURCE(IDR_FRAMEBAR));
+    const char* texts[] = {"买入", "卖出", nullptr, "撤单", "查询"};
+    for (int i = 0; i < 5; ++i)
+        if (texts[i])
+        {
+            TBBUTTONINFO bi = ToolBarButtonInfo(TBIF_TEXT | TBIF_STYLE | TBIF_BYINDEX);
+            bi.pszText = (LPSTR)texts[i];
+            bi.fsStyle = BTNS_AUTOSIZE;
+            tb->SetButtonInfo(i, &bi);
+        }
+    tb->CheckButton(ID_ORDER_BUY);
+    tb->EnableButton(ID_ORDER_CANCEL, FALSE);
+    tb->AutoSize();
+    HWND status = CreateWindowEx(0, STATUSCLASSNAME, "就绪", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                 frame, (HMENU)5, nullptr, nullptr);
+    int parts[] = {c.right - 220, c.right - 110, -1};
+    SendMessage(status, SB_SETPARTS, 3, (LPARAM)parts);
+    SendMessage(status, SB_SETTEXT, 1, (LPARAM) "委托 5 笔");
+    SendMessage(status, SB_SETTEXT, 2, (LPARAM) "已连接");
+    RECT tr, sr;
+    GetWindowRect(bar, &tr);
+    GetWindowRect(status, &sr);
+    c.top = tr.bottom - tr.top;
+    c.bottom -= sr.bottom - sr.top;
+    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, c.top + 2, c.right,
+                              24, frame, (HMENU)1, nullptr, nullptr);
     SendMessage(tab, WM_SETFONT, (WPARAM)font, 0);
     for (const char* name : {"委托下单", "当日委托", "持仓查询", "资金查询"})
     {
@@ -30,10 +62,10 @@ bool RenderFrameSample(const std::string& out)
     }
     SendMessage(tab, TCM_SETCURSEL, 1, 0);
 
-    HWND tree =
-        CreateWindowEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, "",
-                       WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-                       0, 28, 160, c.bottom - 28, frame, (HMENU)2, nullptr, nullptr);
+    HWND tree = CreateWindowEx(
+        WS_EX_CLIENTEDGE, WC_TREEVIEW, "",
+        WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0, c.top + 28,
+        160, c.bottom - c.top - 28, frame, (HMENU)2, nullptr, nullptr);
     SendMessage(tree, WM_SETFONT, (WPARAM)font, 0);
     CTreeCtrl* tc = (CTreeCtrl*)CWnd::FromHandle(tree);
     HTREEITEM trade = tc->InsertItem("交易");
@@ -48,9 +80,9 @@ bool RenderFrameSample(const std::string& out)
     tc->Expand(query, TVE_EXPAND);
     tc->SelectItem(today);
 
-    HWND list = CreateWindowEx(WS_EX_CLIENTEDGE, WC_LISTVIEW, "",
-                               WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 162, 28,
-                               c.right - 162, c.bottom - 28, frame, (HMENU)3, nullptr, nullptr);
+    HWND list = CreateWindowEx(
+        WS_EX_CLIENTEDGE, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
+        162, c.top + 28, c.right - 162, c.bottom - c.top - 28, frame, (HMENU)3, nullptr, nullptr);
     SendMessage(list, WM_SETFONT, (WPARAM)font, 0);
     CListCtrl* lc = (CListCtrl*)CWnd::FromHandle(list);
     lc->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
