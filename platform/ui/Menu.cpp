@@ -381,6 +381,8 @@ HMENU GetMenu(HWND h)
 // replaces is the caller's again and is not destroyed.
 BOOL SetMenu(HWND h, HMENU m)
 {
+    if (!ui::IsUiThread())
+        return ui::OnUi<BOOL>([&] { return SetMenu(h, m); });
     ui::Wnd* w = ui::Get(h);
     if (!w || (w->style & WS_CHILD))
         return FALSE;
@@ -393,6 +395,8 @@ BOOL SetMenu(HWND h, HMENU m)
 
 BOOL DrawMenuBar(HWND h)
 {
+    if (!ui::IsUiThread())
+        return ui::OnUi<BOOL>([&] { return DrawMenuBar(h); });
     ui::Wnd* w = ui::Get(h);
     if (!w || (w->style & WS_CHILD))
         return FALSE;

@@ -17,6 +17,9 @@ constexpr UINT_PTR kHoverTimer = 0xFFFF0002u;
 // Auto-repeat of a held scroll-bar arrow or page area.
 constexpr UINT kScrollFirstDelay = 300;
 constexpr UINT kScrollRepeatDelay = 50;
+// A thumb dragged further to the side of its bar than this many bar widths
+// goes back to where the drag began.
+constexpr int kThumbSnapBack = 8;
 
 // The parts of a window, in window coordinates, from the outside in:
 // border, caption, menu bar, client edge, scroll bars, client area.

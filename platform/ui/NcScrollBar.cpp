@@ -265,6 +265,11 @@ void PaintNcScrollBars(HWND h, HDC dc, int pressedBar, int pressedPart)
 // setting its bars for every row it adds paints them once.
 void RedrawNcScrollBars(HWND h)
 {
+    if (!IsUiThread())
+    {
+        OnUi<int>([&] { return RedrawNcScrollBars(h), 0; });
+        return;
+    }
     Wnd* w = Get(h);
     if (!w || !(w->style & (WS_VSCROLL | WS_HSCROLL)))
         return;
@@ -349,6 +354,7 @@ void TrackNcScrollBar(HWND h, int bar, POINT screen)
                                       : SB_PAGEDOWN;
     int grab = 0; // the cursor's offset into the thumb
     int trackPos = d.pos;
+    const int startPos = d.pos;
     bool held = true; // the cursor is still over the pressed part
     auto paint = [&]
     {
@@ -400,6 +406,14 @@ void TrackNcScrollBar(HWND h, int bar, POINT screen)
                 g = geometry(&barRect, &d);
                 int lead = (vert ? p.y : p.x) - grab;
                 int np = ScrollPosFromThumb(g, d, lead);
+                // Dragged far to the side of the bar, the thumb goes back to
+                // where the drag began, and follows again when the cursor
+                // comes back.
+                int thick = vert ? barRect.right - barRect.left : barRect.bottom - barRect.top;
+                int side = vert ? std::max(barRect.left - p.x, p.x - barRect.right)
+                                : std::max(barRect.top - p.y, p.y - barRect.bottom);
+                if (side > kThumbSnapBack * thick)
+                    np = startPos;
                 if (np != trackPos)
                 {
                     trackPos = np;

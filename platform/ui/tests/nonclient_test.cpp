@@ -328,6 +328,7 @@ TEST_F(Fixture, ThumbDragTracksThenSetsThePosition)
     SendMouse(h, QEvent::MouseMove, 192, 400);       // far past the end: the last position
     SendMouse(h, QEvent::MouseMove, 190, 20 + 68);   // 68 of the 152 pixels the thumb can move
     SendMouse(h, QEvent::MouseMove, 192, 20 + 68);   // no change: no message
+    SendMouse(h, QEvent::MouseMove, 184 - 8 * 16, 20 + 68); // 8 bar widths aside: still follows
     SendMouse(h, QEvent::MouseButtonRelease, 192, 20 + 68);
     uitest::Pump();
     auto v = Only(WM_VSCROLL);
@@ -345,6 +346,21 @@ TEST_F(Fixture, ThumbDragTracksThenSetsThePosition)
     SCROLLINFO si{sizeof(si), SIF_POS | SIF_TRACKPOS, 0, 0, 0, 0, 0};
     GetScrollInfo(h, SB_VERT, &si);
     EXPECT_EQ(si.nTrackPos, si.nPos) << "no drag: the track position is the position";
+    // Dragged far aside, the thumb goes back; released there, it stays.
+    log.clear();
+    int thumbTop = 16 + 152 * 40 / 90;
+    SendMouse(h, QEvent::MouseButtonPress, 192, thumbTop + 2);
+    SendMouse(h, QEvent::MouseMove, 192, thumbTop + 2 + 76); // 45 further
+    SendMouse(h, QEvent::MouseMove, 183 - 8 * 16 - 1, thumbTop + 2 + 76);
+    SendMouse(h, QEvent::MouseMove, 192, thumbTop + 2 + 76); // back: follows again
+    SendMouse(h, QEvent::MouseMove, 183 - 8 * 16 - 1, thumbTop + 2 + 76);
+    SendMouse(h, QEvent::MouseButtonRelease, 183 - 8 * 16 - 1, thumbTop + 2 + 76);
+    uitest::Pump();
+    std::vector<int> tracks;
+    for (auto& m : Only(WM_VSCROLL))
+        tracks.push_back(LOWORD(m.wp) == SB_ENDSCROLL ? -1 : (int)HIWORD(m.wp));
+    EXPECT_EQ(tracks, (std::vector<int>{85, 40, 85, 40, 40, -1}));
+    EXPECT_EQ(GetScrollPos(h, SB_VERT), 40);
     DestroyWindow(h);
 }
 
@@ -888,4 +904,3 @@ TEST_F(Fixture, HoverComesOnTheTestClock)
     EXPECT_TRUE(Only(WM_MOUSEHOVER).empty());
     DestroyWindow(h);
 }
-
