@@ -471,7 +471,13 @@ void Paint(HWND h, HDC dc, ToolBar& s)
     LRESULT cd = CustomDraw(h, dc, CDDS_PREPAINT, c, nullptr, 0);
     if (cd & CDRF_SKIPDEFAULT)
         return;
-    if (!(style & TBSTYLE_TRANSPARENT))
+    if (style & TBSTYLE_TRANSPARENT)
+    {
+        // Only the buttons: the parent shows through the rest.
+        ui::SetSurfaceTransparent(h);
+        ui::ClearSurface(h);
+    }
+    else
         FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
     if (!(style & CCS_NODIVIDER))
     {

@@ -620,6 +620,28 @@ TEST(ToolBar, PaintsNormalHotAndDisabledImages)
     ImageList_Destroy(disabled);
 }
 
+TEST(ToolBar, TransparentBarShowsItsParent)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &DefWindowProc;
+    wc.lpszClassName = "RedOwner";
+    wc.hbrBackground = CreateSolidBrush(RGB(200, 0, 0));
+    RegisterClass(&wc);
+    HWND owner = CreateWindowEx(0, "RedOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND clear = MakeBar(owner, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT);
+    std::vector<TBBUTTON> b = {Btn(1)};
+    SendMessage(clear, TB_ADDBUTTONS, 1, (LPARAM)b.data());
+    QImage pic = uitest::RenderWindow(owner);
+    EXPECT_EQ(pic.pixel(200, 10) & 0xFFFFFF, qRgb(200, 0, 0) & 0xFFFFFF);
+    DestroyWindow(clear);
+    HWND solid = MakeBar(owner, TBSTYLE_FLAT);
+    pic = uitest::RenderWindow(owner);
+    EXPECT_EQ(pic.pixel(200, 10) & 0xFFFFFF, Rgb(GetSysColor(COLOR_BTNFACE)) & 0xFFFFFF);
+    DestroyWindow(solid);
+    DestroyWindow(owner);
+}
+
 // ---- resources ----
 TEST(ToolBar, LoadsToolBarResourceWithItsBitmap)
 {
