@@ -234,6 +234,12 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return handled;
     switch (msg)
     {
+    case WM_NCCREATE:
+        // The scroll bar styles are the drop-down list's: the combo itself
+        // shows no bar.
+        if (st & (WS_VSCROLL | WS_HSCROLL))
+            SetWindowLong(h, GWL_STYLE, (LONG)(st & ~(DWORD)(WS_VSCROLL | WS_HSCROLL)));
+        return DefWindowProc(h, msg, wp, lp);
     case WM_CREATE:
     {
         auto* cs = (CREATESTRUCT*)lp;

@@ -378,7 +378,7 @@ void UpdateScrollBars(HWND h, EditState& s)
     {
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
-        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL; // the bar stays, disabled
         si.nMin = 0;
         si.nMax = (int)lines.size() - 1;
         si.nPage = (UINT)VisibleLines(h, s, fd.dc);
@@ -393,7 +393,7 @@ void UpdateScrollBars(HWND h, EditState& s)
         RECT fr = FormatRect(h, s);
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
-        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL; // the bar stays, disabled
         si.nMin = 0;
         si.nMax = widest;
         si.nPage = (UINT)std::max<LONG>(1, fr.right - fr.left);

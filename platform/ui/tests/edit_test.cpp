@@ -555,3 +555,46 @@ TEST(EditInDialog, EnterReachesAMultiLineEditOnlyWithWantReturn)
         DestroyWindow(dlg);
     }
 }
+
+TEST_F(EditFixture, ItsOwnScrollBarScrollsIt)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "row " + std::to_string(i) + (i < 39 ? "\r\n" : "");
+    HWND e = Make(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, text.c_str(), 160, 0);
+    int lh = LineHeight(e);
+    SetWindowPos(e, nullptr, 0, 0, 160, lh * 8 + 2, SWP_NOMOVE | SWP_NOZORDER);
+    uitest::Pump();
+    RECT wr;
+    GetWindowRect(e, &wr);
+    int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    auto clickWindow = [&](int wx, int wy)
+    {
+        QWidget* widget = uitest::WidgetOf(e);
+        QPoint global(wr.left + wx, wr.top + wy);
+        QPoint local = widget->mapFromGlobal(global);
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(local), QPointF(global), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &up);
+        uitest::Pump();
+    };
+    int bar = GetSystemMetrics(SM_CXVSCROLL);
+    // The lower arrow: one line, told to the parent; the bar follows.
+    clickWindow(w - 1 - bar / 2, h - 1 - bar / 2);
+    EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    EXPECT_TRUE(Sent(EN_VSCROLL));
+    EXPECT_EQ(GetScrollPos(e, SB_VERT), 1);
+    // The track under the thumb: a page.
+    int first = (int)SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+    clickWindow(w - 1 - bar / 2, h - 1 - bar - 4);
+    int page = (int)SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0) - first;
+    EXPECT_GE(page, 6);
+    EXPECT_EQ(GetScrollPos(e, SB_VERT), first + page);
+    // The upper arrow goes back one line; the caret stays where it was.
+    clickWindow(w - 1 - bar / 2, 1 + bar / 2);
+    EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), first + page - 1);
+    EXPECT_EQ(Sel(e), std::make_pair(0, 0));
+}

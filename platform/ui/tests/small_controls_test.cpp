@@ -126,6 +126,13 @@ TEST(SmallControls, ComboSortsAsItsCurrentStyleSays)
     cb->ModifyStyle(0, CBS_SORT);
     cb->AddString("ab");
     EXPECT_EQ(Items(c), (std::vector<std::string>{"a", "ab", "b", "0"}));
+    // WS_VSCROLL is the list's: the combo's own window has no bar.
+    HWND v = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, 5,
+                            40, 120, 100, o, (HMENU)6, nullptr, nullptr);
+    RECT wr, cr;
+    GetWindowRect(v, &wr);
+    GetClientRect(v, &cr);
+    EXPECT_EQ(cr.right, wr.right - wr.left);
     DestroyWindow(o);
 }
 
