@@ -30,3 +30,10 @@
 
 // The record-set grid: its check bitmap (seven 13 x 13 images).
 #define IDB_GRID_CHECK 150
+
+// Record lists: the column chooser (its tree images), the row-spacing and
+// the list style dialogs.
+#define IDD_FLEX_HEADER 131
+#define IDD_ROW_SPACE 132
+#define IDD_GRID_STYLE 133
+#define IDB_HEADER_CHECK 140

@@ -1,0 +1,123 @@
+// The in-place cell editor of the record-set grid.
+#include "controls/GridInplaceEdit.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/ui/CommCtrl.h"
+
+BEGIN_MESSAGE_MAP(CGridInplaceEdit, CEdit)
+ON_CONTROL_REFLECT_EX(EN_KILLFOCUS, OnKillFocus)
+ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+CGridInplaceEdit::CGridInplaceEdit(int row, int column) : m_nRow(row), m_nColumn(column) {}
+
+CGridInplaceEdit::~CGridInplaceEdit() = default;
+
+CGridInplaceEdit* CGridInplaceEdit::Open(CWnd* grid, int row, int column, const RECT& rect,
+                                         BOOL right, const char* text)
+{
+    if (!grid || !grid->GetSafeHwnd())
+        return nullptr;
+    CGridInplaceEdit* edit = new CGridInplaceEdit(row, column);
+    RECT r = rect;
+    r.left += 1;
+    r.right -= 1;
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | (right ? ES_RIGHT : 0);
+    if (!edit->Create(style, r, grid, 0xFFFF))
+    {
+        delete edit;
+        return nullptr;
+    }
+    edit->SendMessage(WM_SETFONT, (WPARAM)grid->SendMessage(WM_GETFONT), FALSE);
+    edit->SetWindowText(text ? text : "");
+    edit->SendMessage(EM_SETMODIFY, FALSE);
+    edit->SetSel(0, -1);
+    edit->SendMessage(EM_SCROLLCARET);
+    edit->SetFocus();
+    return edit;
+}
+
+void CGridInplaceEdit::EndEdit(BOOL take)
+{
+    if (m_bEnded || !m_hWnd)
+        return;
+    m_bEnded = 1;
+    HWND self = m_hWnd;
+    int len = ::GetWindowTextLength(self);
+    std::string text((size_t)(len > 0 ? len : 0) + 1, '\0');
+    ::GetWindowText(self, text.data(), len + 1);
+    text.resize(strlen(text.c_str()));
+    BOOL modified = (BOOL)SendMessage(EM_GETMODIFY);
+    ShowWindow(SW_HIDE);
+
+    HWND grid = ::GetParent(self);
+    BOOL offer = take && modified;
+    NMLVDISPINFO info{};
+    info.hdr.hwndFrom = grid;
+    info.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(grid);
+    info.hdr.code = LVN_ENDLABELEDIT;
+    info.item.iItem = m_nRow;
+    info.item.iSubItem = m_nColumn;
+    if (offer)
+    {
+        info.item.mask = LVIF_TEXT;
+        info.item.pszText = text.data();
+        info.item.cchTextMax = (int)text.size();
+    }
+    HWND parent = grid ? ::GetParent(grid) : nullptr;
+    LRESULT answer = parent ? ::SendMessage(parent, WM_NOTIFY, info.hdr.idFrom, (LPARAM)&info) : 0;
+    if (offer && answer && ::IsWindow(grid))
+    {
+        LVITEM item{};
+        item.iSubItem = m_nColumn;
+        item.pszText = text.data();
+        ::SendMessage(grid, LVM_SETITEMTEXT, (WPARAM)m_nRow, (LPARAM)&item);
+    }
+    // The parent may have destroyed the grid (and this editor with it).
+    if (::IsWindow(self))
+        ::PostMessage(self, WM_CLOSE, 0, 0);
+}
+
+BOOL CGridInplaceEdit::PreTranslateMessage(MSG* msg)
+{
+    if (msg->hwnd == m_hWnd && !m_bEnded)
+    {
+        if (msg->message == WM_KEYDOWN)
+        {
+            switch (msg->wParam)
+            {
+            case VK_RETURN:
+                EndEdit(TRUE);
+                return TRUE;
+            case VK_ESCAPE:
+                EndEdit(FALSE);
+                return TRUE;
+            case VK_TAB:
+                EndEdit(TRUE);
+                return FALSE;
+            default:
+                break;
+            }
+        }
+        else if (msg->message == WM_MOUSEWHEEL)
+        {
+            EndEdit(TRUE);
+            return FALSE;
+        }
+    }
+    return CEdit::PreTranslateMessage(msg);
+}
+
+BOOL CGridInplaceEdit::OnKillFocus()
+{
+    EndEdit(TRUE);
+    return FALSE;
+}
+
+void CGridInplaceEdit::OnNcDestroy()
+{
+    CEdit::OnNcDestroy();
+    delete this;
+}
