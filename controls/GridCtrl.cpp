@@ -681,6 +681,8 @@ BOOL CGridCtrl::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
     case LVN_BEGINLABELEDIT:
         // The list view's own label editing never starts: cells are edited
         // through BeginEdit.
+        if (m_bBeginEditNotify)
+            break;
         if (result)
             *result = TRUE;
         return TRUE;

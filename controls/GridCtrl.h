@@ -312,6 +312,10 @@ protected:
     tagGRIDEXTENDDATA* m_pExtend = nullptr;
     CGridData m_data;
     int m_nMenuColumn = -1; // the column under the mouse when the menu opened
+    // Set by BeginEdit while it asks the parent (LVN_BEGINLABELEDIT): that
+    // notification is the grid's own and passes the refusal of the list
+    // view's label editing.
+    BOOL m_bBeginEditNotify = FALSE;
     // The header's check-all state, counted again only when it may have changed.
     BOOL m_bCheckStale = TRUE;
     int m_nCheckAll = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/GridCtrl.h"
 #include "platform/ui/CommCtrl.h"
 
 BEGIN_MESSAGE_MAP(CGridInplaceEdit, CEdit)
@@ -120,4 +121,42 @@ void CGridInplaceEdit::OnNcDestroy()
 {
     CEdit::OnNcDestroy();
     delete this;
+}
+
+// ---- CGridCtrl::BeginEdit: the editor over one cell ----
+
+int CGridCtrl::BeginEdit(int row, int column)
+{
+    if (!m_hWnd || !(GetStyle() & LVS_EDITLABELS) || row < 0 || row >= GetItemCount() ||
+        column < 0 || column >= GetColumnCount())
+        return 0;
+    HWND self = m_hWnd;
+    NMLVDISPINFO info{};
+    info.hdr.hwndFrom = self;
+    info.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(self);
+    info.hdr.code = LVN_BEGINLABELEDIT;
+    info.item.iItem = row;
+    info.item.iSubItem = column;
+    HWND parent = ::GetParent(self);
+    LRESULT refused = 0;
+    if (parent)
+    {
+        // This notification is the grid's own: the refusal of the list
+        // view's label editing (OnChildNotify) lets it through.
+        m_bBeginEditNotify = TRUE;
+        refused = ::SendMessage(parent, WM_NOTIFY, info.hdr.idFrom, (LPARAM)&info);
+        if (::IsWindow(self))
+            m_bBeginEditNotify = FALSE;
+    }
+    if (refused || !::IsWindow(self))
+        return 0;
+    RECT r{};
+    if (!GetSubItemRect(row, column, LVIR_LABEL, r))
+        return 0;
+    HDITEM hd{};
+    hd.mask = HDI_FORMAT;
+    BOOL right = GetHeaderCtrl() && GetHeaderCtrl()->GetItem(column, &hd) && (hd.fmt & HDF_RIGHT);
+    char text[2048] = "";
+    GetItemText(row, column, text, sizeof text);
+    return CGridInplaceEdit::Open(this, row, column, r, right, text) ? 1 : 0;
 }
