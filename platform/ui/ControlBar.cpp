@@ -396,10 +396,14 @@ void CControlBar::OnDestroy()
     if (m_bDragging && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     m_bDragging = FALSE;
+    // The window goes: the frame and the dock bar forget the bar (and it
+    // them, as the frame may go before the object).
     if (m_pDockBar)
         m_pDockBar->RemoveControlBar(this);
     if (m_pDockSite)
         m_pDockSite->RemoveControlBar(this);
+    m_pDockBar = nullptr;
+    m_pDockSite = nullptr;
     Default();
 }
 

@@ -182,8 +182,8 @@ public:
     // The gripper's rectangle in client coordinates (empty without
     // CBRS_GRIPPER).
     CRect GetGripperRect() const;
-    static const int kGripperSize = 8;
-    static const int kBorderSize = 2; // a CBRS_BORDER_* edge
+    static constexpr int kGripperSize = 8;
+    static constexpr int kBorderSize = 2; // a CBRS_BORDER_* edge
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -1,7 +1,8 @@
-// The sample main window of the common controls: a tool bar with texts, a
-// tab control over a tree and a report list with its header (check boxes,
-// grid lines, a selected row), and a status bar, rendered to
-// frame_sample.png.
+// The sample main window of the frames and common controls: a frame whose
+// bars lie along its edges (a tool bar with texts and a tab strip across the
+// top, a status bar with parts at the bottom, the tree docked at the left
+// with its gripper) and whose pane is a report list with its header (check
+// boxes, grid lines, a selected row), rendered to frame_sample.png.
 #include <cstdio>
 #include <string>
 
@@ -9,49 +10,55 @@
 #include "platform/ui/UiTest.h"
 #include "sample_ids.h"
 
-bool RenderFrameSample(const std::string& out)
+namespace
 {
-    HWND frame = CreateWindowEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_BTNFACE)),
-                                "交易主窗口", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                0, 0, 640, 400, nullptr, nullptr, nullptr, nullptr);
-    if (!frame)
-        return false;
-    RECT c;
-    GetClientRect(frame, &c);
-    HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
-    // The tool bar at the top and the status bar at the bottom place
-    // themselves; the rest lies between them.
-    HWND bar =
-        CreateWindowEx(0, TOOLBARCLASSNAME, "", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST,
-                       0, 0, 0, 0, frame, (HMENU)4, nullptr, nullptr);
-    CToolBarCtrl* tb = (CToolBarCtrl*)CWnd::FromHandle(bar);
-    tb->LoadToolBarResource(MAKEINTRESOURCE(IDR_FRAMEBAR));
-    const char* texts[] = {"买入", "卖出", nullptr, "撤单", "查询"};
-    for (int i = 0; i < 5; ++i)
-        if (texts[i])
-        {
-            TBBUTTONINFO bi = ToolBarButtonInfo(TBIF_TEXT | TBIF_STYLE | TBIF_BYINDEX);
-            bi.pszText = (LPSTR)texts[i];
-            bi.fsStyle = BTNS_AUTOSIZE;
-            tb->SetButtonInfo(i, &bi);
-        }
-    tb->CheckButton(ID_ORDER_BUY);
-    tb->EnableButton(ID_ORDER_CANCEL, FALSE);
-    tb->AutoSize();
-    HWND status = CreateWindowEx(0, STATUSCLASSNAME, "就绪", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                 frame, (HMENU)5, nullptr, nullptr);
-    int parts[] = {c.right - 220, c.right - 110, -1};
-    SendMessage(status, SB_SETPARTS, 3, (LPARAM)parts);
-    SendMessage(status, SB_SETTEXT, 1, (LPARAM) "委托 5 笔");
-    SendMessage(status, SB_SETTEXT, 2, (LPARAM) "已连接");
-    RECT tr, sr;
-    GetWindowRect(bar, &tr);
-    GetWindowRect(status, &sr);
-    c.top = tr.bottom - tr.top;
-    c.bottom -= sr.bottom - sr.top;
-    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, c.top + 2, c.right,
-                              24, frame, (HMENU)1, nullptr, nullptr);
-    SendMessage(tab, WM_SETFONT, (WPARAM)font, 0);
+// A bar holding one control that fills its inside: `thickness` across its
+// edge, `length` along it (the frame stretches bars laid out straight in
+// it; docked ones keep their length).
+class CSampleHostBar : public CControlBar
+{
+public:
+    HWND m_hChild = nullptr;
+    int m_nThickness = 24;
+    int m_nLength = 160;
+
+    BOOL Create(CWnd* parent, DWORD style, UINT id)
+    {
+        m_dwStyle = style & CBRS_ALL;
+        return CWnd::CreateEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_BTNFACE)),
+                              nullptr, (style & ~CBRS_ALL) | WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                              parent->m_hWnd, (HMENU)(uintptr_t)id);
+    }
+    CSize CalcFixedLayout(BOOL stretch, BOOL horz) override
+    {
+        CSize borders = CControlBar::CalcFixedLayout(FALSE, horz);
+        if (horz)
+            return CSize(stretch ? 32767 : m_nLength + borders.cx, m_nThickness + borders.cy);
+        return CSize(m_nThickness + borders.cx, stretch ? 32767 : m_nLength + borders.cy);
+    }
+    void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+
+protected:
+    afx_msg void OnSize(UINT, int, int)
+    {
+        if (!m_hChild)
+            return;
+        CRect r;
+        GetClientRect(&r);
+        CalcInsideRect(r, IsHorzDocked());
+        ::MoveWindow(m_hChild, r.left, r.top, r.Width(), r.Height(), TRUE);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSampleHostBar, CControlBar)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+const UINT kTabBarId = AFX_IDW_CONTROLBAR_FIRST + 16;
+const UINT kTreeBarId = AFX_IDW_CONTROLBAR_FIRST + 17;
+
+void FillTabs(HWND tab)
+{
     for (const char* name : {"委托下单", "当日委托", "持仓查询", "资金查询"})
     {
         TCITEM it{};
@@ -61,13 +68,10 @@ bool RenderFrameSample(const std::string& out)
                     (LPARAM)&it);
     }
     SendMessage(tab, TCM_SETCURSEL, 1, 0);
+}
 
-    HWND tree = CreateWindowEx(
-        WS_EX_CLIENTEDGE, WC_TREEVIEW, "",
-        WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0, c.top + 28,
-        160, c.bottom - c.top - 28, frame, (HMENU)2, nullptr, nullptr);
-    SendMessage(tree, WM_SETFONT, (WPARAM)font, 0);
-    CTreeCtrl* tc = (CTreeCtrl*)CWnd::FromHandle(tree);
+void FillTree(CTreeCtrl* tc)
+{
     HTREEITEM trade = tc->InsertItem("交易");
     for (const char* s : {"买入", "卖出", "撤单"})
         tc->InsertItem(s, trade);
@@ -79,12 +83,10 @@ bool RenderFrameSample(const std::string& out)
     tc->Expand(trade, TVE_EXPAND);
     tc->Expand(query, TVE_EXPAND);
     tc->SelectItem(today);
+}
 
-    HWND list = CreateWindowEx(
-        WS_EX_CLIENTEDGE, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
-        162, c.top + 28, c.right - 162, c.bottom - c.top - 28, frame, (HMENU)3, nullptr, nullptr);
-    SendMessage(list, WM_SETFONT, (WPARAM)font, 0);
-    CListCtrl* lc = (CListCtrl*)CWnd::FromHandle(list);
+void FillList(CListCtrl* lc)
+{
     lc->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     lc->InsertColumn(0, "委托编号", LVCFMT_LEFT, 80);
     lc->InsertColumn(1, "股权代码", LVCFMT_LEFT, 70);
@@ -106,10 +108,88 @@ bool RenderFrameSample(const std::string& out)
     lc->SetCheck(0, TRUE);
     lc->SetCheck(2, TRUE);
     lc->SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+} // namespace
+
+bool RenderFrameSample(const std::string& out)
+{
+    auto* frame = new CFrameWnd; // deletes itself with its window
+    if (!frame->Create(nullptr, "交易主窗口",
+                       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE,
+                       CRect(0, 0, 640, 400)))
+        return false;
+    HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+
+    // Bars are laid out in the order they are made, the first one
+    // outermost: the tool bar and the status bar span the whole frame.
+    CToolBar toolBar;
+    if (!toolBar.CreateEx(frame, TBSTYLE_FLAT | TBSTYLE_LIST, WS_CHILD | WS_VISIBLE | CBRS_TOP) ||
+        !toolBar.LoadToolBar(IDR_FRAMEBAR))
+        return false;
+    const char* texts[] = {"买入", "卖出", nullptr, "撤单", "查询"};
+    for (int i = 0; i < 5; ++i)
+        if (texts[i])
+        {
+            toolBar.SetButtonText(i, texts[i]);
+            toolBar.SetButtonStyle(i, toolBar.GetButtonStyle(i) | TBBS_AUTOSIZE);
+        }
+    toolBar.GetToolBarCtrl().CheckButton(ID_ORDER_BUY);
+    toolBar.GetToolBarCtrl().EnableButton(ID_ORDER_CANCEL, FALSE);
+
+    CStatusBar statusBar;
+    const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
+    if (!statusBar.Create(frame) || !statusBar.SetIndicators(panes, 3))
+        return false;
+    statusBar.SetPaneInfo(0, ID_SEPARATOR, SBPS_STRETCH, 0);
+    statusBar.SetPaneInfo(1, ID_SEPARATOR, SBPS_NORMAL, 100);
+    statusBar.SetPaneInfo(2, ID_SEPARATOR, SBPS_NORMAL, 100);
+    statusBar.SetPaneText(0, "就绪");
+    statusBar.SetPaneText(1, "委托 5 笔");
+    statusBar.SetPaneText(2, "已连接");
+
+    // The tab strip across the top.
+    CSampleHostBar tabBar;
+    tabBar.m_nThickness = 24;
+    tabBar.m_cxLeftBorder = tabBar.m_cxRightBorder = 2;
+    if (!tabBar.Create(frame, WS_VISIBLE | CBRS_ALIGN_TOP, kTabBarId))
+        return false;
+    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                              tabBar.m_hWnd, (HMENU)1, nullptr, nullptr);
+    SendMessage(tab, WM_SETFONT, (WPARAM)font, 0);
+    FillTabs(tab);
+    tabBar.m_hChild = tab;
+
+    // The tree, docked at the left with a gripper to drag it by.
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    CSampleHostBar treeBar;
+    treeBar.m_nThickness = 160;
+    treeBar.m_nLength = 1000; // down the whole edge
+    treeBar.m_cxLeftBorder = 0;
+    treeBar.m_cxRightBorder = treeBar.m_cyTopBorder = treeBar.m_cyBottomBorder = 0;
+    if (!treeBar.Create(frame, WS_VISIBLE | CBRS_LEFT | CBRS_GRIPPER, kTreeBarId))
+        return false;
+    treeBar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    HWND tree =
+        CreateWindowEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, "",
+                       WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                       0, 0, 0, 0, treeBar.m_hWnd, (HMENU)2, nullptr, nullptr);
+    SendMessage(tree, WM_SETFONT, (WPARAM)font, 0);
+    FillTree((CTreeCtrl*)CWnd::FromHandle(tree));
+    treeBar.m_hChild = tree;
+    frame->DockControlBar(&treeBar, AFX_IDW_DOCKBAR_LEFT);
+
+    // The pane: the report list gets what the bars leave.
+    HWND list = CreateWindowEx(
+        WS_EX_CLIENTEDGE, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
+        0, 0, 0, 0, frame->m_hWnd, (HMENU)(uintptr_t)AFX_IDW_PANE_FIRST, nullptr, nullptr);
+    SendMessage(list, WM_SETFONT, (WPARAM)font, 0);
+    FillList((CListCtrl*)CWnd::FromHandle(list));
+
+    frame->RecalcLayout();
     std::string png = out + "/frame_sample.png";
-    bool ok = uitest::RenderWindowToPng(frame, png.c_str());
+    bool ok = uitest::RenderWindowToPng(frame->m_hWnd, png.c_str());
     if (ok)
         std::printf("%s\n", png.c_str());
-    DestroyWindow(frame);
+    frame->DestroyWindow();
     return ok;
 }

@@ -851,3 +851,70 @@ TEST(Mdi, PlainChildrenThroughTheClientsMessages)
     f->DestroyWindow();
     EXPECT_FALSE(IsWindow(two));
 }
+
+TEST(Frame, BarDraggedByItsGripperDocksAtAnotherEdge)
+{
+    CCountingFrame* f = MakeFrame();
+    f->ShowWindow(SW_SHOW);
+    HWND pane = MakePane(f);
+    f->EnableDocking(CBRS_ALIGN_ANY);
+    CTestBar bar;
+    ASSERT_TRUE(bar.Create(f, WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER, 0xE820));
+    bar.m_cxLeftBorder = 2;
+    bar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT);
+    f->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    f->RecalcLayout();
+    CRect grip = bar.GetGripperRect();
+    ASSERT_FALSE(grip.IsRectEmpty());
+    EXPECT_EQ(grip.left, 2);
+    EXPECT_EQ(grip.Width(), CControlBar::kGripperSize);
+    CRect c;
+    f->GetClientRect(&c);
+    // Pointer positions in the bar's client coordinates of a frame point.
+    auto at = [&](int x, int y)
+    {
+        POINT p{x, y};
+        ::MapWindowPoints(f->m_hWnd, bar.m_hWnd, &p, 1);
+        return MAKELPARAM((WORD)(SHORT)p.x, (WORD)(SHORT)p.y);
+    };
+    struct
+    {
+        const char* what;
+        POINT press;   // bar client coordinates
+        POINT release; // frame client coordinates
+        bool loseCapture;
+        UINT dockedAt;
+    } cases[] = {
+        {"outside the gripper: no drag",
+         {grip.right + 5, 5},
+         {5, c.bottom / 2},
+         false,
+         AFX_IDW_DOCKBAR_TOP},
+        {"to an edge the bar refuses",
+         {grip.left + 2, 5},
+         {c.right - 3, c.bottom / 2},
+         false,
+         AFX_IDW_DOCKBAR_TOP},
+        {"capture lost on the way",
+         {grip.left + 2, 5},
+         {5, c.bottom / 2},
+         true,
+         AFX_IDW_DOCKBAR_TOP},
+        {"to the left edge", {grip.left + 2, 5}, {5, c.bottom / 2}, false, AFX_IDW_DOCKBAR_LEFT},
+    };
+    for (auto& k : cases)
+    {
+        bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(k.press.x, k.press.y));
+        if (k.loseCapture)
+            ::SetCapture(pane);
+        bar.SendMessage(WM_LBUTTONUP, 0, at(k.release.x, k.release.y));
+        ::ReleaseCapture();
+        EXPECT_EQ(bar.m_pDockBar, f->GetDockBar(k.dockedAt)) << k.what;
+    }
+    EXPECT_TRUE(bar.IsVertDocked());
+    // Docked at the left, the gripper lies across its top.
+    grip = bar.GetGripperRect();
+    EXPECT_EQ(grip.Height(), CControlBar::kGripperSize);
+    EXPECT_EQ(InFrame(f, bar.m_hWnd), CRect(0, 0, 20, 40));
+    f->DestroyWindow();
+}
