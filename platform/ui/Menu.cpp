@@ -393,6 +393,8 @@ BOOL SetMenu(HWND h, HMENU m)
     return TRUE;
 }
 
+// Titles added or removed may change the rows the bar takes: then the frame
+// is recalculated (WM_NCCALCSIZE, WM_SIZE), else only the bar is repainted.
 BOOL DrawMenuBar(HWND h)
 {
     if (!ui::IsUiThread())
@@ -400,7 +402,11 @@ BOOL DrawMenuBar(HWND h)
     ui::Wnd* w = ui::Get(h);
     if (!w || (w->style & WS_CHILD))
         return FALSE;
-    ui::PaintNcMenuBar(h, -1, 0);
+    RECT now = ui::ComputeNcLayout(w).client;
+    if (!EqualRect(&now, &w->client))
+        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    else
+        ui::PaintNcMenuBar(h, -1, 0);
     return TRUE;
 }
 
@@ -463,34 +469,59 @@ namespace ui
 {
 static HFONT MenuFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
-std::vector<RECT> MenuBarItemRects(HMENU m, const RECT& bar)
+// The titles laid out in rows of SM_CYMENU from bar's top left: a title
+// that does not fit the row any more, or one marked MF_MENUBREAK or
+// MF_MENUBARBREAK, begins the next row.
+static std::vector<RECT> LayOutBar(HMENU m, const RECT& bar, int* rows)
 {
     std::vector<RECT> out;
-    std::vector<std::string> texts;
+    std::vector<std::pair<std::string, UINT>> titles;
+    *rows = 1;
     {
         std::lock_guard<std::recursive_mutex> g(g_menuLock);
         MenuData* d = Find(m);
         if (!d)
             return out;
         for (const MenuItem& it : d->items)
-            texts.push_back((it.flags & MF_SEPARATOR) ? std::string() : it.text);
+            titles.emplace_back((it.flags & MF_SEPARATOR) ? std::string() : it.text, it.flags);
     }
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, MenuFont());
-    int x = bar.left;
-    for (const std::string& t : texts)
+    int rowH = GetSystemMetrics(SM_CYMENU);
+    int x = bar.left, row = 0;
+    for (const auto& [t, flags] : titles)
     {
         // The title without its accelerator text; '&' marks take no room.
         std::string title = t.substr(0, t.find('\t'));
         RECT calc{0, 0, 0, 0};
         DrawText(dc, title.c_str(), -1, &calc, DT_SINGLELINE | DT_CALCRECT);
         int cx = (int)(calc.right - calc.left) + 12;
-        out.push_back(RECT{x, bar.top, std::min((int)bar.right, x + cx), bar.bottom - 1});
+        if (x > bar.left && (x + cx > bar.right || (flags & (MF_MENUBREAK | MF_MENUBARBREAK))))
+        {
+            ++row;
+            x = bar.left;
+        }
+        int top = bar.top + row * rowH;
+        out.push_back(RECT{x, top, std::min((int)bar.right, x + cx), top + rowH - 1});
         x += cx;
     }
     SelectObject(dc, old);
     DeleteDC(dc);
+    *rows = row + 1;
     return out;
+}
+
+std::vector<RECT> MenuBarItemRects(HMENU m, const RECT& bar)
+{
+    int rows;
+    return LayOutBar(m, bar, &rows);
+}
+
+int MenuBarRows(HMENU m, int width)
+{
+    int rows;
+    LayOutBar(m, RECT{0, 0, std::max(0, width), 0}, &rows);
+    return rows;
 }
 
 void DrawMenuBarItems(HDC dc, HMENU m, const RECT& bar, int item, int state)

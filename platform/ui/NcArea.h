@@ -39,7 +39,8 @@ inline NcLayout ComputeNcLayout(Wnd* w)
 {
     return ComputeNcLayout(w, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
 }
-// The height of the menu bar a top-level window shows (0 without one).
+// The height of one row of the menu bar a top-level window shows (0
+// without one); the bar takes MenuBarRows of them.
 int MenuBarHeight(Wnd* w);
 
 // ---- window scroll bars ----
@@ -99,6 +100,8 @@ bool NextCapturedMessage(HWND h, MSG* m, UINT_PTR timer = 0);
 // ---- menu bar (Menu.cpp) ----
 // Item rectangles of a bar menu laid out in `bar` (window coordinates).
 std::vector<RECT> MenuBarItemRects(HMENU m, const RECT& bar);
+// The rows the bar menu takes in a window `width` pixels wide.
+int MenuBarRows(HMENU m, int width);
 // state: 1 = hot (raised), 2 = open (sunken) for item `item`.
 void DrawMenuBarItems(HDC dc, HMENU m, const RECT& bar, int item, int state);
 // Opens the bar's item: its pop-up (WM_INITMENUPOPUP, then the chosen

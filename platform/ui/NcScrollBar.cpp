@@ -39,6 +39,8 @@ NcLayout ComputeNcLayout(Wnd* w, int cx, int cy)
     }
     int mh = MenuBarHeight(w);
     if (mh)
+        mh *= MenuBarRows(w->menu, r.right - r.left);
+    if (mh)
     {
         l.menu = RECT{r.left, r.top, r.right, std::min(r.bottom, r.top + mh)};
         r.top = l.menu.bottom;

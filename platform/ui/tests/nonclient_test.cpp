@@ -712,6 +712,43 @@ TEST_F(Fixture, MenuBarTakesItsRowAndOpensByMouse)
     EXPECT_FALSE(IsMenu(bar)) << "the menu bar goes with its window";
 }
 
+TEST_F(Fixture, MenuBarWrapsIntoRowsInANarrowWindow)
+{
+    HWND h = MakeTop(WS_POPUP | WS_CAPTION, 100, 100, 300, 200);
+    HMENU bar = MakeMenuBar();
+    SetMenu(h, bar);
+    RECT cr;
+    GetClientRect(h, &cr);
+    const int row = GetSystemMetrics(SM_CYMENU);
+    EXPECT_EQ(cr.bottom, 200 - 6 - 19 - row);
+    // Too narrow for the three titles: the last goes to a second row, and the
+    // client area gives up that row.
+    log.clear();
+    MoveWindow(h, 100, 100, 130, 200, TRUE);
+    GetClientRect(h, &cr);
+    EXPECT_EQ(cr.bottom, 200 - 6 - 19 - 2 * row);
+    ASSERT_FALSE(Only(WM_SIZE).empty());
+    EXPECT_EQ(HIWORD(Only(WM_SIZE).back().lp), 200 - 6 - 19 - 2 * row);
+    int secondRow = 3 + 19 + row + row / 2;
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(100 + 10, 100 + secondRow)), HTMENU);
+    log.clear();
+    ClickWindow(h, 10, secondRow);
+    ASSERT_EQ(Only(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(LOWORD(Only(WM_COMMAND)[0].wp), 301);
+    // A break before a title starts a row of its own, however wide the window.
+    MoveWindow(h, 100, 100, 300, 200, TRUE);
+    GetClientRect(h, &cr);
+    EXPECT_EQ(cr.bottom, 200 - 6 - 19 - row);
+    ModifyMenu(bar, 1, MF_BYPOSITION | MF_POPUP | MF_MENUBREAK, (UINT_PTR)GetSubMenu(bar, 1),
+               "编辑(&E)");
+    log.clear();
+    DrawMenuBar(h); // the rows changed: the client area follows
+    GetClientRect(h, &cr);
+    EXPECT_EQ(cr.bottom, 200 - 6 - 19 - 2 * row);
+    EXPECT_FALSE(Only(WM_SIZE).empty());
+    DestroyWindow(h);
+}
+
 TEST_F(Fixture, MenuBarOpensFromTheKeyboard)
 {
     HWND h = MakeTop(WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100, 300, 200);
