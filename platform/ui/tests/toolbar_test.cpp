@@ -881,3 +881,42 @@ TEST(FrameToolBar, DockedAtASideItStandsInAColumn)
     EXPECT_EQ(InParent(bar.m_hWnd).Width(), vert.cx);
     f->DestroyWindow();
 }
+
+TEST(FrameToolBar, FrameworkTipsShowTheCommandsTip)
+{
+    CBarFrame* f = MakeFrame();
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(f, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_MAINBAR));
+    f->RecalcLayout();
+    // The pointer rests on the second button: the framework's tip takes it
+    // as a tool, and its text is the command string's tip part.
+    CRect item;
+    bar.GetItemRect(1, &item);
+    MSG m{};
+    m.hwnd = bar.m_hWnd;
+    m.message = WM_MOUSEMOVE;
+    m.lParam = MAKELPARAM(item.left + 4, item.top + 4);
+    bar.PreTranslateMessage(&m);
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp)
+        {
+            char cls[64] = {};
+            GetClassName(h, cls, sizeof(cls));
+            if (strcmp(cls, TOOLTIPS_CLASS) == 0 && IsWindow(h))
+                *(HWND*)lp = h;
+            return TRUE;
+        },
+        (LPARAM)&tips);
+    ASSERT_NE(tips, nullptr);
+    TOOLINFO ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = bar.m_hWnd;
+    ti.uId = ID_ORDER_SELL;
+    EXPECT_TRUE(SendMessage(tips, TTM_GETTOOLINFO, 0, (LPARAM)&ti));
+    SendMessage(tips, TTM_POPUP, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(tips));
+    f->DestroyWindow();
+}
