@@ -661,6 +661,9 @@ LRESULT CALLBACK CalendarProc(HWND cal, UINT msg, WPARAM wp, LPARAM lp)
             PaintCalendar(cal, (HDC)wp, *p);
         return 0;
     case WM_NCDESTROY:
+        // Gone with its owner window, say: the picker drops it.
+        if (p && p->cal == cal)
+            p->cal = nullptr;
         g_calOwner.erase(cal);
         return DefWindowProc(cal, msg, wp, lp);
     case WM_LBUTTONDOWN:

@@ -56,6 +56,18 @@ struct EditState
     // committed (GBK; the cursor is a byte offset into it).
     std::string comp;
     int compCursor = 0;
+    // The last layout and what it was made from: most messages lay the
+    // same text out again, and measuring is the costly part.
+    struct
+    {
+        std::string text;
+        bool multi = false;
+        int wrap = 0;
+        HFONT font = nullptr;
+        bool valid = false;
+        std::vector<Line> lines;
+        int widest = -1; // the widest line's pixels, once asked
+    } cache;
 };
 std::unordered_map<HWND, EditState> g_edits;
 
@@ -269,6 +281,37 @@ std::vector<Line> Layout(HDC dc, const std::string& str, bool multi, int wrap)
     return lines;
 }
 
+// Layout() of `str` through the control's cache.
+const std::vector<Line>& Lines(HDC dc, EditState& s, const std::string& str, bool multi, int wrap)
+{
+    auto& c = s.cache;
+    if (!c.valid || c.multi != multi || c.wrap != wrap || c.font != s.font || c.text != str)
+    {
+        c.lines = Layout(dc, str, multi, wrap);
+        c.text = str;
+        c.multi = multi;
+        c.wrap = wrap;
+        c.font = s.font;
+        c.valid = true;
+        c.widest = -1;
+    }
+    return c.lines;
+}
+
+// The widest line of the text, in pixels.
+int Widest(HDC dc, EditState& s, const std::string& v, bool multi, int wrap)
+{
+    const std::vector<Line>& lines = Lines(dc, s, v, multi, wrap);
+    if (s.cache.widest < 0)
+    {
+        int w = 0;
+        for (const Line& ln : lines)
+            w = std::max(w, Width(dc, v, ln.start, ln.len));
+        s.cache.widest = w;
+    }
+    return s.cache.widest;
+}
+
 int WrapWidth(HWND h, EditState& s)
 {
     if (!Wraps(h))
@@ -279,7 +322,7 @@ int WrapWidth(HWND h, EditState& s)
 
 std::vector<Line> TextLines(HWND h, EditState& s, HDC dc)
 {
-    return Layout(dc, Visible(s), Multi(h), WrapWidth(h, s));
+    return Lines(dc, s, Visible(s), Multi(h), WrapWidth(h, s));
 }
 
 // The line that holds a (visible) offset; a position at a soft break
@@ -326,7 +369,7 @@ int LineY(HWND h, EditState& s, HDC dc, int line)
 POINT PosPoint(HWND h, EditState& s, HDC dc, int pos)
 {
     std::string v = Visible(s);
-    std::vector<Line> lines = Layout(dc, v, Multi(h), WrapWidth(h, s));
+    std::vector<Line> lines = Lines(dc, s, v, Multi(h), WrapWidth(h, s));
     int vp = ToVisible(s, pos);
     int l = LineOf(lines, vp);
     const Line& ln = lines[(size_t)l];
@@ -338,7 +381,7 @@ POINT PosPoint(HWND h, EditState& s, HDC dc, int pos)
 int HitPos(HWND h, EditState& s, HDC dc, int x, int y)
 {
     std::string v = Visible(s);
-    std::vector<Line> lines = Layout(dc, v, Multi(h), WrapWidth(h, s));
+    std::vector<Line> lines = Lines(dc, s, v, Multi(h), WrapWidth(h, s));
     int l = 0;
     if (Multi(h))
     {
@@ -373,7 +416,7 @@ void UpdateScrollBars(HWND h, EditState& s)
         return;
     FontDC fd(h, s);
     std::string v = Visible(s);
-    std::vector<Line> lines = Layout(fd.dc, v, Multi(h), WrapWidth(h, s));
+    std::vector<Line> lines = Lines(fd.dc, s, v, Multi(h), WrapWidth(h, s));
     if (st & WS_VSCROLL)
     {
         SCROLLINFO si{};
@@ -387,9 +430,7 @@ void UpdateScrollBars(HWND h, EditState& s)
     }
     if (st & WS_HSCROLL)
     {
-        int widest = 0;
-        for (const Line& ln : lines)
-            widest = std::max(widest, Width(fd.dc, v, ln.start, ln.len));
+        int widest = Widest(fd.dc, s, v, Multi(h), WrapWidth(h, s));
         RECT fr = FormatRect(h, s);
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
@@ -408,12 +449,10 @@ bool ScrollTo(HWND h, EditState& s, int first, int x)
 {
     FontDC fd(h, s);
     std::string v = Visible(s);
-    std::vector<Line> lines = Layout(fd.dc, v, Multi(h), WrapWidth(h, s));
+    std::vector<Line> lines = Lines(fd.dc, s, v, Multi(h), WrapWidth(h, s));
     int maxFirst = std::max(0, (int)lines.size() - VisibleLines(h, s, fd.dc));
     first = Multi(h) ? std::clamp(first, 0, maxFirst) : 0;
-    int widest = 0;
-    for (const Line& ln : lines)
-        widest = std::max(widest, Width(fd.dc, v, ln.start, ln.len));
+    int widest = Widest(fd.dc, s, v, Multi(h), WrapWidth(h, s));
     RECT fr = FormatRect(h, s);
     int maxX = std::max(0, widest + 1 - (int)(fr.right - fr.left));
     x = Wraps(h) ? 0 : std::clamp(x, 0, std::max(maxX, s.xOffset));
@@ -432,7 +471,7 @@ void ScrollCaret(HWND h, EditState& s)
 {
     FontDC fd(h, s);
     std::string v = Visible(s);
-    std::vector<Line> lines = Layout(fd.dc, v, Multi(h), WrapWidth(h, s));
+    std::vector<Line> lines = Lines(fd.dc, s, v, Multi(h), WrapWidth(h, s));
     int caretPos = ToVisible(s, s.selEnd);
     int l = LineOf(lines, caretPos);
     int first = s.firstLine;
@@ -606,7 +645,7 @@ void Paint(HWND h, HDC dc, EditState& s)
         compAt = ToVisible(s, s.selEnd);
         v.insert((size_t)compAt, s.comp);
     }
-    std::vector<Line> lines = Layout(dc, v, Multi(h), WrapWidth(h, s));
+    std::vector<Line> lines = Lines(dc, s, v, Multi(h), WrapWidth(h, s));
     int lh = LineHeight(dc);
     bool showSel = s.focus || (st & ES_NOHIDESEL);
     int a = ToVisible(s, std::min(s.selStart, s.selEnd)),
@@ -707,7 +746,7 @@ bool CaretKey(HWND h, EditState& s, UINT vk, bool shift, bool ctrl)
     bool vertical = false;
     FontDC fd(h, s);
     std::string v = Visible(s);
-    std::vector<Line> lines = Layout(fd.dc, v, Multi(h), WrapWidth(h, s));
+    std::vector<Line> lines = Lines(fd.dc, s, v, Multi(h), WrapWidth(h, s));
     int vc = ToVisible(s, s.selEnd);
     int l = LineOf(lines, vc);
     const Line& ln = lines[(size_t)l];
