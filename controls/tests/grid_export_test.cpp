@@ -166,4 +166,42 @@ TEST_F(GridExport, NoRowsGiveTheHeaderAlone)
     EXPECT_EQ(file.size(), (size_t)t.headerLength);
     EXPECT_EQ((unsigned char)file.back(), 0x0Du);
 }
+TEST_F(GridExport, GroupRowsAreRecordsWithTheirShownTexts)
+{
+    const tagFIXHEADERINFO table[] = {
+        {682, "代码", "C8", 0},   {38, "数量", "N10", 0}, {900, "color", "N4", 0},
+        {903, "group", "C64", 0}, {0, "", "", 0},
+    };
+    CFixRecord groups;
+    groups.Create(table);
+    const struct
+    {
+        const char* code;
+        LONG qty;
+    } rows[] = {{"A01", 300}, {"B02", 100}, {"A01", 200}};
+    for (auto& r : rows)
+    {
+        groups.GetMemRecord()->Append();
+        groups.Set(682, r.code);
+        groups.Set(38, r.qty);
+    }
+    Make(7, "CQ_GROUP");
+    grid.SetRecord(&groups, "CQ_GROUP");
+    grid.SetGroup(682, 0);
+    grid.Refresh();
+    int shown = grid.GetItemCount();
+    ASSERT_GT(shown, 3); // the records and their group rows
+    std::vector<std::vector<std::string>> expect;
+    for (int r = 0; r < shown; ++r)
+        expect.push_back(
+            {(const char*)grid.GetItemText(r, 0), (const char*)grid.GetItemText(r, 1)});
+    std::string path = dir.file("groups.dbf");
+    uitest::PushAnswer(IDOK);
+    uitest::PushFileAnswer(path);
+    Command(100);
+    Table t = Read(Slurp(path));
+    EXPECT_EQ(t.records, (unsigned)shown);
+    EXPECT_EQ(t.rows, expect);
+    grid.SetRecord(nullptr, nullptr);
+}
 } // namespace

@@ -178,11 +178,16 @@ TEST_F(GridMenu, OrderRoundTripThroughTheStore)
     // Command 19 sizes every column to its minimum and saves the layout.
     Command(19);
     EXPECT_STREQ(ReadPrivateConfigure("LISTORDER", "CQ_WTLB", ""), Columns().c_str());
-    // Without a profile nothing is written.
-    WritePrivateConfigure("LISTORDER", "NONE", "x");
+    // Without a profile nothing is written, whatever the commands.
     grid.SetRecord(&rec, "");
-    Command(19);
-    EXPECT_STREQ(ReadPrivateConfigure("LISTORDER", "NONE", ""), "x");
+    for (WPARAM cmd : {19, 23, 24})
+        Command(cmd);
+    uitest::PushAnswer(IDOK);
+    Command(13);
+    EXPECT_STREQ(ReadPrivateConfigure("LISTORDER", "", "none"), "none");
+    EXPECT_STREQ(ReadPrivateConfigure("LISTCTRL", "", "none"), "none");
+    LOGFONT lf;
+    EXPECT_FALSE(ReadGridFont("", &lf));
 }
 
 TEST_F(GridMenu, DisabledFieldsAreNeverShown)
