@@ -105,6 +105,11 @@ void CGridCtrl::InitialExtendData()
     {
         m_pExtend = new tagGRIDEXTENDDATA;
         m_pExtend->nRowSpace = s_nDefaultRowSpace;
+    }
+    // The framework subclasses a window it creates before WM_CREATE, when
+    // the list has no header yet: the header is taken over once it exists.
+    if (!m_pExtend->pfnHeaderProc)
+    {
         HWND header = (HWND)::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0);
         if (header)
         {
