@@ -306,3 +306,143 @@ TEST(GridCtrl, GroupRowsCarrySumsAndCheckTheirMembers)
     EXPECT_EQ(f.grid.GetItemCount(), 3 + 2);
     EXPECT_GE(f.host.Count(LVN_ITEMCHANGED), 1);
 }
+
+TEST(GridCtrl, CheckBoxClickAndSpaceSetEverySelectedRowToTheOppositeState)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    CMemRecord* mem = rec.GetMemRecord();
+    int box = mem->FindIndex("checkbox");
+    mem->Set(box, (LONG)1, 3); // row 3 checked, rows 1 and 2 not
+    for (int r : {1, 2, 3})
+        f.grid.SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    CRect r3;
+    f.grid.GetItemRect(3, &r3, LVIR_BOUNDS);
+    uitest::Click(f.grid.m_hWnd, r3.left + CGridCtrl::GetCellMargin() + 6,
+                  (r3.top + r3.bottom) / 2);
+    uitest::Pump();
+    for (int r : {1, 2, 3})
+        EXPECT_EQ(mem->GetLong(box, r), 0) << r;
+    EXPECT_EQ(mem->GetLong(box, 0), 0);
+    // A click on an unselected row's box changes that row alone.
+    CRect r0;
+    f.grid.GetItemRect(0, &r0, LVIR_BOUNDS);
+    f.grid.SetItemState(0, 0, LVIS_SELECTED);
+    uitest::Click(f.grid.m_hWnd, r0.left + CGridCtrl::GetCellMargin() + 6,
+                  (r0.top + r0.bottom) / 2);
+    uitest::Pump();
+    EXPECT_EQ(mem->GetLong(box, 0), 1);
+    EXPECT_EQ(mem->GetLong(box, 1), 0);
+    // Space: every selected row takes the opposite of the focused row.
+    f.grid.SetActiveItem(1);
+    for (int r : {1, 4})
+        f.grid.SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    f.grid.SendMessage(WM_CHAR, ' ', 0);
+    EXPECT_EQ(mem->GetLong(box, 1), 1);
+    EXPECT_EQ(mem->GetLong(box, 4), 1);
+    EXPECT_EQ(mem->GetLong(box, 2), 0);
+    // Ctrl+A selects every row.
+    f.grid.SendMessage(WM_CHAR, 1, 0);
+    EXPECT_EQ(f.grid.GetSelectedCount(), 5u);
+}
+
+TEST(GridCtrl, RowHeightFontAndRowSpace)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    FillOrders(rec);
+    LOGFONT lf{};
+    lf.lfHeight = -14;
+    lf.lfUnderline = 1;
+    lf.lfCharSet = 0;
+    strcpy(lf.lfFaceName, "宋体");
+    HFONT font = CreateFontIndirect(&lf);
+    f.grid.SendMessage(WM_SETFONT, (WPARAM)font, FALSE);
+    DeleteObject(font); // the grid keeps its own copy
+    f.grid.SetRecord(&rec, "", 0, 0);
+    LOGFONT own{};
+    ASSERT_TRUE(GetObject(f.grid.GetExtendData()->hNormalFont, sizeof own, &own));
+    EXPECT_EQ(own.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(own.lfUnderline, 0);
+    ASSERT_TRUE(GetObject(f.grid.GetExtendData()->hBoldFont, sizeof own, &own));
+    EXPECT_EQ(own.lfWeight, 900);
+    HDC dc = GetDC(f.grid.m_hWnd);
+    HGDIOBJ old = SelectObject(dc, f.grid.GetExtendData()->hNormalFont);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(f.grid.m_hWnd, dc);
+    int text = tm.tmHeight + tm.tmExternalLeading;
+    struct Case
+    {
+        int height, space, want;
+    } cases[] = {{0, 5, text + 5},
+                 {0, 2, text + 3},
+                 {0, 9, text + 9},
+                 {2, 5, text + 3},
+                 {text + 10, 5, text + 10}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.height * 100 + c.space);
+        f.grid.SetItemSpace(c.space, FALSE);
+        f.grid.SetItemHeight(c.height, TRUE);
+        EXPECT_EQ(f.grid.GetItemHeight(), c.want);
+        CRect r;
+        f.grid.GetItemRect(1, &r, LVIR_BOUNDS);
+        EXPECT_EQ(r.Height(), c.want);
+    }
+}
+
+TEST(GridCtrl, BlankPromptShowsOnlyInAnEmptyGrid)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    rec.Create(kGridOrders);
+    f.grid.SetRecord(&rec, "", 0, 0);
+    f.grid.SetBlankPrompt("没有记录", 0x0000C0);
+    auto promptShown = [&]()
+    {
+        QImage img = Shot(f.grid.m_hWnd);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+            {
+                COLORREF c = Pixel(img, x, y);
+                if (GetRValue(c) > 150 && GetGValue(c) < 60 && GetBValue(c) < 60)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(promptShown());
+    rec.GetMemRecord()->Append();
+    f.grid.Refresh();
+    EXPECT_FALSE(promptShown());
+}
+
+TEST(GridCtrl, ScrollMessagesGoOnToTheParentWithStyle0x0010)
+{
+    struct Host : CGridHost
+    {
+        int scrolls = 0;
+        LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+        {
+            if (msg == WM_VSCROLL)
+                ++scrolls;
+            return CGridHost::WindowProc(msg, wp, lp);
+        }
+    };
+    for (BOOL on : {FALSE, TRUE})
+    {
+        Host host;
+        host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 300, 200, nullptr,
+                      nullptr);
+        CGridCtrl grid;
+        grid.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 60);
+        grid.EnableScrollbarParentNotify(on);
+        grid.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        EXPECT_EQ(host.scrolls, on ? 1 : 0);
+        grid.DestroyWindow();
+        host.DestroyWindow();
+    }
+}
