@@ -2,8 +2,8 @@
 // edges (-1 = to the end), each with a text (tabs: left, centre, right),
 // a border kind (sunken, raised with SBT_POPOUT, none with SBT_NOBORDERS)
 // or owner-drawn through WM_DRAWITEM; a simple mode with one part of its
-// own; a size grip; and its place at the bottom (or top) of its parent,
-// taken again whenever the parent passes its WM_SIZE on.
+// own; a size grip that sizes the window the bar sits in; and its place at the bottom (or top) of
+// its parent, taken again whenever the parent passes its WM_SIZE on.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -254,6 +254,30 @@ LRESULT CALLBACK StatusProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SIZE:
         Place(h, s);
         return 0;
+    case WM_NCHITTEST:
+    {
+        // The size grip is the sizing corner of the window the bar sits in.
+        POINT p{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
+        ScreenToClient(h, &p);
+        RECT c;
+        GetClientRect(h, &c);
+        HWND top = GetAncestor(h, GA_ROOT);
+        int grip = GripWidth(h);
+        if (grip > 0 && top && top != h && (GetWindowLong(top, GWL_STYLE) & WS_THICKFRAME) &&
+            !IsZoomed(top) && p.x >= c.right - grip && p.x < c.right && p.y >= c.top &&
+            p.y < c.bottom)
+            return HTBOTTOMRIGHT;
+        return HTCLIENT;
+    }
+    case WM_NCLBUTTONDOWN:
+        // A press on the grip sizes that window.
+        if (wp == HTBOTTOMRIGHT)
+        {
+            HWND top = GetAncestor(h, GA_ROOT);
+            if (top && top != h)
+                return SendMessage(top, WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, lp);
+        }
+        return DefWindowProc(h, msg, wp, lp);
     case WM_SETTEXT:
         // The window text is the first part's text.
         s.parts[0].text = lp ? (const char*)lp : "";

@@ -218,6 +218,58 @@ TEST(StatusBar, PlacesItselfInItsParent)
     DestroyWindow(parent);
 }
 
+namespace
+{
+std::vector<std::pair<WPARAM, LPARAM>>* g_ncPresses = nullptr;
+
+LRESULT CALLBACK SizableProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_NCLBUTTONDOWN && g_ncPresses)
+    {
+        g_ncPresses->emplace_back(wp, lp);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+} // namespace
+
+TEST(StatusBar, SizeGripSizesTheWindowItSitsIn)
+{
+    std::vector<std::pair<WPARAM, LPARAM>> presses;
+    g_ncPresses = &presses;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &SizableProc;
+    wc.lpszClassName = "SizableStatusParent";
+    RegisterClass(&wc);
+    HWND top = CreateWindowEx(0, "SizableStatusParent", "", WS_POPUP | WS_THICKFRAME | WS_VISIBLE,
+                              0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND bar = CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
+                              0, 0, top, (HMENU)9, nullptr, nullptr);
+    RECT c;
+    GetClientRect(bar, &c);
+    auto hit = [&](int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(bar, &p);
+        return SendMessage(bar, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    };
+    EXPECT_EQ(hit(c.right - 3, c.bottom - 3), HTBOTTOMRIGHT);
+    EXPECT_EQ(hit(c.right - c.bottom - 2, c.bottom - 3), HTCLIENT);
+    EXPECT_EQ(hit(10, 5), HTCLIENT);
+    // The press on the grip goes to the window it sizes.
+    POINT corner{c.right - 3, c.bottom - 3};
+    ClientToScreen(bar, &corner);
+    SendMessage(bar, WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, MAKELPARAM(corner.x, corner.y));
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].first, (WPARAM)HTBOTTOMRIGHT);
+    EXPECT_EQ(presses[0].second, MAKELPARAM(corner.x, corner.y));
+    // A window that cannot be sized has no sizing grip.
+    SetWindowLong(top, GWL_STYLE, GetWindowLong(top, GWL_STYLE) & ~WS_THICKFRAME);
+    EXPECT_EQ(hit(c.right - 3, c.bottom - 3), HTCLIENT);
+    g_ncPresses = nullptr;
+    DestroyWindow(top);
+}
+
 // ---- the framework's status bar in a frame ----
 namespace
 {
