@@ -17,11 +17,13 @@ CGridInplaceEdit::CGridInplaceEdit(int row, int column) : m_nRow(row), m_nColumn
 CGridInplaceEdit::~CGridInplaceEdit() = default;
 
 CGridInplaceEdit* CGridInplaceEdit::Open(CWnd* grid, int row, int column, const RECT& rect,
-                                         BOOL right, const char* text)
+                                         BOOL right, const char* text,
+                                         std::function<BOOL()> stillShown)
 {
     if (!grid || !grid->GetSafeHwnd())
         return nullptr;
     CGridInplaceEdit* edit = new CGridInplaceEdit(row, column);
+    edit->m_stillShown = std::move(stillShown);
     RECT r = rect;
     r.left += 1;
     r.right -= 1;
@@ -54,13 +56,16 @@ void CGridInplaceEdit::EndEdit(BOOL take)
     ShowWindow(SW_HIDE);
 
     HWND grid = ::GetParent(self);
-    BOOL offer = take && modified;
+    BOOL offer = take && modified && (!m_stillShown || m_stillShown());
+    // The parent may destroy the grid, and this editor with it, while it
+    // answers: nothing of the object is used after the notification.
+    const int row = m_nRow, column = m_nColumn;
     NMLVDISPINFO info{};
     info.hdr.hwndFrom = grid;
     info.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(grid);
     info.hdr.code = LVN_ENDLABELEDIT;
-    info.item.iItem = m_nRow;
-    info.item.iSubItem = m_nColumn;
+    info.item.iItem = row;
+    info.item.iSubItem = column;
     if (offer)
     {
         info.item.mask = LVIF_TEXT;
@@ -72,9 +77,9 @@ void CGridInplaceEdit::EndEdit(BOOL take)
     if (offer && answer && ::IsWindow(grid))
     {
         LVITEM item{};
-        item.iSubItem = m_nColumn;
+        item.iSubItem = column;
         item.pszText = text.data();
-        ::SendMessage(grid, LVM_SETITEMTEXT, (WPARAM)m_nRow, (LPARAM)&item);
+        ::SendMessage(grid, LVM_SETITEMTEXT, (WPARAM)row, (LPARAM)&item);
     }
     // The parent may have destroyed the grid (and this editor with it).
     if (::IsWindow(self))
@@ -158,5 +163,18 @@ int CGridCtrl::BeginEdit(int row, int column)
     BOOL right = GetHeaderCtrl() && GetHeaderCtrl()->GetItem(column, &hd) && (hd.fmt & HDF_RIGHT);
     char text[2048] = "";
     GetItemText(row, column, text, sizeof text);
-    return CGridInplaceEdit::Open(this, row, column, r, right, text) ? 1 : 0;
+    // The record behind the row now; a refresh that moves it elsewhere while
+    // the editor is open ends the edit as cancelled.
+    int number = -1;
+    CMemRecord* set = GetMapRecord(row, number);
+    const char* image = set ? set->GetData(number) : nullptr;
+    auto stillShown = [this, self, row, set, image]() -> BOOL
+    {
+        if (!::IsWindow(self) || !image)
+            return FALSE;
+        int now = -1;
+        CMemRecord* s = GetMapRecord(row, now);
+        return s == set && s && now >= 0 && s->GetData(now) == image;
+    };
+    return CGridInplaceEdit::Open(this, row, column, r, right, text, stillShown) ? 1 : 0;
 }

@@ -7,6 +7,8 @@
 // gone.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/Afx.h"
 
 class AFX_EXT_CLASS CGridInplaceEdit : public CEdit
@@ -17,9 +19,12 @@ public:
 
     // Opens an editor over rect (the cell's label rectangle, in the grid's
     // client coordinates) with the text selected and the focus; right aligns
-    // it right. NULL when the window could not be made.
+    // it right. NULL when the window could not be made. stillShown, when
+    // given, tells at the end whether the row still shows what the edit
+    // began on (the grid refreshes meanwhile); when it does not, the edit
+    // ends as cancelled, so no text lands in another record.
     static CGridInplaceEdit* Open(CWnd* grid, int row, int column, const RECT& rect, BOOL right,
-                                  const char* text);
+                                  const char* text, std::function<BOOL()> stillShown = nullptr);
 
     int GetRow() const { return m_nRow; }
     int GetColumn() const { return m_nColumn; }
@@ -37,6 +42,7 @@ protected:
     int m_nRow;
     int m_nColumn;
     int m_bEnded = 0;
+    std::function<BOOL()> m_stillShown;
 
     DECLARE_MESSAGE_MAP()
 };

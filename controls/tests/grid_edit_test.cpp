@@ -133,4 +133,22 @@ TEST_F(GridEdit, ClickOnACellOpensTheEditor)
         }
     }
 }
+TEST_F(GridEdit, RowsMovedMeanwhileCancelTheEdit)
+{
+    Make(7, "CQ_WTLB", LVS_EDITLABELS);
+    ASSERT_EQ(grid.BeginEdit(0, 1), 1); // row 0: 甲
+    HWND e = Editor(grid);
+    ASSERT_NE(e, nullptr);
+    // The page refreshes while the editor is open: a sort puts 乙股份 first.
+    grid.SortColumn(2, 1);
+    grid.Refresh();
+    ASSERT_EQ(Cell(rec, 17, grid.GetMapRecno(0)), "乙股份");
+    ::SetWindowText(e, "丙");
+    ::SendMessage(e, EM_SETMODIFY, TRUE, 0);
+    uitest::TypeKey(e, Qt::Key_Return);
+    uitest::Pump();
+    ASSERT_EQ(host.edits.size(), 2u);
+    EXPECT_EQ(host.edits[1].item.mask, 0u); // ended as cancelled
+    EXPECT_EQ(Cell(rec, 17, 0) + "," + Cell(rec, 17, 1), "乙股份,甲");
+}
 } // namespace
