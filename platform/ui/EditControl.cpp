@@ -652,7 +652,7 @@ void Paint(HWND h, HDC dc, EditState& s)
         b = ToVisible(s, std::max(s.selStart, s.selEnd));
     if (compAt >= 0)
         a = b = compAt; // no selection shows while composing
-    int caret = compAt >= 0 ? compAt + s.compCursor : b;
+    int caret = compAt >= 0 ? compAt + s.compCursor : ToVisible(s, s.selEnd);
     int first = Multi(h) ? s.firstLine : 0;
     int last = Multi(h) ? std::min((int)lines.size(), first + VisibleLines(h, s, dc) + 1) : 1;
     for (int l = first; l < last; ++l)
@@ -685,11 +685,12 @@ void Paint(HWND h, HDC dc, EditState& s)
         }
         bool caretHere = caret >= ln.start && caret <= e &&
                          (l + 1 >= (int)lines.size() || caret < lines[(size_t)l + 1].start);
-        if (s.focus && a == b && caretHere)
+        if (s.focus && caretHere) // at the active end, over a selection too
         {
             int cx = x0 + (caret > ln.start ? dx[(size_t)(caret - ln.start - 1)] : 0);
+            // Inverted, so it shows on the selection as on the text.
             RECT cr{cx, y, cx + 1, y + std::max(lh, 12)};
-            FillRect(dc, &cr, (HBRUSH)GetStockObject(BLACK_BRUSH));
+            PatBlt(dc, cr.left, cr.top, 1, cr.bottom - cr.top, DSTINVERT);
             ui::SetImeCaret(h, cr);
         }
     }

@@ -384,3 +384,42 @@ TEST(DateTimePicker, ShowNoneCheckBoxTogglesTheValue)
     EXPECT_EQ(Value(plain), "2026-05-06");
     DestroyWindow(o);
 }
+
+TEST(DateTimePicker, TimeFormatWrapsItsFieldsAndStepsByItsArrows)
+{
+    HWND o = Owner();
+    SYSTEMTIME t = Date(2026, 5, 6);
+    t.wHour = 23;
+    t.wMinute = 58;
+    HWND h = Picker(o, DTS_TIMEFORMAT, t);
+    auto hms = [&]()
+    {
+        SYSTEMTIME v{};
+        SendMessage(h, DTM_GETSYSTEMTIME, 0, (LPARAM)&v);
+        char buf[16];
+        snprintf(buf, sizeof(buf), "%d:%02d:%02d", v.wHour, v.wMinute, v.wSecond);
+        return std::string(buf) + " " + Ymd(v);
+    };
+    Key(h, Qt::Key_Up); // the hour wraps; the date stays
+    EXPECT_EQ(hms(), "0:58:00 2026-05-06");
+    Key(h, Qt::Key_Right);
+    Key(h, Qt::Key_4, Qt::NoModifier, "4");
+    Key(h, Qt::Key_5, Qt::NoModifier, "5");
+    EXPECT_EQ(hms(), "0:45:00 2026-05-06");
+    Key(h, Qt::Key_7, Qt::NoModifier, "7"); // a third digit starts the field over
+    EXPECT_EQ(hms(), "0:07:00 2026-05-06");
+    // The up-down at the right steps the current field; no calendar drops.
+    RECT rc;
+    GetClientRect(h, &rc);
+    uitest::Click(h, rc.right - 4, 3);
+    uitest::Pump();
+    EXPECT_EQ(hms(), "0:08:00 2026-05-06");
+    uitest::Click(h, rc.right - 4, rc.bottom - 3);
+    uitest::Click(h, rc.right - 4, rc.bottom - 3);
+    uitest::Pump();
+    EXPECT_EQ(hms(), "0:06:00 2026-05-06");
+    Key(h, Qt::Key_F4);
+    EXPECT_FALSE(SendMessage(h, DTM_GETMONTHCAL, 0, 0));
+    EXPECT_EQ(std::count(g_notify.begin(), g_notify.end(), DTN_DROPDOWN), 0);
+    DestroyWindow(o);
+}
