@@ -10,7 +10,13 @@ namespace
 {
 const char kClassName[] = "OrloDrynMsgWndClass";
 std::atomic<long> g_soundBusy{0};
-ALERTSOUNDPROC g_player = nullptr;
+
+// The layer's sound player, bounded by the resource's own size.
+BOOL PlayWithLayer(const void* wave, DWORD size, UINT flags)
+{
+    return PlaySoundImage(wave, size, flags);
+}
+ALERTSOUNDPROC g_player = &PlayWithLayer;
 
 // The library's own module: its resources, never the program's.
 HINSTANCE LibraryModule()
@@ -120,7 +126,7 @@ void CMsgWnd::PlayAlertSound(int soundType)
              : soundType == 2 ? IDR_WAVE_TYPE2
              : soundType == 3 ? IDR_WAVE_TYPE3
                               : IDR_WAVE_DEFAULT;
-    if (!g_player || g_soundBusy.load() != 0)
+    if (!g_player || waveOutGetNumDevs() == 0 || g_soundBusy.load() != 0)
         return;
     ++g_soundBusy;
     HINSTANCE module = LibraryModule();
@@ -151,9 +157,9 @@ BOOL CMsgWnd::Create(const char* text, int soundType, HWND notifyWnd, UINT notif
     }
     if (!s_atom)
         return FALSE;
-    // A pop-up whose parent is the desktop has no owner: created without one.
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                  nullptr))
+    // The desktop as parent: a top-level window without an owner.
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, "", WS_POPUP, 0, 0, 0, 0,
+                  ::GetDesktopWindow(), nullptr))
         return FALSE;
     if (text)
         m_text = text;

@@ -10,12 +10,6 @@
 #include "platform/ui/Afx.h"
 #include "platform/ui/gdi/ImageList.h"
 
-#ifndef SND_ASYNC
-#define SND_ASYNC 0x0001
-#define SND_NODEFAULT 0x0002
-#define SND_MEMORY 0x0004
-#endif
-
 // Plays a WAVE image from memory with the PlaySound flags; what the
 // notifier's alert sound goes through. Returns non-zero when played.
 typedef BOOL (*ALERTSOUNDPROC)(const void* wave, DWORD size, UINT flags);
@@ -38,8 +32,8 @@ public:
     static UINT SetDelayElapse(UINT ms);
     static HWND SetAlignWnd(HWND wnd);
     static void PlayAlertSound(int soundType);
-    // The player of alert sounds (the wave output); null: the machine has no
-    // wave output device and nothing is played. Returns the previous one.
+    // The player of alert sounds: the layer's PlaySound of the WAVE image
+    // unless replaced; null plays nothing. Returns the previous one.
     static ALERTSOUNDPROC SetAlertSoundPlayer(ALERTSOUNDPROC player);
 
     BOOL Create(const char* text, int soundType, HWND notifyWnd, UINT notifyMsg, WPARAM wParam,

@@ -1,57 +1,9 @@
 #include "controls/PictureCtrl.h"
 
-#include <QByteArray>
-#include <QImage>
+#include <cstring>
 
 #include "controls/GifWalker.h"
 #include "platform/core/File.h"
-#include "platform/ui/gdi/DcFactory.h"
-
-// A loaded picture (the role of the platform's picture object): the decoded
-// image, drawn with its fully transparent pixels left out.
-class CPictureImage
-{
-public:
-    static CPictureImage* Load(const BYTE* data, UINT length)
-    {
-        QImage img;
-        if (!img.loadFromData(reinterpret_cast<const uchar*>(data), (int)length) || img.isNull())
-            return nullptr;
-        auto* p = new CPictureImage;
-        p->m_image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        p->m_transparent = img.hasAlphaChannel();
-        if (p->m_transparent)
-        {
-            // The key colour stands for the transparent pixels when drawing.
-            for (int y = 0; y < p->m_image.height(); y++)
-            {
-                auto* row = reinterpret_cast<QRgb*>(p->m_image.scanLine(y));
-                for (int x = 0; x < p->m_image.width(); x++)
-                    row[x] = qAlpha(row[x]) < 128
-                                 ? qRgb(kKey & 0xFF, (kKey >> 8) & 0xFF, (kKey >> 16) & 0xFF)
-                                 : (row[x] | 0xFF000000u);
-            }
-        }
-        return p;
-    }
-    // Sizes in HIMETRIC (0.01 mm) at 96 pixels per inch, as pictures report them.
-    int HimetricWidth() const { return MulDiv(m_image.width(), 2540, 96); }
-    int HimetricHeight() const { return MulDiv(m_image.height(), 2540, 96); }
-    void Render(HDC dc, int x, int y, int cx, int cy) const
-    {
-        HDC src = GdiCreateSurfaceDC(const_cast<QImage*>(&m_image), QPoint(0, 0), QRegion());
-        if (m_transparent)
-            ::TransparentBlt(dc, x, y, cx, cy, src, 0, 0, m_image.width(), m_image.height(), kKey);
-        else
-            ::StretchBlt(dc, x, y, cx, cy, src, 0, 0, m_image.width(), m_image.height(), SRCCOPY);
-        GdiReleaseSurfaceDC(src);
-    }
-
-private:
-    static constexpr COLORREF kKey = RGB(1, 254, 3);
-    QImage m_image;
-    bool m_transparent = false;
-};
 
 BEGIN_MESSAGE_MAP(CPictureCtrl, CStatic)
 ON_WM_PAINT()
@@ -92,7 +44,8 @@ void CPictureCtrl::Discard()
 {
     for (Frame* f : m_frames)
     {
-        delete f->picture;
+        if (f->picture)
+            f->picture->Release();
         delete f;
     }
     m_frames.clear();
@@ -104,10 +57,31 @@ void CPictureCtrl::Discard()
     DropMemoryDCs();
 }
 
-BOOL CPictureCtrl::AddPicture(const BYTE* data, UINT length, const Frame& info)
+BOOL CPictureCtrl::AddPicture(const BYTE* data, UINT length, const Frame& info, UINT memFlags,
+                              BOOL runMode)
 {
-    CPictureImage* picture = CPictureImage::Load(data, length);
-    if (!picture)
+    // The bytes go into global memory under a stream that frees it when
+    // released; the picture loader reads them from there.
+    HGLOBAL mem = GlobalAlloc(memFlags, length);
+    void* p = mem ? GlobalLock(mem) : nullptr;
+    if (!p)
+    {
+        if (mem)
+            GlobalFree(mem);
+        return FALSE;
+    }
+    std::memcpy(p, data, length);
+    GlobalUnlock(mem);
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(mem, TRUE, &stream)))
+    {
+        GlobalFree(mem);
+        return FALSE;
+    }
+    IPicture* picture = nullptr;
+    HRESULT hr = OleLoadPicture(stream, (LONG)length, runMode, IID_IPicture, (void**)&picture);
+    stream->Release();
+    if (FAILED(hr) || !picture)
         return FALSE;
     auto* f = new Frame(info);
     f->picture = picture;
@@ -128,7 +102,7 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
     GifLayout layout = GifWalk(bytes, length);
     if (!layout.isGif)
     {
-        AddPicture(bytes, length, Frame{});
+        AddPicture(bytes, length, Frame{}, GMEM_MOVEABLE, FALSE);
     }
     else
     {
@@ -145,7 +119,7 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
             info.top = g.top;
             info.delay = g.delay;
             info.disposal = g.disposal;
-            AddPicture(bytes, length, info);
+            AddPicture(bytes, length, info, GMEM_MOVEABLE, TRUE);
         }
         else if (layout.graphicBlocks > 1)
         {
@@ -160,7 +134,7 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
                 info.top = g.top;
                 info.delay = g.delay;
                 info.disposal = g.disposal;
-                AddPicture(one.data(), (UINT)one.size(), info);
+                AddPicture(one.data(), (UINT)one.size(), info, GMEM_FIXED, TRUE);
             }
         }
     }
@@ -223,20 +197,25 @@ void CPictureCtrl::BuildDisplay()
     GetClientRect(&rc);
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
     ::BitBlt(m_hDisplayDC, 0, 0, w, h, m_hBackDC, 0, 0, SRCCOPY);
-    const Frame* f = m_frames[(size_t)m_nCurrentFrame];
+    IPicture* picture = m_frames[(size_t)m_nCurrentFrame]->picture;
+    OLE_XSIZE_HIMETRIC hmWidth = 0;
+    OLE_YSIZE_HIMETRIC hmHeight = 0;
+    picture->get_Width(&hmWidth);
+    picture->get_Height(&hmHeight);
     RECT target = rc;
     if (GetStyle() & SS_CENTERIMAGE)
     {
-        int pw = MulDiv(f->picture->HimetricWidth(), GetDeviceCaps(m_hDisplayDC, LOGPIXELSX), 2540);
-        int ph =
-            MulDiv(f->picture->HimetricHeight(), GetDeviceCaps(m_hDisplayDC, LOGPIXELSY), 2540);
+        int pw = MulDiv(hmWidth, GetDeviceCaps(m_hDisplayDC, LOGPIXELSX), HIMETRIC_PER_INCH);
+        int ph = MulDiv(hmHeight, GetDeviceCaps(m_hDisplayDC, LOGPIXELSY), HIMETRIC_PER_INCH);
         if (pw < w)
             InflateRect(&target, -(w - pw) / 2, 0);
         if (ph < h)
             InflateRect(&target, 0, -(h - ph) / 2);
     }
-    f->picture->Render(m_hDisplayDC, target.left, target.top, target.right - target.left,
-                       target.bottom - target.top);
+    // HIMETRIC pictures are stored bottom-up: the source starts at the
+    // bottom-left corner with a negative height.
+    picture->Render(m_hDisplayDC, target.left, target.top, target.right - target.left,
+                    target.bottom - target.top, 0, hmHeight, hmWidth, -hmHeight, nullptr);
 }
 
 void CPictureCtrl::OnPaint()

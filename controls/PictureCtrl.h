@@ -1,20 +1,19 @@
 // A static control showing a picture loaded from memory, a resource or a
-// file (BMP, JPEG, GIF, ICO); a GIF of several images is split into one
-// picture per frame and played in a loop with each frame's own delay.
+// file through the layer's picture loader (BMP, JPEG, GIF, PNG, ICO); a GIF
+// of several images is split into one picture per frame and played in a loop
+// with each frame's own delay.
 #pragma once
 
 #include <vector>
 
 #include "platform/ui/Afx.h"
 
-class CPictureImage;
-
 class AFX_EXT_CLASS CPictureCtrl : public CStatic
 {
 public:
     struct Frame
     {
-        CPictureImage* picture = nullptr; // owned, released with the record
+        IPicture* picture = nullptr; // owned, released with the record
         int width = 0;
         int height = 0;
         int left = 0;
@@ -43,7 +42,7 @@ protected:
     void Discard();
     void DropMemoryDCs();
     void BuildDisplay();
-    BOOL AddPicture(const BYTE* data, UINT length, const Frame& info);
+    BOOL AddPicture(const BYTE* data, UINT length, const Frame& info, UINT memFlags, BOOL runMode);
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);

@@ -1,12 +1,17 @@
 // The GIF walk on crafted files: frame counts and the blocks a frame takes,
 // durations, files cut at every length (0 to 13 and inside frames), and the
 // picture control playing what the walk found.
+#include <QBuffer>
+#include <QImage>
+
+#include <string>
 #include <vector>
 
 #include "controls/GifWalker.h"
 #include "controls/PictureCtrl.h"
 #include "controls/tests/DrawTest.h"
 #include "platform/ui/UiTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {
@@ -238,3 +243,67 @@ TEST(PictureCtrl, PaintsTheFrameOverItsBackground)
     EXPECT_EQ(shot.pixelColor(2, 2).green(), 255) << "background around it";
 }
 } // namespace
+
+namespace
+{
+// A 2 x 2 picture in `format`: red and green over blue and black.
+std::string QuadPicture(const char* format, int scale = 1)
+{
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(255, 0, 0));
+    img.setPixel(1, 0, qRgb(0, 255, 0));
+    img.setPixel(0, 1, qRgb(0, 0, 255));
+    img.setPixel(1, 1, qRgb(0, 0, 0));
+    img = img.scaled(2 * scale, 2 * scale);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes.toStdString();
+}
+} // namespace
+
+// Still pictures go through the layer's picture loader and are drawn the
+// right way up, stretched over the control or centred at their size; from
+// memory, a file and a resource alike.
+TEST(PictureCtrl, StillPicturesFromEachSourceUpright)
+{
+    PictureWindow w;
+    std::string png = QuadPicture("PNG");
+    ASSERT_TRUE(w.pic.LoadPicture(png.data(), (UINT)png.size()));
+    EXPECT_EQ(w.pic.GetFrameCount(), 1u);
+    EXPECT_FALSE(w.pic.IsAnimatedGIF());
+    w.pic.Invalidate(FALSE);
+    QImage shot = uitest::RenderWindow(w.pic.m_hWnd);
+    RECT rc;
+    w.pic.GetClientRect(&rc);
+    auto at = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(at(1, 1), 0xFF0000u) << "top left: red";
+    EXPECT_EQ(at(rc.right - 2, 1), 0x00FF00u);
+    EXPECT_EQ(at(1, rc.bottom - 2), 0x0000FFu) << "bottom left: blue";
+    EXPECT_EQ(at(rc.right - 2, rc.bottom - 2), 0u);
+
+    testsupport::TempDir dir;
+    testsupport::WriteFileBytes(dir.file("p.jpg"), QuadPicture("JPEG", 4));
+    testsupport::WriteFileBytes(dir.file("bad.jpg"), "\xFF\xD8\xFF\xE0 not really");
+    EXPECT_TRUE(w.pic.LoadPicture(dir.file("p.jpg").c_str()));
+    EXPECT_FALSE(w.pic.LoadPicture(dir.file("bad.jpg").c_str()));
+    EXPECT_EQ(w.pic.GetFrameCount(), 0u);
+
+    static std::string bmp = QuadPicture("BMP", 2);
+    static const ResEntry entries[] = {
+        {0, "PICTURE", 77, nullptr, (const unsigned char*)bmp.data(), (DWORD)bmp.size()}};
+    static int anchor;
+    static ResModuleRegistration reg(&anchor, entries, 1);
+    EXPECT_FALSE(w.pic.LoadPicture(78, reg.Module(), "PICTURE"));
+    ASSERT_TRUE(w.pic.LoadPicture(77, reg.Module(), "PICTURE"));
+    w.pic.ModifyStyle(0, SS_CENTERIMAGE);
+    w.pic.SetBkColor(RGB(255, 255, 255));
+    w.pic.Invalidate(FALSE);
+    shot = uitest::RenderWindow(w.pic.m_hWnd);
+    int cx = rc.right / 2, cy = rc.bottom / 2;
+    EXPECT_EQ(at(cx - 1, cy - 1), 0xFF0000u) << "the 4 x 4 picture centred, upright";
+    EXPECT_EQ(at(cx + 1, cy + 1), 0u);
+    EXPECT_EQ(at(cx - 1, cy + 1), 0x0000FFu);
+    EXPECT_EQ(at(cx - 3, cy - 3), 0xFFFFFFu) << "background around it";
+}

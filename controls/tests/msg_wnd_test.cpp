@@ -43,12 +43,31 @@ BOOL RecordSound(const void* wave, DWORD size, UINT flags)
     return TRUE;
 }
 
+// Waits (bounded) until the recorder holds `count` sounds played to their end.
+bool WaitPlayed(const WaveRecorder& rec, size_t count)
+{
+    for (int i = 0; i < 2000; i++)
+    {
+        auto sounds = rec.Sounds();
+        if (sounds.size() >= count && sounds[count - 1].drained)
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
 class MsgWndTest : public ::testing::Test
 {
 protected:
     HWND align = nullptr;
+    WaveRecorder output; // the machine's wave output, one device
+    WaveOutDevice* oldOutput = nullptr;
+    ALERTSOUNDPROC oldPlayer = nullptr;
     void SetUp() override
     {
+        oldOutput = SoundSetOutput(&output);
+        oldPlayer = CMsgWnd::SetAlertSoundPlayer(nullptr);
+        CMsgWnd::SetAlertSoundPlayer(oldPlayer);
         align = CreateWindowEx(0, "#32770", "main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 1000, nullptr,
                                nullptr, nullptr, nullptr);
         CMsgWnd::SetAlignWnd(align);
@@ -60,7 +79,8 @@ protected:
     {
         CMsgWnd::RemoveAll();
         CMsgWnd::SetAlignWnd(nullptr);
-        CMsgWnd::SetAlertSoundPlayer(nullptr);
+        CMsgWnd::SetAlertSoundPlayer(oldPlayer);
+        SoundSetOutput(oldOutput);
         DestroyWindow(align);
         uitest::Pump();
     }
@@ -218,31 +238,67 @@ TEST_F(MsgWndTest, TitleKeepsItsTextForNullAndEmpty)
     EXPECT_STREQ(Peer::Title(), "交易客户端");
 }
 
+// The layer's PlaySound plays the resource of each type: its samples reach
+// the wave output whole.
 TEST_F(MsgWndTest, SoundOfEachTypeFromTheLibrarysWaves)
 {
     HINSTANCE module = ResModuleFromAddress(reinterpret_cast<const void*>(&CMsgWnd::PopMsgWnd));
-    auto wave = [&](int id)
+    auto samples = [&](int id)
     {
         HRSRC r = FindResource(module, MAKEINTRESOURCE(id), "WAVE");
         EXPECT_NE(r, nullptr) << id;
         const BYTE* p = r ? (const BYTE*)LockResource(LoadResource(module, r)) : nullptr;
-        return p ? std::vector<BYTE>(p, p + SizeofResource(module, r)) : std::vector<BYTE>();
+        WaveImage img;
+        EXPECT_TRUE(p && ParseWave(p, SizeofResource(module, r), &img)) << id;
+        return std::vector<uint8_t>(img.samples, img.samples + img.frames * img.format.blockAlign);
     };
-    CMsgWnd::PlayAlertSound(1);
-    EXPECT_EQ(g_sound.calls, 0) << "no wave output: nothing played";
-    CMsgWnd::SetAlertSoundPlayer(RecordSound);
     const int cases[][2] = {{0, IDR_WAVE_DEFAULT}, {4, IDR_WAVE_DEFAULT}, {-1, IDR_WAVE_DEFAULT},
                             {1, IDR_WAVE_TYPE1},   {2, IDR_WAVE_TYPE2},   {3, IDR_WAVE_TYPE3}};
+    size_t played = 0;
     for (auto& c : cases)
     {
-        g_sound.wave.clear();
         CMsgWnd::PlayAlertSound(c[0]);
-        EXPECT_EQ(g_sound.wave, wave(c[1])) << c[0];
-        EXPECT_EQ(g_sound.flags, (UINT)(SND_MEMORY | SND_NODEFAULT | SND_ASYNC));
+        ASSERT_TRUE(WaitPlayed(output, ++played)) << c[0];
+        std::vector<uint8_t> got = output.Sounds()[played - 1].bytes;
+        EXPECT_FALSE(got.empty()) << c[0];
+        EXPECT_EQ(got, samples(c[1])) << c[0];
     }
-    EXPECT_EQ(std::memcmp(g_sound.wave.data(), "RIFF", 4), 0);
-    g_sound.calls = 0;
     Pop();
-    EXPECT_EQ(g_sound.calls, 1) << "each pop-up plays its sound";
+    EXPECT_TRUE(WaitPlayed(output, ++played)) << "each pop-up plays its sound";
+}
+
+// The flags the player gets; no wave output device, or a sound already
+// being started, plays nothing.
+TEST_F(MsgWndTest, SoundNeedsADeviceAndIsNeverStartedTwiceAtOnce)
+{
+    CMsgWnd::SetAlertSoundPlayer(RecordSound);
+    CMsgWnd::PlayAlertSound(2);
+    EXPECT_EQ(g_sound.calls, 1);
+    EXPECT_EQ(g_sound.flags, (UINT)(SND_MEMORY | SND_NODEFAULT | SND_ASYNC));
+    EXPECT_EQ(std::memcmp(g_sound.wave.data(), "RIFF", 4), 0);
+
+    output.SetDeviceCount(0);
+    EXPECT_EQ(waveOutGetNumDevs(), 0u);
+    CMsgWnd::PlayAlertSound(2);
+    Pop();
+    EXPECT_EQ(g_sound.calls, 1) << "no wave output: nothing played";
+    CMsgWnd::SetAlertSoundPlayer(oldPlayer);
+    CMsgWnd::PlayAlertSound(1);
+    EXPECT_TRUE(output.Sounds().empty());
+
+    output.SetDeviceCount(1);
+    static int nested = 0;
+    CMsgWnd::SetAlertSoundPlayer(
+        [](const void* w, DWORD n, UINT f) -> BOOL
+        {
+            RecordSound(w, n, f);
+            if (nested++ == 0)
+                CMsgWnd::PlayAlertSound(3); // arrives while the first is being started
+            return TRUE;
+        });
+    CMsgWnd::PlayAlertSound(1);
+    EXPECT_EQ(g_sound.calls, 2);
+    CMsgWnd::PlayAlertSound(1);
+    EXPECT_EQ(g_sound.calls, 3) << "the counter is back to 0";
 }
 } // namespace

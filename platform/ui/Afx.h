@@ -35,3 +35,6 @@
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/AfxColl.h"
 #include "platform/ui/AfxTime.h"
+#include "platform/ui/AnimateCtrl.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/Sound.h"

@@ -18,6 +18,7 @@ void RegisterToolTipClass();
 void RegisterListViewClass();
 void RegisterToolBarClass();
 void RegisterStatusBarClass();
+void RegisterAnimateClass();
 
 void RegisterBuiltinClasses()
 {
@@ -35,6 +36,7 @@ void RegisterBuiltinClasses()
         RegisterListViewClass();
         RegisterToolBarClass();
         RegisterStatusBarClass();
+        RegisterAnimateClass();
     });
 }
 } // namespace ui

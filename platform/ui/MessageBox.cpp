@@ -202,32 +202,3 @@ HANDLE GetClipboardData(UINT format)
     GlobalUnlock(g_clipHandle);
     return g_clipHandle;
 }
-
-// ---- global memory (the clipboard's currency) ----
-namespace
-{
-struct GlobalBlock
-{
-    size_t size;
-};
-} // namespace
-
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
-{
-    auto* b = (GlobalBlock*)malloc(sizeof(GlobalBlock) + bytes + 1);
-    if (!b)
-        return nullptr;
-    b->size = bytes;
-    if (flags & GMEM_ZEROINIT)
-        memset(b + 1, 0, bytes + 1);
-    return (HGLOBAL)b;
-}
-
-LPVOID GlobalLock(HGLOBAL h) { return h ? (void*)(((GlobalBlock*)h) + 1) : nullptr; }
-BOOL GlobalUnlock(HGLOBAL) { return TRUE; }
-SIZE_T GlobalSize(HGLOBAL h) { return h ? ((GlobalBlock*)h)->size : 0; }
-HGLOBAL GlobalFree(HGLOBAL h)
-{
-    free(h);
-    return nullptr;
-}

@@ -35,7 +35,11 @@ PLATFORM_API HANDLE SetClipboardData(UINT format, HANDLE data);
 // next call).
 PLATFORM_API HANDLE GetClipboardData(UINT format);
 
+// Global memory (GlobalMemory.cpp). A GMEM_FIXED block's handle is its
+// address; a GMEM_MOVEABLE block's handle stays the same when it grows.
+// Every call checks the handle: a freed or foreign one is refused.
 PLATFORM_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+PLATFORM_API HGLOBAL GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags);
 PLATFORM_API LPVOID GlobalLock(HGLOBAL h);
 PLATFORM_API BOOL GlobalUnlock(HGLOBAL h);
 PLATFORM_API SIZE_T GlobalSize(HGLOBAL h);

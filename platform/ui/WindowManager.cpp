@@ -489,6 +489,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     Wnd* pw = nullptr;
     if (parent == HWND_MESSAGE)
         parent = nullptr;
+    // The desktop as the parent of a top-level window means no owner.
+    if (parent == GetDesktopWindow() && !(style & WS_CHILD))
+        parent = nullptr;
     if (parent)
     {
         pw = Get(parent);

@@ -392,3 +392,30 @@ TEST(Window, TextsAndProperties)
     EXPECT_EQ(GetProp(top, "Key"), nullptr);
     DestroyWindow(top);
 }
+
+// The desktop given as the parent of a pop-up (the notifier's way) makes an
+// unowned top-level window, by the window manager and by the framework.
+TEST(Window, DesktopAsParentMakesAnUnownedTopLevelWindow)
+{
+    HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, "#32770", "pop", WS_POPUP, 5, 6, 50, 40, GetDesktopWindow(), nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GetWindow(h, GW_OWNER), nullptr);
+    EXPECT_EQ(GetParent(h), nullptr);
+    EXPECT_EQ(GetAncestor(h, GA_PARENT), GetDesktopWindow());
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.bottom, 46);
+    DestroyWindow(h);
+
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "#32770", "", WS_POPUP, 0, 0, 10, 10, CWnd::GetDesktopWindow()->GetSafeHwnd(),
+                             nullptr));
+    EXPECT_EQ(::GetWindow(wnd.m_hWnd, GW_OWNER), nullptr);
+    wnd.DestroyWindow();
+
+    // A child cannot hang below the desktop, which is no window of ours.
+    EXPECT_EQ(CreateWindowEx(0, "Static", "", WS_CHILD, 0, 0, 1, 1, GetDesktopWindow(), nullptr, nullptr, nullptr),
+              nullptr);
+}
