@@ -1,6 +1,5 @@
 #include "platform/ui/ComBase.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "platform/ui/MessageBox.h"
@@ -12,38 +11,17 @@ namespace
 {
 // A stream over a global memory block: the block holds the bytes, the
 // stream its own size and position (the block may be larger).
-class HGlobalStream final : public IStream
+class HGlobalStream final : public ComObject<IStream, IID_IStream>
 {
 public:
     HGlobalStream(HGLOBAL global, bool deleteOnRelease)
         : m_global(global), m_delete(deleteOnRelease), m_size(GlobalSize(global))
     {
     }
-
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    ~HGlobalStream() override
     {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStream)
-        {
-            *object = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0)
-        {
-            if (m_delete)
-                GlobalFree(m_global);
-            delete this;
-        }
-        return n;
+        if (m_delete)
+            GlobalFree(m_global);
     }
 
     HRESULT Read(void* buffer, ULONG count, ULONG* read) override
@@ -138,8 +116,6 @@ public:
     HGLOBAL Global() const { return m_global; }
 
 private:
-    ~HGlobalStream() = default;
-
     HRESULT Grow(uint64_t size)
     {
         // Streams on memory stay below 4 GB, as a ULONG count can address.
@@ -158,7 +134,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
     HGLOBAL m_global;
     bool m_delete;
     uint64_t m_size;

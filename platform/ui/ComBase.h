@@ -3,6 +3,7 @@
 // (CreateStreamOnHGlobal), through which pictures are loaded from memory.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/core/Export.h"
@@ -66,6 +67,42 @@ protected:
     ~IUnknown() = default; // the last Release deletes
 };
 typedef IUnknown* LPUNKNOWN;
+extern PLATFORM_API const IID IID_IUnknown;
+
+// The reference count and QueryInterface of an object that offers one
+// interface `I` (identified by `Id`) beside IUnknown. It starts with one
+// reference; the last Release deletes it.
+template <class I, const IID& Id> class ComObject : public I
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, Id))
+        {
+            *object = static_cast<I*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+protected:
+    virtual ~ComObject() = default;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
 
 #define STREAM_SEEK_SET 0
 #define STREAM_SEEK_CUR 1
@@ -98,7 +135,6 @@ protected:
 };
 typedef IStream* LPSTREAM;
 
-extern PLATFORM_API const IID IID_IUnknown;
 extern PLATFORM_API const IID IID_IStream;
 
 // A stream over the global memory block `global` (GMEM_MOVEABLE; null: a new

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -33,34 +32,22 @@ namespace
 // Larger files are not taken as pictures.
 constexpr size_t kMaxPictureBytes = 64u << 20;
 
-class Picture final : public IPicture
+class Picture final : public ComObject<IPicture, IID_IPicture>
 {
 public:
     Picture(QImage image, SHORT type) : m_image(std::move(image)), m_type(type)
     {
         m_transparent = m_image.hasAlphaChannel();
     }
-
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    ~Picture() override
     {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IPicture)
+        if (m_handle)
         {
-            *object = static_cast<IPicture*>(this);
-            AddRef();
-            return S_OK;
+            if (m_type == PICTYPE_ICON)
+                DestroyIcon((HICON)m_handle);
+            else
+                DeleteObject(m_handle);
         }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
     }
 
     HRESULT get_Handle(OLE_HANDLE* handle) override
@@ -172,18 +159,6 @@ public:
     }
 
 private:
-    ~Picture()
-    {
-        if (m_handle)
-        {
-            if (m_type == PICTYPE_ICON)
-                DestroyIcon((HICON)m_handle);
-            else
-                DeleteObject(m_handle);
-        }
-    }
-
-    std::atomic<ULONG> m_refs{1};
     QImage m_image; // Format_ARGB32_Premultiplied
     SHORT m_type;
     bool m_transparent = false;

@@ -85,6 +85,7 @@ protected:
             RegisterClass(&wc);
             registered = true;
         }
+        ClipModule(); // the clip resources are registered
         SetTickCountSource(&Ticks);
         parent = CreateWindowEx(0, "AnimateTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
                                 nullptr, nullptr, nullptr, nullptr);
