@@ -175,7 +175,8 @@ private:
         if (m_current)
         {
             m_current->stop = true;
-            m_current->stream->Interrupt();
+            if (m_current->stream)
+                m_current->stream->Interrupt();
             m_cv.wait(l, [&] { return !m_current; });
         }
     }
@@ -192,8 +193,10 @@ private:
             m_current = job;
             l.unlock();
             job->ok = PlayJob(*job);
-            job->stream.reset(); // the output is closed before anyone is told
             l.lock();
+            // Closed under the lock (a stop may be interrupting the output
+            // meanwhile), and before anyone is told.
+            job->stream.reset();
             job->done = true;
             m_current.reset();
             m_cv.notify_all();

@@ -109,9 +109,11 @@ TEST_F(SoundTest, PurgeNullAndANewSoundStopTheOnePlaying)
     EXPECT_TRUE(PlaySound(nullptr, nullptr, SND_PURGE));
     ASSERT_TRUE(PlaySound(wave.data(), nullptr, SND_MEMORY | SND_ASYNC));
     ASSERT_TRUE(rec.WaitHeldWrite(3000));
-    rec.Hold(false);
     std::string shortWave = MakeWave(1, 8000, 8, "abc");
-    ASSERT_TRUE(PlaySound(shortWave.data(), nullptr, SND_MEMORY | SND_SYNC));
+    ASSERT_TRUE(PlaySound(shortWave.data(), nullptr, SND_MEMORY | SND_ASYNC)); // stops the third
+    ASSERT_TRUE(rec.WaitHeldWrite(3000));
+    rec.Hold(false);
+    ASSERT_TRUE(WaitEnded(3));
     auto sounds = rec.Sounds();
     ASSERT_EQ(sounds.size(), 4u);
     for (int i = 0; i < 3; i++)
