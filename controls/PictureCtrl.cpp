@@ -147,8 +147,25 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
 
 BOOL CPictureCtrl::LoadPicture(UINT resourceId, HINSTANCE module, const char* resourceType)
 {
-    HRSRC res =
-        FindResource(module, MAKEINTRESOURCE(resourceId), resourceType ? resourceType : RT_BITMAP);
+    if (!resourceType || resourceType == RT_BITMAP)
+    {
+        // A bitmap resource is a DIB without its file header, which no
+        // picture loader takes as it stands: the layer's resource loader
+        // puts the header back.
+        IPicture* picture = nullptr;
+        if (FAILED(OleLoadPictureResource(module, MAKEINTRESOURCE(resourceId), RT_BITMAP,
+                                          IID_IPicture, (void**)&picture)))
+            return FALSE;
+        if (m_hWnd)
+            KillTimer(1);
+        Discard();
+        auto* f = new Frame;
+        f->picture = picture;
+        m_frames.push_back(f);
+        m_nFrameCount = 1;
+        return TRUE;
+    }
+    HRSRC res = FindResource(module, MAKEINTRESOURCE(resourceId), resourceType);
     if (!res)
         return FALSE;
     HGLOBAL g = LoadResource(module, res);

@@ -292,10 +292,19 @@ TEST(PictureCtrl, StillPicturesFromEachSourceUpright)
 
     static std::string bmp = QuadPicture("BMP", 2);
     static const ResEntry entries[] = {
-        {0, "PICTURE", 77, nullptr, (const unsigned char*)bmp.data(), (DWORD)bmp.size()}};
+        {0, "PICTURE", 77, nullptr, (const unsigned char*)bmp.data(), (DWORD)bmp.size()},
+        // A bitmap resource: the DIB without its 14-byte file header.
+        {2, nullptr, 79, nullptr, (const unsigned char*)bmp.data() + 14, (DWORD)bmp.size() - 14}};
     static int anchor;
-    static ResModuleRegistration reg(&anchor, entries, 1);
+    static ResModuleRegistration reg(&anchor, entries, 2);
     EXPECT_FALSE(w.pic.LoadPicture(78, reg.Module(), "PICTURE"));
+    EXPECT_FALSE(w.pic.LoadPicture(78, reg.Module(), nullptr));
+    ASSERT_TRUE(w.pic.LoadPicture(79, reg.Module(), nullptr)) << "no type: a bitmap resource";
+    EXPECT_EQ(w.pic.GetFrameCount(), 1u);
+    w.pic.Invalidate(FALSE);
+    shot = uitest::RenderWindow(w.pic.m_hWnd);
+    EXPECT_EQ(at(1, 1), 0xFF0000u);
+    EXPECT_EQ(at(1, rc.bottom - 2), 0x0000FFu);
     ASSERT_TRUE(w.pic.LoadPicture(77, reg.Module(), "PICTURE"));
     w.pic.ModifyStyle(0, SS_CENTERIMAGE);
     w.pic.SetBkColor(RGB(255, 255, 255));
