@@ -2,7 +2,9 @@
 #include "platform/ui/Menu.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -326,9 +328,56 @@ static std::string Describe(HMENU m)
     return s;
 }
 
+// While a menu bar's pop-up is open: Left on it, or Right on an item without
+// a sub-menu, closes it for the title beside it, and the mouse over another
+// title does the same for that title.
+namespace
+{
+class BarPopupSwitch : public QObject
+{
+public:
+    QMenu* root = nullptr;
+    std::vector<RECT> titles; // screen coordinates
+    int current = 0;
+    int next = -1;
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        int n = (int)titles.size();
+        if (n < 2)
+            return false;
+        if (e->type() == QEvent::KeyPress)
+        {
+            auto* k = static_cast<QKeyEvent*>(e);
+            auto* m = qobject_cast<QMenu*>(o);
+            if (k->key() == Qt::Key_Left && m == root)
+                return Switch((current + n - 1) % n);
+            if (k->key() == Qt::Key_Right && m && (!m->activeAction() || !m->activeAction()->menu()))
+                return Switch((current + 1) % n);
+        }
+        else if (e->type() == QEvent::MouseMove)
+        {
+            QPoint g = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+            for (int i = 0; i < n; ++i)
+                if (i != current && PtInRect(&titles[(size_t)i], POINT{g.x(), g.y()}))
+                    return Switch(i);
+        }
+        return false;
+    }
+
+private:
+    bool Switch(int i)
+    {
+        next = i;
+        root->close();
+        return true;
+    }
+};
+} // namespace
+
 // Shows a pop-up menu (or takes the test's answer) and gives the chosen
 // command, 0 when it was dismissed.
-static int ShowPopup(HMENU m, UINT flags, int x, int y, const char* kind)
+static int ShowPopup(HMENU m, UINT flags, int x, int y, const char* kind, BarPopupSwitch* sw = nullptr)
 {
     int chosen = 0;
     uitest::ShownModal what{kind, "", "", flags};
@@ -342,6 +391,13 @@ static int ShowPopup(HMENU m, UINT flags, int x, int y, const char* kind)
         {
             std::lock_guard<std::recursive_mutex> g(g_menuLock);
             BuildQMenu(&q, m);
+        }
+        if (sw)
+        {
+            sw->root = &q;
+            q.installEventFilter(sw);
+            for (QMenu* sub : q.findChildren<QMenu*>())
+                sub->installEventFilter(sw);
         }
         QAction* a = q.exec(QPoint(x, y));
         chosen = a ? (int)a->data().toULongLong() : 0;
@@ -639,26 +695,47 @@ void TrackMenuBarItem(HWND h, int item)
     SendMessage(h, WM_ENTERMENULOOP, FALSE, 0);
     SendMessage(h, WM_INITMENU, (WPARAM)bar, 0);
     int chosen = 0;
-    if (flags & MF_POPUP)
+    if (!(flags & MF_POPUP))
+        chosen = (int)id;
+    // One pop-up after the other while the arrows or the mouse move along
+    // the titles.
+    while ((flags & MF_POPUP) && IsWindow(h))
     {
         HMENU sub = (HMENU)id;
         PaintNcMenuBar(h, item, 2);
         SendMessage(h, WM_MENUSELECT, MAKEWPARAM(item, MF_POPUP | MF_HILITE), (LPARAM)bar);
         SendMessage(h, WM_INITMENUPOPUP, (WPARAM)sub, MAKELPARAM(item, FALSE));
+        BarPopupSwitch sw;
+        sw.current = item;
         POINT at{0, 0};
         if ((w = Get(h)))
         {
             NcLayout l = ComputeNcLayout(w);
             std::vector<RECT> rects = MenuBarItemRects(bar, l.menu);
             QPoint o = WindowOriginOnScreen(w);
+            for (RECT r : rects)
+            {
+                OffsetRect(&r, o.x(), o.y());
+                sw.titles.push_back(r);
+            }
             if ((size_t)item < rects.size())
-                at = POINT{o.x() + rects[(size_t)item].left, o.y() + rects[(size_t)item].bottom};
+                at = POINT{sw.titles[(size_t)item].left, sw.titles[(size_t)item].bottom};
         }
         if (IsMenu(sub))
-            chosen = ShowPopup(sub, 0, at.x, at.y, "MenuBar");
+            chosen = ShowPopup(sub, 0, at.x, at.y, "MenuBar", &sw);
+        if (chosen || sw.next < 0)
+            break;
+        std::lock_guard<std::recursive_mutex> g(g_menuLock);
+        MenuData* d = Find(bar);
+        if (!d || (size_t)sw.next >= d->items.size())
+            break;
+        const MenuItem& nextItem = d->items[(size_t)sw.next];
+        if (!(nextItem.flags & MF_POPUP) || (nextItem.flags & (MF_GRAYED | MF_DISABLED)))
+            break;
+        item = sw.next;
+        flags = nextItem.flags;
+        id = nextItem.id;
     }
-    else
-        chosen = (int)id;
     if (!IsWindow(h))
         return;
     SendMessage(h, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -710,6 +712,49 @@ TEST_F(Fixture, MenuBarTakesItsRowAndOpensByMouse)
     }
     DestroyWindow(h);
     EXPECT_FALSE(IsMenu(bar)) << "the menu bar goes with its window";
+}
+
+TEST_F(Fixture, MenuBarPopupMovesAlongTheTitlesWithTheArrows)
+{
+    HWND h = MakeTop(WS_POPUP | WS_CAPTION, 100, 100, 300, 200);
+    HMENU bar = MakeMenuBar();
+    SetMenu(h, bar);
+    uitest::SetAutoAnswer(false);
+    // Keys for the pop-ups as a person types them: Right from the first
+    // pop-up opens the second, Left goes back, Right again, then the first
+    // item of the second pop-up is chosen.
+    std::vector<int> keys{Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return};
+    QPointer<QWidget> last; // cleared when that pop-up goes
+    QTimer typist;
+    typist.setInterval(1);
+    QObject::connect(&typist, &QTimer::timeout,
+                     [&]
+                     {
+                         QWidget* p = QApplication::activePopupWidget();
+                         if (!p || keys.empty())
+                             return;
+                         // Each key once its pop-up is up; after a switch, the new pop-up.
+                         if (keys.front() != Qt::Key_Down && keys.front() != Qt::Key_Return &&
+                             p == last)
+                             return;
+                         last = p;
+                         QKeyEvent down(QEvent::KeyPress, keys.front(), Qt::NoModifier);
+                         keys.erase(keys.begin());
+                         QApplication::sendEvent(p, &down);
+                     });
+    typist.start();
+    ClickWindow(h, 15, 3 + 19 + 9);
+    typist.stop();
+    EXPECT_TRUE(keys.empty());
+    std::vector<HMENU> opened;
+    for (auto& m : Only(WM_INITMENUPOPUP))
+        opened.push_back((HMENU)m.wp);
+    HMENU file = GetSubMenu(bar, 0), edit = GetSubMenu(bar, 1);
+    EXPECT_EQ(opened, (std::vector<HMENU>{file, edit, file, edit}));
+    EXPECT_EQ(Only(WM_INITMENU).size(), 1u);
+    ASSERT_EQ(Only(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(LOWORD(Only(WM_COMMAND)[0].wp), 201);
+    DestroyWindow(h);
 }
 
 TEST_F(Fixture, MenuBarWrapsIntoRowsInANarrowWindow)
