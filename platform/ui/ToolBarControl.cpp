@@ -362,7 +362,7 @@ LRESULT CustomDraw(HWND h, HDC dc, DWORD stage, const RECT& r, const Button* b, 
     cd.clrBtnFace = GetSysColor(COLOR_BTNFACE);
     cd.clrBtnHighlight = GetSysColor(COLOR_BTNHIGHLIGHT);
     cd.nStringBkMode = TRANSPARENT;
-    return SendMessage(GetParent(h), WM_NOTIFY, cd.nmcd.hdr.idFrom, (LPARAM)&cd);
+    return SendMessage(Owner(h, g_bars[h]), WM_NOTIFY, cd.nmcd.hdr.idFrom, (LPARAM)&cd);
 }
 
 void PaintButton(HWND h, HDC dc, const ToolBar& s, const Layout& l, size_t i, UINT cdFlags)

@@ -920,3 +920,54 @@ TEST(FrameToolBar, FrameworkTipsShowTheCommandsTip)
     EXPECT_TRUE(IsWindowVisible(tips));
     f->DestroyWindow();
 }
+
+// Texts beside the images taken from the commands' tips, buttons sized by
+// their texts, then every button made as large as the largest: the way a
+// text-button tool bar builds on the framework's one.
+TEST(FrameToolBar, TextButtonsFromTheCommandsTips)
+{
+    CBarFrame* f = MakeFrame();
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(f, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_MAINBAR));
+    CToolBarCtrl& ctrl = bar.GetToolBarCtrl();
+    ctrl.SetStyle(ctrl.GetStyle() | TBSTYLE_LIST);
+    for (int i = ctrl.GetButtonCount() - 1; i >= 0; --i)
+    {
+        UINT id = bar.GetItemID(i);
+        char s[512] = "";
+        if (!id || !LoadString(nullptr, id, s, sizeof(s)))
+            continue;
+        const char* nl = strrchr(s, '\n');
+        if (nl && nl[1])
+        {
+            bar.SetButtonText(i, nl + 1);
+            bar.SetButtonStyle(i, bar.GetButtonStyle(i) | TBBS_AUTOSIZE);
+        }
+    }
+    EXPECT_EQ(bar.GetButtonText(0), CString("买入"));
+    EXPECT_EQ(bar.GetButtonText(3), CString("")) << "a status text only";
+    CRect r;
+    bar.GetItemRect(1, &r);
+    EXPECT_EQ(r.Width(), 16 + 7 + 4 + TextWidth("卖出"));
+    bar.GetItemRect(3, &r);
+    EXPECT_EQ(r.Width(), 23);
+    CSize largest(0, 0);
+    for (int i = 0; i < ctrl.GetButtonCount(); ++i)
+    {
+        bar.GetItemRect(i, &r);
+        largest.cx = std::max(largest.cx, r.Width());
+        largest.cy = std::max(largest.cy, r.Height());
+    }
+    bar.SetSizes(largest, CSize(16, 15));
+    bar.GetItemRect(3, &r);
+    EXPECT_EQ(r.Width(), largest.cx) << "a button without text takes the common size";
+    EXPECT_EQ(r.Height(), largest.cy);
+    // A button given no text and its image's width plus 6.
+    TBBUTTONINFO bi = ToolBarButtonInfo(TBIF_SIZE);
+    bi.cx = 16 + 6;
+    ctrl.SetButtonInfo(ID_ORDER_CANCEL, &bi);
+    bar.GetItemRect(3, &r);
+    EXPECT_EQ(r.Width(), 22);
+    f->DestroyWindow();
+}
