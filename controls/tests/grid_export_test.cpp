@@ -3,7 +3,10 @@
 // header-text maps), read back by a reader of the test's own; a file that
 // cannot be created is said in the "保存文件" box; a grid without columns
 // exports nothing.
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sstream>
 
 #include "controls/tests/GridHost.h"
@@ -127,18 +130,41 @@ TEST_F(GridExport, CancelWritesNothingAndFailuresAreSaid)
     Command(100);
     EXPECT_EQ(uitest::Shown().size(), 1u);
 
-    uitest::ClearShown();
-    std::string path = dir.file("no/such/folder/out.dbf");
-    uitest::PushAnswer(IDOK);
-    uitest::PushFileAnswer(path);
-    uitest::PushAnswer(IDOK); // the box
-    Command(100);
-    auto shown = uitest::Shown();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].kind, "MessageBox");
-    EXPECT_EQ(shown[1].caption, "保存文件");
-    EXPECT_EQ(shown[1].text, "创建文件(" + path + ")失败!");
-    EXPECT_EQ(shown[1].flags & MB_ICONMASK, (UINT)MB_ICONERROR);
+    struct Case
+    {
+        std::string path;
+        bool cutShort; // a file size limit of 64 bytes fails the writes
+        std::string box;
+    } cases[] = {
+        {dir.file("no/such/folder/out.dbf"), false,
+         "创建文件(" + dir.file("no/such/folder/out.dbf") + ")失败!"},
+        {dir.file("short.dbf"), true, "写入文件(" + dir.file("short.dbf") + ")失败，文件已删除!"},
+    };
+    for (const Case& c : cases)
+    {
+        uitest::ClearShown();
+        uitest::PushAnswer(IDOK);
+        uitest::PushFileAnswer(c.path);
+        uitest::PushAnswer(IDOK); // the box
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 64;
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        if (c.cutShort)
+            setrlimit(RLIMIT_FSIZE, &small);
+        Command(100);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        auto shown = uitest::Shown();
+        ASSERT_EQ(shown.size(), 2u) << c.path;
+        EXPECT_EQ(shown[1].kind, "MessageBox");
+        EXPECT_EQ(shown[1].caption, "保存文件");
+        EXPECT_EQ(shown[1].text, c.box);
+        EXPECT_EQ(shown[1].flags & MB_ICONMASK, (UINT)MB_ICONERROR);
+        struct stat st;
+        EXPECT_NE(stat(c.path.c_str(), &st), 0) << "no file left behind: " << c.path;
+    }
 }
 
 TEST_F(GridExport, NothingWithoutColumnsOrRecords)
