@@ -60,7 +60,6 @@ const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_WM_CREATE()
-ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_CLOSE()
 ON_WM_SETFOCUS()
@@ -216,13 +215,6 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
     context->m_pLastView = view;
     m_ownedViews.push_back(view);
     return view;
-}
-
-void CFrameWnd::OnDestroy()
-{
-    // Bars docked in the frame's dock bars go with them; their objects stay
-    // with their owners.
-    Default();
 }
 
 void CFrameWnd::PostNcDestroy()

@@ -21,6 +21,7 @@ struct ClientState
     HMENU windowMenu = nullptr;
     UINT idFirstChild = AFX_IDM_FIRST_MDICHILD;
     bool maximized = false; // the active child is maximized
+    bool closing = false;   // the client is being destroyed
 };
 
 std::map<HWND, ClientState>& Clients()
@@ -138,10 +139,14 @@ void Activate(HWND client, HWND child)
 void ChildGone(HWND client, HWND child)
 {
     ClientState* s = StateOf(client);
-    if (!s)
+    if (!s || s->active != child)
         return;
-    if (s->active != child)
+    if (s->closing)
+    {
+        // All children go with the client: none is activated on the way.
+        s->active = nullptr;
         return;
+    }
     bool wasMaximized = ::IsZoomed(child) != FALSE;
     s->active = nullptr;
     s->maximized = false;
@@ -256,6 +261,10 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Clients()[h] = s;
         return ::DefWindowProc(h, msg, wp, lp);
     }
+    case WM_DESTROY:
+        if (ClientState* s = StateOf(h))
+            s->closing = true;
+        return ::DefWindowProc(h, msg, wp, lp);
     case WM_NCDESTROY:
         Clients().erase(h);
         return ::DefWindowProc(h, msg, wp, lp);

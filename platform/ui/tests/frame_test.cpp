@@ -786,8 +786,13 @@ TEST(Mdi, MaximizedChildFillsTheClientAndHandsItOn)
     EXPECT_EQ(ra.TopLeft(), CPoint(0, 0));
     EXPECT_GT(rb.left, 0); // the active one in front, a step further
     EXPECT_EQ(rb.Size(), ra.Size());
+    TakeEvents();
+    // The frame goes with its children: none is activated on the way.
     f->DestroyWindow();
-    EXPECT_EQ(TakeEvents().back().back(), '~');
+    Events gone = TakeEvents();
+    EXPECT_EQ(gone.size(), 2u);
+    for (const std::string& e : gone)
+        EXPECT_EQ(e.back(), '~') << e;
 }
 
 TEST(Mdi, CommandsGoToTheActiveChildsViewFirst)
@@ -916,5 +921,51 @@ TEST(Frame, BarDraggedByItsGripperDocksAtAnotherEdge)
     grip = bar.GetGripperRect();
     EXPECT_EQ(grip.Height(), CControlBar::kGripperSize);
     EXPECT_EQ(InFrame(f, bar.m_hWnd), CRect(0, 0, 20, 40));
+    f->DestroyWindow();
+}
+
+TEST(Frame, IdleTimeReachesTheMainFrameAndTheOtherFrames)
+{
+    CWinApp app("frame_test");
+    CCountingFrame* main = MakeFrame();
+    CCountingFrame* other = MakeFrame(300, 200);
+    main->ShowWindow(SW_SHOW);
+    other->ShowWindow(SW_SHOW);
+    app.m_pMainWnd = main;
+    CTestBar bar;
+    ASSERT_TRUE(bar.Create(other, WS_VISIBLE | CBRS_TOP, 0xE810));
+    int mainBefore = main->layouts, otherBefore = other->layouts;
+    main->DelayRecalcLayout();
+    other->DelayRecalcLayout();
+    app.OnIdle(0);
+    EXPECT_EQ(main->layouts, mainBefore + 1);
+    EXPECT_EQ(other->layouts, otherBefore + 1);
+    EXPECT_GE(bar.updates, 1); // the other frame's bars too
+    EXPECT_EQ(bar.lastTarget, other);
+    app.OnIdle(0);
+    EXPECT_EQ(main->layouts, mainBefore + 1);
+    app.m_pMainWnd = nullptr;
+    other->DestroyWindow();
+    main->DestroyWindow();
+}
+
+TEST(Frame, MessageStringsGoToTheStatusBar)
+{
+    auto* f = new CResourceFrame;
+    ASSERT_TRUE(f->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+    EXPECT_EQ(f->GetMessageBar(), nullptr);
+    f->SendMessage(WM_SETMESSAGESTRING, 0, (LPARAM) "无处显示"); // no status bar: nothing happens
+    CStatusBar status;
+    const UINT panes[] = {ID_SEPARATOR};
+    ASSERT_TRUE(status.Create(f));
+    ASSERT_TRUE(status.SetIndicators(panes, 1));
+    EXPECT_EQ(f->GetMessageBar(), &status);
+    f->SendMessage(WM_SETMESSAGESTRING, 0, (LPARAM) "正在连接");
+    EXPECT_STREQ((LPCSTR)status.GetPaneText(0), "正在连接");
+    // A command's prompt: the part before the tool tip.
+    f->SendMessage(WM_SETMESSAGESTRING, ID_TEST_NEW, 0);
+    EXPECT_STREQ((LPCSTR)status.GetPaneText(0), "新建一个文档");
+    f->SendMessage(WM_SETMESSAGESTRING, 4321, 0); // no such string: empty
+    EXPECT_STREQ((LPCSTR)status.GetPaneText(0), "");
     f->DestroyWindow();
 }
