@@ -114,12 +114,13 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const R
     m_strTitle = windowName ? windowName : "";
     m_pCreateContext = context;
     bool useDefault = ::EqualRect(&rect, &rectDefault) != FALSE;
-    BOOL ok = CreateEx(
-        exStyle, className, windowName,
-        style & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS),
-        useDefault ? CW_USEDEFAULT : rect.left, useDefault ? CW_USEDEFAULT : rect.top,
-        useDefault ? CW_USEDEFAULT : rect.right - rect.left,
-        useDefault ? CW_USEDEFAULT : rect.bottom - rect.top, parent->GetSafeHwnd(), menu, nullptr);
+    BOOL ok =
+        CreateEx(exStyle, className, windowName,
+                 style & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS),
+                 useDefault ? CW_USEDEFAULT : rect.left, useDefault ? CW_USEDEFAULT : rect.top,
+                 useDefault ? CW_USEDEFAULT : rect.right - rect.left,
+                 useDefault ? CW_USEDEFAULT : rect.bottom - rect.top, CWnd::SafeHwndOf(parent),
+                 menu, nullptr);
     m_pCreateContext = nullptr;
     if (!ok)
     {
@@ -604,7 +605,7 @@ BOOL CDockBar::Create(CWnd* parent, DWORD style, UINT id)
     return CWnd::CreateEx(
         0,
         AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE)),
-        nullptr, style & ~CBRS_ALL, 0, 0, 0, 0, parent->GetSafeHwnd(), (HMENU)(uintptr_t)id,
+        nullptr, style & ~CBRS_ALL, 0, 0, 0, 0, CWnd::SafeHwndOf(parent), (HMENU)(uintptr_t)id,
         nullptr);
 }
 

@@ -565,7 +565,7 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
 
 void CMDIFrameWnd::MDIActivate(CWnd* child)
 {
-    ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)child->GetSafeHwnd(), 0);
+    ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)CWnd::SafeHwndOf(child), 0);
 }
 void CMDIFrameWnd::MDINext()
 {
@@ -577,15 +577,15 @@ void CMDIFrameWnd::MDIPrev()
 }
 void CMDIFrameWnd::MDIMaximize(CWnd* child)
 {
-    ::SendMessage(m_hWndMDIClient, WM_MDIMAXIMIZE, (WPARAM)child->GetSafeHwnd(), 0);
+    ::SendMessage(m_hWndMDIClient, WM_MDIMAXIMIZE, (WPARAM)CWnd::SafeHwndOf(child), 0);
 }
 void CMDIFrameWnd::MDIRestore(CWnd* child)
 {
-    ::SendMessage(m_hWndMDIClient, WM_MDIRESTORE, (WPARAM)child->GetSafeHwnd(), 0);
+    ::SendMessage(m_hWndMDIClient, WM_MDIRESTORE, (WPARAM)CWnd::SafeHwndOf(child), 0);
 }
 void CMDIFrameWnd::MDIDestroy(CWnd* child)
 {
-    ::SendMessage(m_hWndMDIClient, WM_MDIDESTROY, (WPARAM)child->GetSafeHwnd(), 0);
+    ::SendMessage(m_hWndMDIClient, WM_MDIDESTROY, (WPARAM)CWnd::SafeHwndOf(child), 0);
 }
 void CMDIFrameWnd::MDICascade()
 {

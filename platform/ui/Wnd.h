@@ -124,7 +124,7 @@ public:
     BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
     BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags)
     {
-        return ::SetWindowPos(m_hWnd, after->GetSafeHwnd() ? after->m_hWnd : InsertAfterOf(after), x, y, cx, cy,
+        return ::SetWindowPos(m_hWnd, SafeHwndOf(after) ? after->m_hWnd : InsertAfterOf(after), x, y, cx, cy,
                               flags);
     }
     void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, cx, cy, repaint); }
