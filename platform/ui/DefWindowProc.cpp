@@ -463,7 +463,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                     break;
                 }
         }
-        else if (wp == HTCAPTION && !(w->style & WS_CHILD))
+        else if (wp == HTCAPTION && !(w->style & WS_CHILD) && !w->maximized)
             SizeMoveLoop(h, 0, pt);
         else if (int edge = SizingEdge((LRESULT)wp); edge && (w->style & WS_THICKFRAME) && !w->maximized)
             SizeMoveLoop(h, edge, pt);

@@ -755,6 +755,7 @@ void MenuBarKeyboardMode(HWND h)
         return;
     int hot = 0, open = -1;
     PaintNcMenuBar(h, hot, 1);
+    HWND active = GetActiveWindow();
     MSG m;
     bool havePending = false;
     MSG pending{};
@@ -809,6 +810,9 @@ void MenuBarKeyboardMode(HWND h)
         }
         TranslateMessage(&m);
         DispatchMessage(&m);
+        // Another window activated: the menu mode is over.
+        if (GetActiveWindow() != active)
+            break;
     }
     if (!IsWindow(h))
         return;

@@ -624,6 +624,17 @@ TEST_F(Fixture, CaptionDragMovesTheWindow)
     ClickWindow(h, 150, 12);
     ClickWindow(h, 150, 12);
     EXPECT_TRUE(IsZoomed(h));
+    // Maximized, the caption does not drag the window.
+    RECT zoomed;
+    GetWindowRect(h, &zoomed);
+    g_still += 1000;
+    SendMouse(h, QEvent::MouseButtonPress, 150, 12);
+    SendMouse(h, QEvent::MouseMove, 190, 52);
+    ReleaseAt(h, POINT{zoomed.left + 190, zoomed.top + 52});
+    uitest::Pump();
+    GetWindowRect(h, &wr);
+    EXPECT_TRUE(EqualRect(&wr, &zoomed));
+    g_still += 1000;
     ClickWindow(h, 150, 12);
     ClickWindow(h, 150, 12);
     EXPECT_FALSE(IsZoomed(h));
@@ -858,6 +869,30 @@ TEST_F(Fixture, MenuBarOpensFromTheKeyboard)
             EXPECT_TRUE(cmds.empty()) << "case " << n;
         ++n;
     }
+    // Another window activated meanwhile ends the menu mode: the keys after
+    // it are the other window's.
+    HWND other = MakeTop(WS_POPUP, 400, 400, 50, 50, "other");
+    SetActiveWindow(h);
+    SetFocus(h);
+    g_hook = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r)
+    {
+        if (m == WM_USER + 1)
+        {
+            SetActiveWindow(w);
+            SetFocus(w);
+            return *r = 0, true;
+        }
+        return false;
+    };
+    log.clear();
+    uitest::TypeKey(h, Qt::Key_F10);
+    PostMessage(other, WM_USER + 1, 0, 0);
+    uitest::Pump();
+    EXPECT_EQ(GetActiveWindow(), other);
+    uitest::TypeKey(other, Qt::Key_Return);
+    uitest::Pump();
+    EXPECT_TRUE(Only(WM_INITMENUPOPUP).empty());
+    DestroyWindow(other);
     DestroyWindow(h);
 }
 
