@@ -91,3 +91,22 @@ def split(vertical):
 
 cur("splitv.cur", split(True))
 cur("splith.cur", split(False))
+
+
+# The bar tests' tool bar strips (tests/res): four 16 x 15 images on the
+# tool bar's transparent grey, one colour each, lighter when hot, darker
+# when disabled.
+def strip(shade):
+    colours = [(200, 40, 40), (40, 160, 40), (40, 40, 200), (200, 160, 0)]
+
+    def pixel(x, y):
+        i, cx = divmod(x, 16)
+        if 3 <= cx <= 12 and 3 <= y <= 11:
+            return shade(colours[i])
+        return (192, 192, 192)
+    return pixel
+
+
+bmp24("../tests/res/bars_strip.bmp", 64, 15, strip(lambda c: c))
+bmp24("../tests/res/bars_strip_hot.bmp", 64, 15, strip(lambda c: tuple(min(255, v + 50) for v in c)))
+bmp24("../tests/res/bars_strip_disabled.bmp", 64, 15, strip(lambda c: (96, 96, 96)))

@@ -1,7 +1,7 @@
-// brindle_screens_bars [folder]: renders build/screens/controls_bars.png, a
-// frame with the bar controls: a resizable dialog bar holding a split
-// button, a flat tab control as the frame's pane with a tri-state check
-// tree on its page.
+// brindle_screens_bars [folder]: renders build/screens/controls_bars.png, an
+// MDI frame with the bar controls: a tool bar with text buttons, the MDI tab
+// bar over three child frames, a resizable dialog bar holding a split
+// button, and in the active child flat tabs with a tri-state check tree.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -11,10 +11,14 @@
 #include <string>
 
 #include "controls/FlexDialogBar.h"
+#include "controls/FlexToolBar.h"
+#include "controls/MDITabCtrl.h"
 #include "controls/FlexTabCtrl.h"
 #include "controls/FlexTreeCtrl.h"
 #include "controls/SplitButtonXp.h"
+#include "controls/tests/res/bars_test_ids.h"
 #include "platform/ui/Afx.h"
+#include "platform/ui/MdiFrame.h"
 #include "platform/ui/UiTest.h"
 
 namespace
@@ -44,10 +48,15 @@ DialogTemplate BarTemplate()
 
 bool BarsFrame(const std::string& out)
 {
-    auto* frame = new CFrameWnd;
+    auto* frame = new CMDIFrameWnd;
     if (!frame->Create(nullptr, "Brindlecove", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                       CRect(0, 0, 640, 420)))
+                       CRect(0, 0, 720, 480)))
         return false;
+    // A tool bar with its buttons' texts beside the images.
+    CFlexToolBar tools;
+    tools.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP);
+    tools.LoadToolBar(IDR_FLEXBAR, 2);
+
     CFlexDialogBar bar;
     DialogTemplate tpl = BarTemplate();
     if (!bar.CreateIndirect(frame, &tpl, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_SIZE_DYNAMIC,
@@ -60,13 +69,26 @@ bool BarsFrame(const std::string& out)
     split.AddString("市价委托", 2);
     split.AddString("止损委托", 3);
 
+    CMDITabCtrl windows;
+    windows.Create(frame, 0, AFX_IDW_CONTROLBAR_FIRST + 0x40);
+
+    // Three child frames; the active one holds flat tabs with a check tree.
+    const char* titles[] = {"成交回报", "委托查询", "持仓"};
+    CMDIChildWnd* last = nullptr;
+    for (const char* t : titles)
+    {
+        last = new CMDIChildWnd;
+        last->Create(nullptr, t, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                     CFrameWnd::rectDefault, frame);
+    }
+    RECT cc;
+    last->GetClientRect(&cc);
     CFlexTabCtrl tabs;
-    tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST);
+    tabs.Create(WS_CHILD | WS_VISIBLE, cc, last, 100);
     tabs.InsertItem(0, "自选股");
     tabs.InsertItem(1, "持仓");
     tabs.InsertItem(2, "委托");
     tabs.SetCurSel(1);
-    frame->RecalcLayout();
 
     RECT page;
     tabs.GetAttachRect(&page);
@@ -89,6 +111,10 @@ bool BarsFrame(const std::string& out)
     tree.SetCheckImage(all, 0); // every item gets its box
     tree.SetCheckImage(x, 1);
     tree.SetCheckImage(b, 1);
+
+    windows.Update();
+    frame->RecalcLayout();
+    windows.Update();
 
     QImage shot = uitest::RenderWindow(frame->m_hWnd);
     std::string path = out + "/controls_bars.png";
