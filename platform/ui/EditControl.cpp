@@ -556,13 +556,37 @@ bool ReplaceSel(HWND h, EditState& s, std::string in, bool notify, bool undoable
     }
     if (typed && !in.empty())
     {
-        std::string next = s.text;
-        next.replace((size_t)a, (size_t)(b - a), in);
-        if (!FitsWithoutScrolling(h, s, next))
+        auto fits = [&](size_t n)
         {
-            if (notify)
-                Notify(h, EN_MAXTEXT);
-            return false;
+            std::string next = s.text;
+            next.replace((size_t)a, (size_t)(b - a), in.substr(0, n));
+            return FitsWithoutScrolling(h, s, next);
+        };
+        if (!fits(in.size()))
+        {
+            // As much of it as fits, whole characters only (a paste):
+            // the longest prefix that fits, by halving.
+            std::vector<size_t> cuts{0};
+            for (int c = 0; c < (int)in.size(); c = NextChar(in, c))
+                cuts.push_back((size_t)NextChar(in, c));
+            size_t lo = 0, hi = cuts.size() - 1; // fits(cuts[lo]) taken, fits(cuts[hi]) not
+            while (hi - lo > 1)
+            {
+                size_t mid = (lo + hi) / 2;
+                if (fits(cuts[mid]))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            lo = cuts[lo];
+            in.resize(lo);
+            cut = true;
+            if (in.empty() && a == b)
+            {
+                if (notify)
+                    Notify(h, EN_MAXTEXT);
+                return false;
+            }
         }
     }
     if (in.empty() && a == b)

@@ -598,3 +598,34 @@ TEST_F(EditFixture, ItsOwnScrollBarScrollsIt)
     EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), first + page - 1);
     EXPECT_EQ(Sel(e), std::make_pair(0, 0));
 }
+
+TEST_F(EditFixture, PasteIntoAnEditThatCannotScrollKeepsWhatFits)
+{
+    for (const char* clip : {"mmmmmmmmmmmmmmmmmmmmmmmm", "中文中文中文中文中文中文"})
+    {
+        SCOPED_TRACE(clip);
+        HWND e = Make(0, "", 60, 20);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, strlen(clip) + 1);
+        memcpy(GlobalLock(g), clip, strlen(clip) + 1);
+        GlobalUnlock(g);
+        SetClipboardData(CF_TEXT, g);
+        CloseClipboard();
+        Key(e, Qt::Key_V, Qt::ControlModifier);
+        std::string t = Text(e);
+        EXPECT_GT(t.size(), 2u);
+        EXPECT_LT(t.size(), strlen(clip));
+        EXPECT_EQ(std::string(clip).substr(0, t.size()), t);
+        EXPECT_EQ(t.size() % (clip[0] == 'm' ? 1 : 2), 0u); // whole characters
+        EXPECT_TRUE(Sent(EN_CHANGE));
+        EXPECT_TRUE(Sent(EN_MAXTEXT));
+        // One more of the same would not have fitted.
+        if (clip[0] == 'm')
+        {
+            Key(e, Qt::Key_M, Qt::NoModifier, "m");
+            EXPECT_EQ(Text(e), t);
+        }
+        DestroyWindow(e);
+    }
+}
