@@ -61,7 +61,7 @@ inline std::string MakeWave(uint16_t channels, uint32_t rate, uint16_t bits,
 
 // An AVI clip with one video stream. `frames` are the chunk bodies as they
 // are stored ("00dc" chunks); `palette` holds 0x00RRGGBB entries for 8 bits.
-struct AviSpec
+struct AviParts
 {
     int32_t width = 4;
     int32_t height = 2; // positive: bottom-up rows
@@ -73,7 +73,7 @@ struct AviSpec
     std::vector<std::string> frames;
 };
 
-inline std::string MakeAvi(const AviSpec& a)
+inline std::string MakeAvi(const AviParts& a)
 {
     std::string avih;
     PutLe32(avih, a.usPerFrame);

@@ -36,7 +36,7 @@ std::string Bytes(std::initializer_list<int> b)
 
 TEST(AviFile, UncompressedEightBitFramesBottomUp)
 {
-    AviSpec a;
+    AviParts a;
     a.palette = kPalette;
     // 4 x 2, rows padded to 4 bytes; the first stored row is the bottom one.
     a.frames = {Bytes({1, 1, 2, 2, 3, 3, 0, 0}), Bytes({0, 1, 2, 3, 3, 2, 1, 0})};
@@ -70,7 +70,7 @@ TEST(AviFile, TrueColourFramesAndTopDownRows)
     };
     for (const Case& c : cases)
     {
-        AviSpec a;
+        AviParts a;
         a.width = 1;
         a.height = -2; // top-down
         a.bits = c.bits;
@@ -85,7 +85,7 @@ TEST(AviFile, TrueColourFramesAndTopDownRows)
 
 TEST(AviFile, Rle8RunsLiteralsDeltasAndDeltaFrames)
 {
-    AviSpec a;
+    AviParts a;
     a.compression = 1;
     a.palette = kPalette;
     a.width = 4;
@@ -115,7 +115,7 @@ TEST(AviFile, Rle8RunsLiteralsDeltasAndDeltaFrames)
 
 TEST(AviFile, Rle8RunsOutsideThePictureAreDroppedAndShortDataRefused)
 {
-    AviSpec a;
+    AviParts a;
     a.compression = 1;
     a.palette = kPalette;
     a.width = 2;
@@ -135,7 +135,7 @@ TEST(AviFile, Rle8RunsOutsideThePictureAreDroppedAndShortDataRefused)
 
 TEST(AviFile, FrameTimeFromStreamThenHeader)
 {
-    AviSpec a;
+    AviParts a;
     a.palette = kPalette;
     a.frames = {std::string(8, '\0')};
     struct Case
@@ -160,12 +160,12 @@ TEST(AviFile, FrameTimeFromStreamThenHeader)
 
 TEST(AviFile, RefusesFilesItCannotShow)
 {
-    AviSpec base;
+    AviParts base;
     base.palette = kPalette;
     base.frames = {std::string(8, '\0')};
     auto variant = [&](auto change)
     {
-        AviSpec a = base;
+        AviParts a = base;
         change(a);
         return MakeAvi(a);
     };
@@ -179,30 +179,30 @@ TEST(AviFile, RefusesFilesItCannotShow)
         {"empty", ""},
         {"not RIFF", "RIFX" + good.substr(4)},
         {"not AVI", good.substr(0, 8) + "WAVE" + good.substr(12)},
-        {"no frames", variant([](AviSpec& a) { a.frames.clear(); })},
-        {"width 0", variant([](AviSpec& a) { a.width = 0; })},
-        {"too large", variant([](AviSpec& a) { a.width = 5000; })},
+        {"no frames", variant([](AviParts& a) { a.frames.clear(); })},
+        {"width 0", variant([](AviParts& a) { a.width = 0; })},
+        {"too large", variant([](AviParts& a) { a.width = 5000; })},
         {"too many pixels", variant(
-                                [](AviSpec& a)
+                                [](AviParts& a)
                                 {
                                     a.width = 4096;
                                     a.height = 2048;
                                 })},
-        {"4 bits", variant([](AviSpec& a) { a.bits = 4; })},
+        {"4 bits", variant([](AviParts& a) { a.bits = 4; })},
         {"RLE8 of 24 bits", variant(
-                                [](AviSpec& a)
+                                [](AviParts& a)
                                 {
                                     a.compression = 1;
                                     a.bits = 24;
                                 })},
         {"RLE8 top-down", variant(
-                              [](AviSpec& a)
+                              [](AviParts& a)
                               {
                                   a.compression = 1;
                                   a.height = -2;
                               })},
-        {"JPEG", variant([](AviSpec& a) { a.compression = 4; })},
-        {"more than 256 colours", variant([](AviSpec& a) { a.palette.resize(300); })},
+        {"JPEG", variant([](AviParts& a) { a.compression = 4; })},
+        {"more than 256 colours", variant([](AviParts& a) { a.palette.resize(300); })},
         {"header cut", good.substr(0, 60)},
         {"no movie list", noMovi},
     };
@@ -217,7 +217,7 @@ TEST(AviFile, RefusesFilesItCannotShow)
 
 TEST(AviFile, ShortFramesAndCutMovieLists)
 {
-    AviSpec a;
+    AviParts a;
     a.palette = kPalette;
     a.frames = {std::string(8, '\1'), std::string(5, '\2'), std::string(8, '\3')};
     std::string file = MakeAvi(a);

@@ -44,7 +44,7 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 // Three 4 x 2 frames: red, green, blue, each with a black top-left pixel.
 std::string Clip(uint32_t rate = 8)
 {
-    AviSpec a;
+    AviParts a;
     a.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
     a.rate = rate;
     a.frames = {std::string("\1\1\1\1\0\1\1\1", 8), std::string("\2\2\2\2\0\2\2\2", 8),
