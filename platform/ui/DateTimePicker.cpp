@@ -653,6 +653,9 @@ LRESULT CALLBACK CalendarProc(HWND cal, UINT msg, WPARAM wp, LPARAM lp)
         HDC dc = BeginPaint(cal, &ps);
         if (dc && p)
             PaintCalendar(cal, dc, *p);
+        else if (dc)
+            FillRect(dc, &ps.rcPaint,
+                     GetSysColorBrush(COLOR_WINDOW)); // only a picker's calendar has dates
         EndPaint(cal, &ps);
         return 0;
     }
