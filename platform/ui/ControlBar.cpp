@@ -580,5 +580,25 @@ void CControlBar::OnCaptureChanged(CWnd* wnd)
 
 void CControlBar::OnLButtonDblClk(UINT, CPoint)
 {
-    Default();
+    // A bar that may dock floats on a double click, and a floating one goes
+    // back to the edge it came from.
+    CFrameWnd* frame = m_pDockSite;
+    if (!frame || !m_dwDockStyle || !m_pDockBar)
+    {
+        Default();
+        return;
+    }
+    if (IsFloating())
+    {
+        if (m_nLastDockId && frame->GetDockBar(m_nLastDockId))
+        {
+            frame->DockControlBar(this, m_nLastDockId);
+            frame->RecalcLayout();
+        }
+        return;
+    }
+    CRect r;
+    GetWindowRect(&r);
+    frame->FloatControlBar(this, r.TopLeft(),
+                           (m_dwStyle & CBRS_ORIENT_VERT) ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP);
 }

@@ -138,6 +138,9 @@ public:
         statusSet = 8
     };
     UINT m_nStateFlags = 0;
+    // The dock bar (AFX_IDW_DOCKBAR_*) the bar lay in before it floated; a
+    // double click docks it there again.
+    UINT m_nLastDockId = 0;
 
     DWORD GetBarStyle() const { return m_dwStyle; }
     void SetBarStyle(DWORD style);

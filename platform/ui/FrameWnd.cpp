@@ -452,10 +452,68 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay)
     if (!bar || !bar->m_hWnd)
         return;
     bar->DelayShow(show);
+    if (bar->IsFloating() && bar->m_pDockBar)
+    {
+        // A floating bar shows and hides with its small frame.
+        if (auto* mini = dynamic_cast<CMiniDockFrameWnd*>(bar->m_pDockBar->GetParent()))
+        {
+            mini->RecalcLayout();
+            bool any = false;
+            for (const auto& row : mini->m_wndDockBar.m_rows)
+                for (CControlBar* b : row)
+                    any = any || b->IsVisible();
+            mini->ShowWindow(any ? SW_SHOWNOACTIVATE : SW_HIDE);
+        }
+        return;
+    }
     if (delay)
         DelayRecalcLayout();
     else
         RecalcLayout();
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
+{
+    if (!bar || !bar->m_hWnd)
+        return;
+    CMiniDockFrameWnd* mini = nullptr;
+    if (bar->IsFloating() && bar->m_pDockBar)
+        mini = dynamic_cast<CMiniDockFrameWnd*>(bar->m_pDockBar->GetParent());
+    if (!mini)
+    {
+        if (bar->m_pDockBar && !bar->m_pDockBar->m_bFloating)
+            bar->m_nLastDockId = (UINT)::GetDlgCtrlID(bar->m_pDockBar->m_hWnd);
+        // An empty floating frame of this frame is used again.
+        m_miniFrames.erase(std::remove_if(m_miniFrames.begin(), m_miniFrames.end(),
+                                          [](HWND h) { return !::IsWindow(h); }),
+                           m_miniFrames.end());
+        for (HWND h : m_miniFrames)
+        {
+            auto* m = dynamic_cast<CMiniDockFrameWnd*>(CWnd::FromHandlePermanent(h));
+            if (m && m->m_wndDockBar.m_rows.empty())
+            {
+                mini = m;
+                break;
+            }
+        }
+        if (!mini)
+        {
+            mini = new CMiniDockFrameWnd;
+            if (!mini->Create(this, style))
+                return;
+            m_miniFrames.push_back(mini->m_hWnd);
+        }
+        DWORD orient = (style & CBRS_ORIENT_VERT) ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP;
+        mini->m_wndDockBar.m_dwStyle = (mini->m_wndDockBar.m_dwStyle & ~CBRS_ALIGN_ANY) | orient;
+        bar->m_pDockSite = this;
+        AddControlBar(bar);
+        mini->m_wndDockBar.DockControlBar(bar, nullptr);
+    }
+    mini->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    mini->RecalcLayout();
+    if (bar->IsVisible())
+        mini->ShowWindow(SW_SHOWNOACTIVATE);
+    RecalcLayout();
 }
 
 static const struct
@@ -622,7 +680,8 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect)
     if (bar->m_pDockBar)
         bar->m_pDockBar->RemoveControlBar(bar);
     DWORD old = bar->m_dwStyle;
-    bar->m_dwStyle = (old & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (m_dwStyle & CBRS_ALIGN_ANY);
+    bar->m_dwStyle = (old & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (m_dwStyle & CBRS_ALIGN_ANY) |
+                     (m_bFloating ? CBRS_FLOATING : 0);
     bar->m_pDockBar = this;
     if (::GetParent(bar->m_hWnd) != m_hWnd)
         ::SetParent(bar->m_hWnd, m_hWnd);
@@ -697,12 +756,16 @@ BOOL CDockBar::RemoveControlBar(CControlBar* bar)
             m_rows.erase(row);
         if (bar->m_pDockBar == this)
             bar->m_pDockBar = nullptr;
+        // A floating frame left empty is hidden (and used again).
+        if (m_bFloating && m_rows.empty() && m_hWnd)
+            if (HWND mini = ::GetParent(m_hWnd))
+                ::ShowWindow(mini, SW_HIDE);
         return TRUE;
     }
     return FALSE;
 }
 
-int CDockBar::LayoutRows(int length, AFX_SIZEPARENTPARAMS* layout)
+int CDockBar::LayoutRows(int length, AFX_SIZEPARENTPARAMS* layout, int* longest)
 {
     const bool horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
     const bool bottomOrRight = (m_dwStyle & (CBRS_ALIGN_BOTTOM | CBRS_ALIGN_RIGHT)) != 0;
@@ -729,7 +792,9 @@ int CDockBar::LayoutRows(int length, AFX_SIZEPARENTPARAMS* layout)
                 continue;
             // Docked bars keep their own length (no stretching along the
             // edge); a dynamic one is asked for its docked layout.
-            DWORD mode = horz ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK;
+            DWORD mode = m_bFloating ? (LM_MRUWIDTH | (horz ? LM_HORZ : 0))
+                         : horz      ? (LM_HORZ | LM_HORZDOCK)
+                                     : LM_VERTDOCK;
             CSize s = (bar->m_dwStyle & CBRS_SIZE_DYNAMIC) ? bar->CalcDynamicLayout(-1, mode)
                                                            : bar->CalcFixedLayout(FALSE, horz);
             int len = std::max(0, std::min<int>(horz ? s.cx : s.cy, length - along));
@@ -741,6 +806,8 @@ int CDockBar::LayoutRows(int length, AFX_SIZEPARENTPARAMS* layout)
         for (size_t i = first; i < placed.size(); ++i)
             placed[i].across = offset;
         offset += thick;
+        if (longest)
+            *longest = std::max(*longest, along);
     }
     if (layout && layout->hDWP)
     {
@@ -808,4 +875,83 @@ LRESULT CDockBar::OnSizeParent(WPARAM, LPARAM lp)
     }
     AfxRepositionWindow(layout, m_hWnd, &rect);
     return 0;
+}
+
+// ---- CMiniDockFrameWnd ----
+IMPLEMENT_DYNAMIC(CMiniDockFrameWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CFrameWnd)
+ON_WM_CLOSE()
+ON_WM_NCLBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
+
+BOOL CMiniDockFrameWnd::Create(CFrameWnd* owner, DWORD barStyle)
+{
+    m_pOwnerFrame = owner;
+    if (!CWnd::CreateEx(WS_EX_TOOLWINDOW, nullptr, "",
+                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 100, 40,
+                        CWnd::SafeHwndOf(owner), nullptr))
+        return FALSE;
+    DWORD orient = (barStyle & CBRS_ORIENT_VERT) ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP;
+    if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | orient, AFX_IDW_DOCKBAR_FLOAT))
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CMiniDockFrameWnd::RecalcLayout(BOOL notify)
+{
+    if (!m_hWnd || m_bSizing || !m_wndDockBar.m_hWnd)
+        return;
+    // The window fits its bars: the longest row by the rows' thickness.
+    int longest = 0;
+    int thick = m_wndDockBar.LayoutRows(32767, nullptr, &longest);
+    bool horz = (m_wndDockBar.m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+    CSize want = horz ? CSize(longest, thick) : CSize(thick, longest);
+    CRect w, c;
+    GetWindowRect(&w);
+    GetClientRect(&c);
+    if (c.Size() != want)
+    {
+        m_bSizing = TRUE;
+        SetWindowPos(nullptr, 0, 0, want.cx + w.Width() - c.Width(),
+                     want.cy + w.Height() - c.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_bSizing = FALSE;
+    }
+    CFrameWnd::RecalcLayout(notify);
+}
+
+void CMiniDockFrameWnd::OnClose()
+{
+    // Closing a floating frame hides its bars; it stays for showing them
+    // again.
+    std::vector<CControlBar*> bars;
+    for (const auto& row : m_wndDockBar.m_rows)
+        bars.insert(bars.end(), row.begin(), row.end());
+    for (CControlBar* b : bars)
+        if (b->m_hWnd)
+            b->ShowWindow(SW_HIDE);
+    ShowWindow(SW_HIDE);
+}
+
+void CMiniDockFrameWnd::OnNcLButtonDblClk(UINT hit, CPoint pt)
+{
+    if (hit != HTCAPTION || m_wndDockBar.m_rows.empty())
+    {
+        CFrameWnd::OnNcLButtonDblClk(hit, pt);
+        return;
+    }
+    // The caption's double click docks the bars back where they were.
+    std::vector<CControlBar*> bars;
+    for (const auto& row : m_wndDockBar.m_rows)
+        bars.insert(bars.end(), row.begin(), row.end());
+    for (CControlBar* b : bars)
+        if (b->m_pDockSite && b->m_nLastDockId && b->m_pDockSite->GetDockBar(b->m_nLastDockId))
+            b->m_pDockSite->DockControlBar(b, b->m_nLastDockId);
+    if (m_pOwnerFrame)
+        m_pOwnerFrame->RecalcLayout();
 }

@@ -110,6 +110,11 @@ public:
     // The edge a point (screen coordinates) is close to among the enabled
     // dock bars, or null.
     CDockBar* DockBarFromPoint(CPoint screenPoint) const;
+    // Takes the bar out of its dock bar into a small floating frame (a tool
+    // window owned by this frame) at `point` (screen coordinates), laid out
+    // horizontally (CBRS_ALIGN_TOP) or vertically (CBRS_ALIGN_LEFT); the bar
+    // gets CBRS_FLOATING and keeps this frame as its dock site.
+    void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -129,6 +134,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     std::vector<CDockBar*> m_dockBars;
+    std::vector<HWND> m_miniFrames; // the floating frames made for its bars
     CCreateContext* m_pCreateContext = nullptr;
     HWND m_hViewActive = nullptr;
     std::vector<CWnd*> m_ownedViews; // views CreateView made, deleted with the frame
@@ -165,8 +171,29 @@ protected:
     // Computes the places of the docked bars in a strip of the given
     // length (and moves them when the layout has a batch); answers the
     // strip's thickness. A null layout only measures.
-    int LayoutRows(int length, AFX_SIZEPARENTPARAMS* layout);
+    int LayoutRows(int length, AFX_SIZEPARENTPARAMS* layout, int* longest = nullptr);
+    friend class CMiniDockFrameWnd;
     CRect RectOfChild(HWND h) const;
+};
+
+// The small floating frame of a floating bar: a tool window whose one dock
+// bar (AFX_IDW_DOCKBAR_FLOAT) holds the bar and whose size follows it.
+// Closing it hides its bars; a double click on its caption docks them back.
+class PLATFORM_API CMiniDockFrameWnd : public CFrameWnd
+{
+    DECLARE_DYNAMIC(CMiniDockFrameWnd)
+public:
+    CMiniDockFrameWnd();
+    BOOL Create(CFrameWnd* owner, DWORD barStyle);
+    void RecalcLayout(BOOL notify = TRUE) override;
+    CDockBar m_wndDockBar;
+    CFrameWnd* m_pOwnerFrame = nullptr;
+
+protected:
+    afx_msg void OnClose();
+    afx_msg void OnNcLButtonDblClk(UINT hit, CPoint pt);
+    DECLARE_MESSAGE_MAP()
+    BOOL m_bSizing = FALSE;
 };
 
 // The idle pass of the frames of this thread that are not the main window

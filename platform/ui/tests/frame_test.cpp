@@ -969,3 +969,85 @@ TEST(Frame, MessageStringsGoToTheStatusBar)
     EXPECT_STREQ((LPCSTR)status.GetPaneText(0), "");
     f->DestroyWindow();
 }
+
+TEST(Frame, BarsFloatInSmallFramesAndDockBackOnADoubleClick)
+{
+    auto* f = new CRoutingFrame;
+    ASSERT_TRUE(f->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+    f->ShowWindow(SW_SHOW);
+    HWND pane = MakePane(f);
+    f->EnableDocking(CBRS_ALIGN_ANY);
+    CTestBar bar;
+    bar.length = 90, bar.thickness = 24;
+    ASSERT_TRUE(bar.Create(f, WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER, 0xE820));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    f->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+    f->RecalcLayout();
+    CRect c;
+    f->GetClientRect(&c);
+    EXPECT_EQ(InFrame(f, pane).left, 24);
+
+    f->FloatControlBar(&bar, CPoint(50, 60));
+    EXPECT_TRUE(bar.IsFloating());
+    EXPECT_TRUE(bar.IsHorzDocked()); // laid out along the top of its small frame
+    EXPECT_EQ(bar.m_pDockSite, f);
+    EXPECT_EQ(bar.m_nLastDockId, (UINT)AFX_IDW_DOCKBAR_LEFT);
+    EXPECT_EQ(f->GetDockBar(AFX_IDW_DOCKBAR_LEFT)->GetDockedCount(), 0);
+    EXPECT_EQ(InFrame(f, pane), c); // the edge gave its room back
+    ASSERT_NE(bar.m_pDockBar, nullptr);
+    EXPECT_EQ(bar.m_pDockBar->GetDlgCtrlID(), AFX_IDW_DOCKBAR_FLOAT);
+    auto* mini = dynamic_cast<CMiniDockFrameWnd*>(bar.m_pDockBar->GetParent());
+    ASSERT_NE(mini, nullptr);
+    EXPECT_TRUE(mini->IsWindowVisible());
+    EXPECT_TRUE(mini->GetExStyle() & WS_EX_TOOLWINDOW);
+    EXPECT_EQ(::GetWindow(mini->m_hWnd, GW_OWNER), f->m_hWnd);
+    CRect mw, mc;
+    mini->GetWindowRect(&mw);
+    mini->GetClientRect(&mc);
+    EXPECT_EQ(mw.TopLeft(), CPoint(50, 60));
+    EXPECT_EQ(mc.Size(), CSize(90, 24)); // fits the bar (no gripper while floating)
+    EXPECT_TRUE(bar.GetGripperRect().IsRectEmpty());
+    // Its commands still reach the frame, and it updates against it.
+    HWND button = CreateWindowEx(0, "Button", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, bar.m_hWnd,
+                                 (HMENU)200, nullptr, nullptr);
+    ::SendMessage(bar.m_hWnd, WM_COMMAND, MAKEWPARAM(200, BN_CLICKED), (LPARAM)button);
+    EXPECT_EQ(f->buttonClicks, 1);
+    AfxIdleUpdateFrames(TRUE);
+    EXPECT_EQ(bar.lastTarget, f);
+
+    // Closing the small frame hides the bar; showing the bar shows it again.
+    mini->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(mini->IsWindowVisible());
+    EXPECT_FALSE(bar.IsVisible());
+    f->ShowControlBar(&bar, TRUE, FALSE);
+    EXPECT_TRUE(mini->IsWindowVisible());
+    EXPECT_TRUE(bar.IsWindowVisible());
+
+    // A double click docks it back at the left; the empty small frame hides
+    // and serves the next float.
+    bar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(bar.IsFloating());
+    EXPECT_EQ(bar.m_pDockBar, f->GetDockBar(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_FALSE(mini->IsWindowVisible());
+    EXPECT_EQ(InFrame(f, pane).left, 24);
+    // A double click on the docked bar floats it where it is.
+    CRect at;
+    bar.GetWindowRect(&at);
+    bar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(bar.IsFloating());
+    EXPECT_EQ(bar.m_pDockBar->GetParent(), mini); // the same small frame
+    mini->GetWindowRect(&mw);
+    EXPECT_EQ(mw.TopLeft(), at.TopLeft());
+    // The caption's double click docks it back too.
+    mini->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(mw.left + 5, mw.top + 3));
+    EXPECT_EQ(bar.m_pDockBar, f->GetDockBar(AFX_IDW_DOCKBAR_LEFT));
+    // A bar that may not dock does not float.
+    CTestBar fixedBar;
+    ASSERT_TRUE(fixedBar.Create(f, WS_VISIBLE | CBRS_BOTTOM, 0xE821));
+    fixedBar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(fixedBar.IsFloating());
+    // The frame goes with its small frames.
+    HWND hmini = mini->m_hWnd;
+    f->DestroyWindow();
+    EXPECT_FALSE(IsWindow(hmini));
+}
