@@ -19,8 +19,6 @@
 //                       font and style dialogs
 //   GridCtrlExport.cpp  the .dbf export
 //   GridInplaceEdit.*   in-place cell editing (BeginEdit)
-//   GridCtrlPending.cpp weak stand-ins of the members of the three files
-//                       above until those land; delete it with the last one.
 #pragma once
 
 #include <vector>

@@ -448,7 +448,9 @@ LRESULT CGridCtrl::FlexHeaderCtrlWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
             return OnHeaderPaint(hwnd);
         if (msg == WM_ERASEBKGND)
             return TRUE;
-        if (msg == WM_LBUTTONDOWN &&
+        // The second press of a quick double click is a press on the box
+        // too (it neither sorts nor is lost).
+        if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) &&
             OnHeaderButtonDown(hwnd, CPoint((SHORT)LOWORD(lp), (SHORT)HIWORD(lp))))
             return 0;
     }

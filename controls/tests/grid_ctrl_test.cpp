@@ -5,6 +5,7 @@
 #include "controls/tests/GridTest.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -445,4 +446,51 @@ TEST(GridCtrl, ScrollMessagesGoOnToTheParentWithStyle0x0010)
         grid.DestroyWindow();
         host.DestroyWindow();
     }
+}
+
+TEST(GridCtrl, ChangedCellOfTheSortColumnReSortsAndTellsTheParent)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 38, 0); // sorted by volume, ascending
+    EXPECT_EQ(Column(f.grid, 2), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
+    f.grid.SetActiveItem(1);
+    f.host.notes.clear();
+    rec.Set(38, (LONG)900, 0); // the first row becomes the largest
+    f.grid.FreshItem(0, 2);
+    EXPECT_EQ(Column(f.grid, 2), (std::vector<std::string>{"200", "300", "400", "500", "900"}));
+    ASSERT_GE(f.host.Count(LVN_ITEMCHANGED), 1);
+    EXPECT_EQ(f.host.notes.back().item, 1);
+    EXPECT_EQ(f.host.notes.back().sub, 2);
+    // A change in another column repaints without sorting.
+    f.host.notes.clear();
+    rec.Set(17, "新", 4);
+    f.grid.FreshItem(4, 1);
+    EXPECT_EQ(f.host.Count(LVN_ITEMCHANGED), 0);
+    EXPECT_EQ(Cell(f.grid, 4, 1), "新");
+}
+
+TEST(GridCtrl, DisabledIdentitiesAreNeverColumnsEvenWhenTheOrderNamesThem)
+{
+    char path[] = "/tmp/grid_disabled_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char ini[] = "[DisabledListFieldIdentity]\nOrders=682,17\n";
+    ASSERT_EQ(write(fd, ini, sizeof ini - 1), (ssize_t)(sizeof ini - 1));
+    close(fd);
+    CGridCtrl::SetExtendProfileName(path);
+    {
+        GridFixture f(0x0143); // no attributes from the profile
+        CFixRecord rec;
+        FillOrders(rec);
+        f.grid.SetRecord(&rec, "Orders", 0, 0);
+        EXPECT_EQ(f.grid.GetColumnCount(), 2);
+        EXPECT_EQ(f.grid.GetFieldIndex(0), 2);
+        f.grid.SetColumnOrder("682:90,17:90,44:80,");
+        ASSERT_EQ(f.grid.GetColumnCount(), 1);
+        EXPECT_EQ(f.grid.GetFieldIndex(0), 3);
+    }
+    CGridCtrl::SetExtendProfileName("");
+    unlink(path);
 }

@@ -260,3 +260,80 @@ TEST(GridPaint, ToolTipIdsAreUniquePerCellFromSixteenColumnsOn)
     EXPECT_EQ(g_tipCalls[0], std::make_pair(2, 19));
     EXPECT_STREQ(di.lpszText, "单元 2,19,7");
 }
+
+TEST(GridPaint, HeaderShowsTheSortedColumnAndItsCheckAllBoxChecksEveryRow)
+{
+    PaintFixture f(0x0003);
+    f.grid.SortColumn(2, 0);
+    HWND header = f.grid.GetHeaderCtrl()->m_hWnd;
+    QImage img = Shot(header);
+    RECT c2 = f.Col(2), c1 = f.Col(1);
+    int mid = (c2.top + c2.bottom) / 2;
+    EXPECT_EQ(Pixel(img, c2.left, mid), 0xF9D996u);
+    EXPECT_NE(Pixel(img, c1.left + 3, mid), 0xF9D996u);
+    // The check-all box sits after the cell margin, vertically centred.
+    int x = c1.left - (c1.left - f.Col(0).left) + CGridCtrl::GetCellMargin() + 6;
+    int y = (c2.bottom - c2.top) / 2;
+    EXPECT_EQ(f.grid.GetCheckCount(), 0);
+    uitest::Click(header, x, y);
+    uitest::Pump();
+    EXPECT_EQ(f.grid.GetCheckCount(), 5);
+    uitest::Click(header, x, y);
+    uitest::Pump();
+    EXPECT_EQ(f.grid.GetCheckCount(), 0);
+    // One row checked: the box shows "partly" and a click checks them all.
+    f.rec.GetMemRecord()->Set("checkbox", (LONG)1, 2);
+    uitest::Click(header, x, y);
+    uitest::Pump();
+    EXPECT_EQ(f.grid.GetCheckCount(), 5);
+}
+
+TEST(GridPaint, GroupCaptionsRunAcrossTheRowWithTheFirstColumnTextOnly)
+{
+    auto dark = [](COLORREF c)
+    { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; };
+    for (DWORD caption : {0u, 0x0400u})
+    {
+        SCOPED_TRACE(caption);
+        PaintFixture f(0x0003 | caption);
+        f.grid.SetGroup(682, 0);
+        f.grid.Refresh();
+        f.grid.SetActiveItem(f.grid.GetItemCount() - 1);
+        ASSERT_TRUE(f.grid.GetMapRecno(0) & GRID_GROUPROW);
+        QImage img = Shot(f.grid.m_hWnd);
+        RECT r = f.Row(0), c2 = f.Col(2);
+        bool sumShown = false;
+        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int x = r.left + c2.left + 1; x < r.left + c2.right - 1; ++x)
+                sumShown = sumShown || dark(Pixel(img, x, y));
+        EXPECT_EQ(sumShown, caption == 0);
+    }
+}
+
+TEST(GridPaint, BorderLineInTheHeaderColourWithAClientEdge)
+{
+    CGridHost host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                  nullptr);
+    CGridCtrl grid;
+    grid.CreateEx(WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 60);
+    grid.SetCtrlExStyle(0x0003);
+    CFixRecord rec;
+    FillOrders(rec);
+    grid.SetRecord(&rec, "", 0, 0);
+    grid.SetHeaderColor(0xFFFFFFFF, 0x0000FF);
+    grid.SetWindowPos(nullptr, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    QImage img = Shot(grid.m_hWnd);
+    EXPECT_EQ(Pixel(img, 1, 5), 0x0000FFu);
+    EXPECT_EQ(Pixel(img, 40, 1), 0x0000FFu);
+    // The standard look draws no border line.
+    grid.SetExStyle(GRIDS_STANDARD, GRIDS_STANDARD);
+    grid.SetWindowPos(nullptr, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    img = Shot(grid.m_hWnd);
+    EXPECT_NE(Pixel(img, 40, 1), 0x0000FFu);
+    grid.SetRecord(nullptr, nullptr);
+    grid.DestroyWindow();
+    host.DestroyWindow();
+}
