@@ -466,7 +466,7 @@ void CGridCtrl::SetExStyle(DWORD value, DWORD mask)
 
 void CGridCtrl::EnableScrollbarParentNotify(int enable)
 {
-    SetExStyle(enable ? GRIDS_SCROLLNOTIFY : 0, GRIDS_SCROLLNOTIFY);
+    SetExStyle(enable ? (DWORD)GRIDS_SCROLLNOTIFY : 0u, GRIDS_SCROLLNOTIFY);
 }
 
 void CGridCtrl::HideIndicator(int hide)
