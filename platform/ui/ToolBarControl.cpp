@@ -524,9 +524,19 @@ void Place(HWND h, ToolBar& s)
 }
 
 // ---- mouse ----
-void SetHot(HWND h, ToolBar& s, int i)
+// The hot button changes after TBN_HOTITEMCHANGE, which the owner may
+// refuse with a non-zero answer (a button leaving is never refused).
+void SetHot(HWND h, ToolBar& s, int i, DWORD why)
 {
     if (i == s.hot)
+        return;
+    NMTBHOTITEM nm{};
+    nm.hdr = NMHDR{h, (UINT_PTR)GetDlgCtrlID(h), TBN_HOTITEMCHANGE};
+    nm.idOld = s.hot >= 0 ? s.buttons[(size_t)s.hot].cmd : 0;
+    nm.idNew = i >= 0 ? s.buttons[(size_t)i].cmd : 0;
+    nm.dwFlags = why | (i < 0 ? HICF_LEAVING : 0);
+    LRESULT refused = SendMessage(Owner(h, s), WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+    if (!g_bars.count(h) || (refused && i >= 0))
         return;
     s.hot = i;
     InvalidateRect(h, nullptr, TRUE);
@@ -765,7 +775,7 @@ LRESULT CALLBACK ToolBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         int i = HitButton(h, s, p);
         if (i >= 0 && !(s.buttons[(size_t)i].state & TBSTATE_ENABLED))
             i = -1;
-        SetHot(h, s, i);
+        SetHot(h, s, i, HICF_MOUSE);
         if (!s.leaveTracked)
         {
             TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, h, 0};
@@ -777,7 +787,7 @@ LRESULT CALLBACK ToolBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_MOUSELEAVE:
         s.leaveTracked = false;
         if (s.pressed < 0)
-            SetHot(h, s, -1);
+            SetHot(h, s, -1, HICF_MOUSE);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -1156,7 +1166,7 @@ LRESULT CALLBACK ToolBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case TB_SETHOTITEM:
     {
         int old = s.hot;
-        SetHot(h, s, (int)wp >= 0 && (int)wp < (int)s.buttons.size() ? (int)wp : -1);
+        SetHot(h, s, (int)wp >= 0 && (int)wp < (int)s.buttons.size() ? (int)wp : -1, HICF_OTHER);
         return old;
     }
     }

@@ -29,6 +29,8 @@ struct OwnerLog
     DWORD_PTR skipItem = 0;
     bool customDraw = false;
     bool destroyOnCommand = false;
+    std::vector<NMTBHOTITEM> hotChanges;
+    LRESULT refuseHot = 0;
 };
 OwnerLog* g_log = nullptr;
 
@@ -49,6 +51,11 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         {
             g_log->dropDowns.push_back(*(NMTOOLBAR*)lp);
             return g_log->dropDownAnswer;
+        }
+        if (nm->code == TBN_HOTITEMCHANGE)
+        {
+            g_log->hotChanges.push_back(*(NMTBHOTITEM*)lp);
+            return g_log->refuseHot;
         }
         if (nm->code == TTN_NEEDTEXT)
         {
@@ -602,8 +609,19 @@ TEST(ToolBar, PaintsNormalHotAndDisabledImages)
     EXPECT_EQ(tb->GetHotItem(), 1);
     EXPECT_EQ(centre(1), Rgb(green) & 0xFFFFFF);
     EXPECT_EQ(centre(0), Rgb(red) & 0xFFFFFF);
+    ASSERT_EQ(log.hotChanges.size(), 1u);
+    EXPECT_EQ(log.hotChanges[0].idOld, 0);
+    EXPECT_EQ(log.hotChanges[0].idNew, 2);
+    EXPECT_EQ(log.hotChanges[0].dwFlags, (DWORD)HICF_MOUSE);
+    // The owner may keep a button from becoming hot; leaving is told.
+    log.refuseHot = 1;
+    RECT first = ItemRect(bar, 0);
+    SendMessage(bar, WM_MOUSEMOVE, 0, MAKELPARAM(first.left + 2, first.top + 2));
+    EXPECT_EQ(tb->GetHotItem(), 1);
+    log.refuseHot = 0;
     SendMessage(bar, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(tb->GetHotItem(), -1);
+    EXPECT_EQ(log.hotChanges.back().dwFlags, (DWORD)(HICF_MOUSE | HICF_LEAVING));
     EXPECT_EQ(centre(1), Rgb(red) & 0xFFFFFF);
     // Custom draw: the owner sees every button and may draw one itself.
     log.customDraw = true;
