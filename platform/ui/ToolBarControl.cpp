@@ -843,6 +843,11 @@ LRESULT CALLBACK ToolBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SendMessage(Owner(h, s), WM_COMMAND, MAKEWPARAM((WORD)cmd, BN_CLICKED), (LPARAM)h);
         return 0;
     }
+    case WM_STYLECHANGED:
+        // List, flat or divider styles move the buttons: the tips follow.
+        if (wp == (WPARAM)GWL_STYLE)
+            Changed(h, s);
+        return 0;
     case WM_CAPTURECHANGED:
         if ((HWND)lp != h && s.pressed >= 0)
         {

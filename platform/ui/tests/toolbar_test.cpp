@@ -549,6 +549,16 @@ TEST(ToolBar, TipsAskTheOwner)
     std::vector<TBBUTTON> b = {Btn(ID_ORDER_BUY), Btn(ID_ORDER_SELL, BTNS_AUTOSIZE, "卖出")};
     SendMessage(bar, TB_ADDBUTTONS, b.size(), (LPARAM)b.data());
     EXPECT_EQ(SendMessage(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
+    // A style change that moves the buttons moves their tools too.
+    SetWindowLong(bar, GWL_STYLE, GetWindowLong(bar, GWL_STYLE) & ~CCS_NODIVIDER);
+    TOOLINFO moved{};
+    moved.cbSize = sizeof(moved);
+    moved.hwnd = bar;
+    moved.uId = ID_ORDER_SELL;
+    ASSERT_TRUE(SendMessage(tips, TTM_GETTOOLINFO, 0, (LPARAM)&moved));
+    EXPECT_EQ(moved.rect.top, 2);
+    EXPECT_EQ(moved.rect.left, ItemRect(bar, 1).left);
+    SetWindowLong(bar, GWL_STYLE, GetWindowLong(bar, GWL_STYLE) | CCS_NODIVIDER);
     auto hover = [&](int i)
     {
         RECT r = ItemRect(bar, i);
