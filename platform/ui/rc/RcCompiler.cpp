@@ -1350,6 +1350,10 @@ void Compiler::Toolbar(int id, const std::string& name)
     long width = Expr();
     Expect(",");
     long height = Expr();
+    // The stored form keeps 16-bit sizes and ids: a value that does not fit
+    // is an error, never a different bar.
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+        Fail("tool bar image size out of range");
     while (!AtBlockStart()) {
         if (Peek().kind == Token::End)
             Fail("expected BEGIN");
@@ -1358,8 +1362,12 @@ void Compiler::Toolbar(int id, const std::string& name)
     Next();
     std::vector<uint16_t> ids;
     while (!AtBlockEnd()) {
-        if (Accept("BUTTON"))
-            ids.push_back((uint16_t)Expr());
+        if (Accept("BUTTON")) {
+            long id = Expr();
+            if (id <= 0 || id > 0xFFFF)
+                Fail("tool bar button id out of range");
+            ids.push_back((uint16_t)id);
+        }
         else if (Accept("SEPARATOR"))
             ids.push_back(0);
         else
