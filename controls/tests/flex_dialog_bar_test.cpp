@@ -5,6 +5,9 @@
 // fills the bar, hears of its showing and hiding and gets commands first.
 #include "controls/FlexDialogBar.h"
 
+#include "controls/ControlsModule.h"
+#include "controls/res/controls_ids.h"
+
 #include <vector>
 
 #include "controls/tests/DrawTest.h"
@@ -308,5 +311,37 @@ TEST_F(BarFixture, InPlaceWindowFillsTheBarAndTakesCommandsFirst)
     EXPECT_EQ(bar.GetInPlaceWnd(), nullptr) << "a destroyed in-place window is none";
     EXPECT_FALSE(bar.OnCmdMsg(500, CN_COMMAND, nullptr, nullptr));
     inner.DestroyWindow();
+}
+TEST_F(BarFixture, SizingCursorsOverTheBorder)
+{
+    struct Case
+    {
+        const char* what;
+        DWORD style;
+        UINT cursor;
+    };
+    const Case cases[] = {
+        {"docked at the bottom: the up-down cursor", CBRS_BOTTOM | CBRS_SIZE_DYNAMIC,
+         IDC_BAR_SIZE_VERT},
+        {"docked at the left: the left-right cursor", CBRS_LEFT | CBRS_SIZE_DYNAMIC,
+         IDC_BAR_SIZE_HORZ},
+    };
+    Open(CBRS_TOP);
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        CFlexDialogBar b;
+        ASSERT_TRUE(b.CreateIndirect(frame, &tpl, WS_CHILD | WS_VISIBLE | k.style, kBarId + 2));
+        HCURSOR want = LoadCursor(ControlsModule(), MAKEINTRESOURCE(k.cursor));
+        ASSERT_NE(want, nullptr) << "the library's cursor";
+        ::SetCursor(nullptr);
+        EXPECT_TRUE(
+            b.SendMessage(WM_SETCURSOR, (WPARAM)b.m_hWnd, MAKELPARAM(HTSIZE, WM_MOUSEMOVE)));
+        EXPECT_EQ(::GetCursor(), want);
+        ::SetCursor(nullptr);
+        b.SendMessage(WM_SETCURSOR, (WPARAM)b.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_NE(::GetCursor(), want) << "elsewhere not";
+        b.DestroyWindow();
+    }
 }
 } // namespace

@@ -286,3 +286,39 @@ TEST(SplitButtonText, CentredAndLeftTextLandLeftOfTheArrow)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(SplitForm, DisabledTextIsGreyedAndTheArrowHelperDrawsThreeRows)
+{
+    Fill({{"MMMM", 1}});
+    RECT c = Client();
+    {
+        Drawn normal(btn);
+        Drawn disabled(btn, ODS_DISABLED);
+        int black = 0, marked = 0;
+        for (int y = 0; y < c.bottom; ++y)
+            for (int x = 0; x < c.right - 15; ++x)
+            {
+                COLORREF p = disabled.cv.At(x, y);
+                black += p == RGB(0, 0, 0);
+                marked += p != RGB(240, 240, 240);
+            }
+        EXPECT_EQ(black, 0) << "no text in the normal colour";
+        EXPECT_GT(marked, 5) << "the greyed text";
+        EXPECT_GT(normal.Ink(c.right - 15).right, 0);
+    }
+    Canvas cv(12, 12, RGB(255, 255, 255));
+    CDC* dc = CDC::FromHandle(cv.dc);
+    btn.DrawArrow(dc, CPoint(5, 6), RGB(255, 0, 0));
+    struct Px
+    {
+        int x, y;
+        bool red;
+    };
+    const Px px[] = {{5, 6, true}, {4, 5, true},  {6, 5, true},  {7, 5, false}, {3, 4, true},
+                     {7, 4, true}, {8, 4, false}, {4, 6, false}, {5, 7, false}, {2, 4, false}};
+    for (const Px& p : px)
+        EXPECT_EQ(cv.At(p.x, p.y) == RGB(255, 0, 0), p.red) << p.x << "," << p.y;
+}
+} // namespace

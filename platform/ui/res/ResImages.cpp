@@ -3,6 +3,10 @@
 #include <QFile>
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 #include "platform/ui/gdi/DcFactory.h"
 #include "platform/ui/gdi/GdiInternal.h"
@@ -158,19 +162,48 @@ HBITMAP LoadBitmap(HINSTANCE module, LPCSTR name)
     return BitmapFromDib(Resource(module, name, RT_BITMAP), false);
 }
 
+namespace
+{
+// LoadIcon and LoadCursor hand out shared icons, as on the original
+// platform: one per module, name and kind, made on first use and never
+// freed (DestroyIcon leaves it), so that a cursor set on every WM_SETCURSOR
+// costs nothing after the first time.
+HICON SharedIcon(HINSTANCE module, LPCSTR name, bool cursor)
+{
+    static std::mutex lock;
+    static std::map<std::tuple<HINSTANCE, std::string, bool>, HICON> made;
+    std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string((ULONG_PTR)name) : std::string(name);
+    std::lock_guard<std::mutex> g(lock);
+    auto at = made.find({module, key, cursor});
+    if (at != made.end() && gdi::Get<gdi::Icon>((HGDIOBJ)at->second, gdi::kIcon))
+        return at->second;
+    HICON icon = cursor ? IconFromFile(Resource(module, name, RT_GROUP_CURSOR), 0, 0, true)
+                        : IconFromFile(Resource(module, name, RT_GROUP_ICON), GetSystemMetrics(SM_CXICON),
+                                       GetSystemMetrics(SM_CYICON), false);
+    if (auto* ic = gdi::Get<gdi::Icon>((HGDIOBJ)icon, gdi::kIcon)) {
+        ic->stock = true;
+        made[{module, key, cursor}] = icon;
+    }
+    return icon;
+}
+} // namespace
+
 HICON LoadIcon(HINSTANCE module, LPCSTR name)
 {
     if (!module && IS_INTRESOURCE(name))
         return GdiSystemIcon((int)(ULONG_PTR)name, false);
-    return IconFromFile(Resource(module, name, RT_GROUP_ICON), GetSystemMetrics(SM_CXICON),
-                        GetSystemMetrics(SM_CYICON), false);
+    if (!name)
+        return nullptr;
+    return SharedIcon(module, name, false);
 }
 
 HCURSOR LoadCursor(HINSTANCE module, LPCSTR name)
 {
     if (!module && IS_INTRESOURCE(name))
         return GdiSystemIcon((int)(ULONG_PTR)name, true);
-    return IconFromFile(Resource(module, name, RT_GROUP_CURSOR), 0, 0, true);
+    if (!name)
+        return nullptr;
+    return SharedIcon(module, name, true);
 }
 
 HANDLE LoadImage(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags)
