@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <memory>
+
 namespace
 {
 // A cell's text as the list view gets it (LVN_GETDISPINFO) in an owner-data
@@ -493,4 +495,48 @@ TEST(GridCtrl, DisabledIdentitiesAreNeverColumnsEvenWhenTheOrderNamesThem)
     }
     CGridCtrl::SetExtendProfileName("");
     unlink(path);
+}
+
+namespace
+{
+// A grid that shows computed data by overriding an accessor, and counts
+// how often it is asked.
+class CCountingGrid : public CGridCtrl
+{
+public:
+    int asked = 0;
+    char* GetRecordText(int field, int row) override
+    {
+        ++asked;
+        static char text[32];
+        snprintf(text, sizeof text, "r%dc%d", row, field);
+        return text;
+    }
+};
+} // namespace
+
+TEST(GridCtrl, AnOverriddenAccessorIsWhatShowsAndUnboundNothingIsAsked)
+{
+    CGridHost host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 240, nullptr,
+                  nullptr);
+    CCountingGrid grid;
+    grid.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 240), &host, 60);
+    auto rec = std::make_unique<CFixRecord>();
+    FillOrders(*rec);
+    grid.SetRecord(rec.get(), "", 0, 0);
+    EXPECT_EQ(Cell(grid, 3, 1), "r3c1");
+    grid.asked = 0;
+    Shot(grid.m_hWnd);
+    EXPECT_GT(grid.asked, 0);
+    // The page unbinds, then deletes its set: the list asks for nothing.
+    grid.SetRecord(nullptr, nullptr);
+    rec.reset();
+    grid.asked = 0;
+    grid.Invalidate();
+    Shot(grid.m_hWnd);
+    EXPECT_EQ(grid.asked, 0);
+    EXPECT_EQ(grid.GetItemCount(), 0);
+    grid.DestroyWindow();
+    host.DestroyWindow();
 }

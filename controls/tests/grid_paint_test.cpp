@@ -4,6 +4,7 @@
 #include "controls/tests/GridTest.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -336,4 +337,32 @@ TEST(GridPaint, BorderLineInTheHeaderColourWithAClientEdge)
     grid.SetRecord(nullptr, nullptr);
     grid.DestroyWindow();
     host.DestroyWindow();
+}
+
+TEST(GridPaint, WideToolTipRequestsGetTheTextAndWindowToolsAreLeftAlone)
+{
+    PaintFixture f(0x0003);
+    f.grid.SetToolTipCtrl(&TipText, 3);
+    RECT r = f.Row(1), c = f.Col(1);
+    TOOLINFO ti{};
+    EXPECT_EQ(f.grid.OnToolHitTest(CPoint(r.left + c.left + 4, (r.top + r.bottom) / 2), &ti),
+              256 + 1);
+    EXPECT_EQ(ti.hwnd, f.grid.m_hWnd);
+    EXPECT_EQ(ti.lpszText, LPSTR_TEXTCALLBACK);
+    NMTTDISPINFOW wi{};
+    wi.hdr.hwndFrom = f.host.m_hWnd;
+    wi.hdr.code = TTN_NEEDTEXTW;
+    g_tipCalls.clear();
+    f.grid.SendMessage(WM_NOTIFY, 0, (LPARAM)&wi);
+    ASSERT_NE(wi.lpszText, nullptr);
+    EXPECT_EQ(std::u16string(wi.lpszText), u"单元 1,1,3");
+    // A tool that is a window of the grid itself is not a cell.
+    NMTTDISPINFO di{};
+    di.hdr.hwndFrom = f.host.m_hWnd;
+    di.hdr.idFrom = (UINT_PTR)f.grid.m_hWnd;
+    di.hdr.code = TTN_NEEDTEXTA;
+    di.uFlags = TTF_IDISHWND;
+    g_tipCalls.clear();
+    f.grid.SendMessage(WM_NOTIFY, 0, (LPARAM)&di);
+    EXPECT_TRUE(g_tipCalls.empty());
 }
