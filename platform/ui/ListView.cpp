@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/ContentScroll.h"
 #include "platform/ui/ControlDefs.h"
 #include "platform/ui/UiInternal.h"
 
@@ -390,45 +391,35 @@ void UpdateScrollBars(HWND h, ListState& s)
 {
     if (s.settingBars || (Style(h) & LVS_NOSCROLL))
         return;
-    s.settingBars = true;
-    for (int pass = 0; pass < 3 && IsWindow(h); ++pass)
-    {
-        DWORD before = Style(h) & (WS_VSCROLL | WS_HSCROLL);
-        ClampOnly(h, s);
-        RECT c;
-        GetClientRect(h, &c);
-        SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-        SCROLLINFO x = v;
-        if (Report(h))
-        {
-            v.nMax = std::max(0, Count(h, s) - 1);
-            v.nPage = (UINT)std::max(1, PerPage(h, s));
-            v.nPos = s.top;
-            x.nMax = std::max(0, TotalWidth(h, s) - 1);
-            x.nPage = (UINT)std::max(1, (int)c.right);
-            x.nPos = s.hscroll;
-        }
-        else
-        {
-            int cx, cy;
-            IconSpacing(s, &cx, &cy);
-            int rows = (Count(h, s) + IconsPerRow(h, s) - 1) / IconsPerRow(h, s);
-            v.nMax = std::max(0, rows * cy - 1);
-            v.nPage = (UINT)std::max(1, (int)c.bottom);
-            v.nPos = s.top;
-            x.nMax = 0;
-        }
-        SetScrollInfo(h, SB_VERT, &v, TRUE);
-        SetScrollInfo(h, SB_HORZ, &x, TRUE);
-        if ((Style(h) & (WS_VSCROLL | WS_HSCROLL)) == before)
-            break;
-    }
+    ui::SyncContentScrollBars(h, s.settingBars,
+                              [&](const RECT& c, SCROLLINFO& v, SCROLLINFO& x)
+                              {
+                                  ClampOnly(h, s);
+                                  if (Report(h))
+                                  {
+                                      v.nMax = std::max(0, Count(h, s) - 1);
+                                      v.nPage = (UINT)std::max(1, PerPage(h, s));
+                                      v.nPos = s.top;
+                                      x.nMax = std::max(0, TotalWidth(h, s) - 1);
+                                      x.nPage = (UINT)std::max(1, (int)c.right);
+                                      x.nPos = s.hscroll;
+                                  }
+                                  else
+                                  {
+                                      int cx, cy;
+                                      IconSpacing(s, &cx, &cy);
+                                      int rows =
+                                          (Count(h, s) + IconsPerRow(h, s) - 1) / IconsPerRow(h, s);
+                                      v.nMax = std::max(0, rows * cy - 1);
+                                      v.nPage = (UINT)std::max(1, (int)c.bottom);
+                                      v.nPos = s.top;
+                                  }
+                              });
     if (IsWindow(h))
     {
         ClampOnly(h, s);
         PlaceHeader(h, s);
     }
-    s.settingBars = false;
 }
 
 void ClampScroll(HWND h, ListState& s)
@@ -1392,74 +1383,22 @@ void KeyDown(HWND h, ListState& s, UINT vk)
     }
 }
 
-void Scroll(HWND h, ListState& s, bool vertical, UINT code, int thumb)
+// WM_VSCROLL/WM_HSCROLL: rows (report view) or 20 pixels (icon view) a
+// line, 10 pixels a line sideways.
+void Scroll(HWND h, ListState& s, UINT msg, WPARAM wp, LPARAM lp)
 {
     RECT c;
     GetClientRect(h, &c);
-    if (vertical)
+    int target;
+    if (msg == WM_VSCROLL)
     {
         int line = Report(h) ? 1 : 20;
         int page = Report(h) ? std::max(1, PerPage(h, s)) : std::max(1, (int)c.bottom);
-        int top = s.top;
-        switch (code)
-        {
-        case SB_LINEUP:
-            top -= line;
-            break;
-        case SB_LINEDOWN:
-            top += line;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = thumb;
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = 1 << 30;
-            break;
-        default:
-            return;
-        }
-        ScrollTo(h, s, top, s.hscroll);
-        return;
+        if (ui::ScrollRequest(h, msg, wp, lp, s.top, line, page, &target))
+            ScrollTo(h, s, target, s.hscroll);
     }
-    int x = s.hscroll;
-    switch (code)
-    {
-    case SB_LINELEFT:
-        x -= 10;
-        break;
-    case SB_LINERIGHT:
-        x += 10;
-        break;
-    case SB_PAGELEFT:
-        x -= c.right;
-        break;
-    case SB_PAGERIGHT:
-        x += c.right;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        x = thumb;
-        break;
-    case SB_LEFT:
-        x = 0;
-        break;
-    case SB_RIGHT:
-        x = 1 << 30;
-        break;
-    default:
-        return;
-    }
-    ScrollTo(h, s, s.top, x);
+    else if (ui::ScrollRequest(h, msg, wp, lp, s.hscroll, 10, (int)c.right, &target))
+        ScrollTo(h, s, s.top, target);
 }
 
 void SyncHeaderStyle(HWND h, ListState& s)
@@ -1663,19 +1602,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_VSCROLL:
     case WM_HSCROLL:
-    {
-        // The thumb's place comes from the bar itself: the message carries
-        // only 16 bits of it.
-        int thumb = (int)(SHORT)HIWORD(wp);
-        if (LOWORD(wp) == SB_THUMBTRACK || LOWORD(wp) == SB_THUMBPOSITION)
-        {
-            SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            if (!lp && GetScrollInfo(h, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, &si))
-                thumb = si.nTrackPos;
-        }
-        Scroll(h, s, msg == WM_VSCROLL, LOWORD(wp), thumb);
+        Scroll(h, s, msg, wp, lp);
         return 0;
-    }
     case WM_NOTIFY:
     {
         auto* nm = (NMHDR*)lp;

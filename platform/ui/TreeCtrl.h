@@ -57,6 +57,17 @@ public:
         return (HTREEITEM)SendMessage(TVM_HITTEST, 0, (LPARAM)info);
     }
     BOOL EnsureVisible(HTREEITEM it) { return (BOOL)SendMessage(TVM_ENSUREVISIBLE, 0, (LPARAM)it); }
+    UINT GetVisibleCount() const { return (UINT)SendMessage(TVM_GETVISIBLECOUNT); }
+    HTREEITEM GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
+    HTREEITEM GetNextVisibleItem(HTREEITEM it) const { return GetNextItem(it, TVGN_NEXTVISIBLE); }
+    HTREEITEM GetPrevVisibleItem(HTREEITEM it) const
+    {
+        return GetNextItem(it, TVGN_PREVIOUSVISIBLE);
+    }
+    BOOL SelectSetFirstVisible(HTREEITEM it)
+    {
+        return (BOOL)SendMessage(TVM_SELECTITEM, TVGN_FIRSTVISIBLE, (LPARAM)it);
+    }
     CImageList* SetImageList(CImageList* list, int which);
     CImageList* GetImageList(UINT which) const;
     UINT GetIndent() const { return (UINT)SendMessage(TVM_GETINDENT); }

@@ -1,7 +1,11 @@
 // The tree view ("SysTreeView32"): items under items with text, images,
 // state images (TVIS_STATEIMAGEMASK, drawn from the TVSIL_STATE list), hit
 // tests, expanding, the caret selection with TVN_SELCHANGING/TVN_SELCHANGED,
-// NM_CLICK and custom draw (NM_CUSTOMDRAW with NMTVCUSTOMDRAW).
+// NM_CLICK and custom draw (NM_CUSTOMDRAW with NMTVCUSTOMDRAW). The window
+// scroll bars follow the rows shown (every item whose ancestors are all
+// expanded): the vertical bar counts rows, a page being the rows that fit
+// whole; the horizontal one the widest row in pixels (not with
+// TVS_NOHSCROLL; neither with TVS_NOSCROLL).
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/ContentScroll.h"
 #include "platform/ui/ControlDefs.h"
 #include "platform/ui/UiInternal.h"
 
@@ -21,6 +26,7 @@ struct TreeItemTag
     int cChildren = 0;
     TreeItemTag* parent = nullptr;
     std::vector<TreeItemTag*> kids;
+    int textW = -1; // the text's width in the tree's font; -1 until measured
 };
 
 namespace
@@ -33,8 +39,11 @@ struct TreeState
     HIMAGELIST normal = nullptr, stateImages = nullptr;
     HFONT font = nullptr;
     int indent = 19;
-    int itemH = 0; // 0: from the font
-    int top = 0;   // first visible row
+    int itemH = 0;   // 0: from the font
+    int fontH = -1;  // the font's height; -1 until measured
+    int top = 0;     // first visible row
+    int hscroll = 0; // pixels scrolled to the left
+    bool settingBars = false;
     COLORREF bk = CLR_NONE, text = CLR_NONE;
 };
 std::unordered_map<HWND, TreeState> g_trees;
@@ -58,13 +67,17 @@ int ItemHeight(HWND h, TreeState& s)
 {
     if (s.itemH > 0)
         return s.itemH;
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    int cy = tm.tmHeight + 3;
+    if (s.fontH < 0)
+    {
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        s.fontH = tm.tmHeight;
+    }
+    int cy = s.fontH + 3;
     int icx, icy;
     if (s.normal && ImageList_GetIconSize(s.normal, &icx, &icy))
         cy = std::max(cy, icy + 1);
@@ -92,11 +105,35 @@ void Visible(TreeItemTag* node, std::vector<HTREEITEM>& out)
     }
 }
 
+int IndexOf(TreeState& s, HTREEITEM it)
+{
+    std::vector<HTREEITEM> rows;
+    Visible(&s.root, rows);
+    auto at = std::find(rows.begin(), rows.end(), it);
+    return at == rows.end() ? -1 : (int)(at - rows.begin());
+}
+
 struct Parts
 {
     RECT row, button, state, icon, label;
 };
 
+int TextWidth(HWND h, TreeState& s, TreeItemTag* it)
+{
+    if (it->textW < 0)
+    {
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
+        SIZE sz{};
+        GetTextExtentPoint32(dc, it->text.c_str(), (int)it->text.size(), &sz);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        it->textW = sz.cx;
+    }
+    return it->textW;
+}
+
+// The parts of a row in client coordinates, scrolled as the view is.
 Parts Layout(HWND h, TreeState& s, HTREEITEM it, int visibleIndex)
 {
     Parts p{};
@@ -107,7 +144,7 @@ Parts Layout(HWND h, TreeState& s, HTREEITEM it, int visibleIndex)
     p.row = RECT{0, y, c.right, y + ih};
     DWORD style = Style(h);
     int level = Level(it) + ((style & TVS_LINESATROOT) ? 1 : 0);
-    int x = level * s.indent;
+    int x = level * s.indent - s.hscroll;
     p.button = RECT{x - s.indent, y, x, y + ih};
     int w = 0, hh = 0;
     p.state = RECT{x, y, x, y + ih};
@@ -122,22 +159,111 @@ Parts Layout(HWND h, TreeState& s, HTREEITEM it, int visibleIndex)
         p.icon.right = x + w;
         x += w + 2;
     }
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
-    SIZE sz{};
-    GetTextExtentPoint32(dc, it->text.c_str(), (int)it->text.size(), &sz);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    p.label = RECT{x, y, x + sz.cx + 4, y + ih};
+    p.label = RECT{x, y, x + TextWidth(h, s, it) + 4, y + ih};
     return p;
 }
 
-int IndexOf(TreeState& s, HTREEITEM it)
+// ---- scrolling ----
+// The rows that fit whole.
+int PerPage(HWND h, TreeState& s)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    return std::max(0, (int)c.bottom) / ItemHeight(h, s);
+}
+
+// How wide the rows shown are, unscrolled: the right edge of the widest label.
+int ContentWidth(HWND h, TreeState& s, const std::vector<HTREEITEM>& rows)
+{
+    int w = 0, oldScroll = s.hscroll;
+    s.hscroll = 0;
+    for (int i = 0; i < (int)rows.size(); ++i)
+        w = std::max(w, (int)Layout(h, s, rows[i], i).label.right);
+    s.hscroll = oldScroll;
+    return w;
+}
+
+void Clamp(HWND h, TreeState& s, const std::vector<HTREEITEM>& rows)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    s.top = std::clamp(s.top, 0, std::max(0, (int)rows.size() - std::max(1, PerPage(h, s))));
+    int maxH =
+        (Style(h) & TVS_NOHSCROLL) ? 0 : std::max(0, ContentWidth(h, s, rows) - (int)c.right);
+    s.hscroll = std::clamp(s.hscroll, 0, maxH);
+}
+
+// Keeps the first row and the sideways scroll within the rows shown, and
+// the window's bars in step with them; after every change of the rows,
+// their sizes or the client area.
+void UpdateBars(HWND h, TreeState& s)
 {
     std::vector<HTREEITEM> rows;
     Visible(&s.root, rows);
-    auto at = std::find(rows.begin(), rows.end(), it);
-    return at == rows.end() ? -1 : (int)(at - rows.begin());
+    if (Style(h) & TVS_NOSCROLL)
+    {
+        Clamp(h, s, rows);
+        return;
+    }
+    ui::SyncContentScrollBars(h, s.settingBars,
+                              [&](const RECT& c, SCROLLINFO& v, SCROLLINFO& x)
+                              {
+                                  Clamp(h, s, rows);
+                                  v.nMax = std::max(0, (int)rows.size() - 1);
+                                  v.nPage = (UINT)std::max(1, PerPage(h, s));
+                                  v.nPos = s.top;
+                                  if (Style(h) & TVS_NOHSCROLL)
+                                      x.fMask = 0;
+                                  else
+                                  {
+                                      x.nMax = std::max(0, ContentWidth(h, s, rows) - 1);
+                                      x.nPage = (UINT)std::max(1, (int)c.right);
+                                      x.nPos = s.hscroll;
+                                  }
+                              });
+    if (IsWindow(h))
+        Clamp(h, s, rows);
+}
+
+void ScrollTo(HWND h, TreeState& s, int top, int hscroll)
+{
+    int oldTop = s.top, oldH = s.hscroll;
+    s.top = top;
+    s.hscroll = hscroll;
+    UpdateBars(h, s);
+    if (s.top != oldTop || s.hscroll != oldH)
+        InvalidateRect(h, nullptr, TRUE);
+}
+
+// Every row above `it` is expanded and the row lies whole in the view.
+void EnsureVisible(HWND h, TreeState& s, HTREEITEM it)
+{
+    bool opened = false;
+    for (TreeItemTag* p = it->parent; p && p->parent; p = p->parent)
+        if (!(p->state & TVIS_EXPANDED))
+        {
+            p->state |= TVIS_EXPANDED;
+            opened = true;
+        }
+    if (opened)
+    {
+        UpdateBars(h, s);
+        InvalidateRect(h, nullptr, TRUE);
+    }
+    int i = IndexOf(s, it);
+    int per = std::max(1, PerPage(h, s));
+    if (i < s.top)
+        ScrollTo(h, s, i, s.hscroll);
+    else if (i >= s.top + per)
+        ScrollTo(h, s, i - per + 1, s.hscroll);
+}
+
+bool Shown(TreeItemTag* it)
+{
+    for (TreeItemTag* p = it->parent; p && p->parent; p = p->parent)
+        if (!(p->state & TVIS_EXPANDED))
+            return false;
+    return true;
 }
 
 HTREEITEM HitTest(HWND h, TreeState& s, POINT p, UINT* flags)
@@ -191,10 +317,15 @@ LRESULT NotifyTree(HWND h, UINT code, UINT action, HTREEITEM oldItem, HTREEITEM 
     return SendMessage(GetParent(h), WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
 }
 
+// The selection is always shown: its ancestors open and the view scrolls to it.
 BOOL Select(HWND h, TreeState& s, HTREEITEM it, UINT action)
 {
     if (it == s.caret)
+    {
+        if (it)
+            EnsureVisible(h, s, it);
         return TRUE;
+    }
     if (NotifyTree(h, TVN_SELCHANGING, action, s.caret, it))
         return FALSE;
     HTREEITEM old = s.caret;
@@ -204,8 +335,7 @@ BOOL Select(HWND h, TreeState& s, HTREEITEM it, UINT action)
     if (it)
     {
         it->state |= TVIS_SELECTED;
-        for (TreeItemTag* p = it->parent; p && p->parent; p = p->parent)
-            p->state |= TVIS_EXPANDED; // the selection is always shown
+        EnsureVisible(h, s, it);
     }
     InvalidateRect(h, nullptr, TRUE);
     NotifyTree(h, TVN_SELCHANGED, action, old, it);
@@ -227,7 +357,17 @@ BOOL Expand(HWND h, TreeState& s, HTREEITEM it, UINT code)
         it->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     else
         it->state &= ~(UINT)TVIS_EXPANDED;
+    UpdateBars(h, s);
     NotifyTree(h, TVN_ITEMEXPANDED, action, nullptr, it);
+    // A selection that went out of sight with the collapse moves to the item
+    // collapsed.
+    if (!want && s.caret && s.caret != it && Valid(s, it))
+        for (TreeItemTag* p = s.caret->parent; p; p = p->parent)
+            if (p == it)
+            {
+                Select(h, s, it, TVC_UNKNOWN);
+                break;
+            }
     InvalidateRect(h, nullptr, TRUE);
     return TRUE;
 }
@@ -252,7 +392,10 @@ void DeleteTree(HWND h, TreeState& s, HTREEITEM it)
 void StoreItem(TreeItemTag* it, const TVITEM* in)
 {
     if ((in->mask & TVIF_TEXT) && in->pszText && in->pszText != LPSTR_TEXTCALLBACK)
+    {
         it->text = in->pszText;
+        it->textW = -1;
+    }
     if (in->mask & TVIF_IMAGE)
         it->image = in->iImage;
     if (in->mask & TVIF_SELECTEDIMAGE)
@@ -393,8 +536,20 @@ HTREEITEM NextItem(HWND h, TreeState& s, UINT code, HTREEITEM from)
 LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     TreeState& s = g_trees[h];
+    if (msg == WM_SETFONT)
+    {
+        s.font = (HFONT)wp;
+        s.fontH = -1;
+        for (auto& it : s.all)
+            it->textW = -1;
+        UpdateBars(h, s);
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
     LRESULT handled;
-    if (ui::ControlPaintAndFont(h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
+    if (ui::ControlPaintAndFont(
+            h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
         return handled;
     switch (msg)
     {
@@ -433,59 +588,70 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
         return 0;
     }
+    case WM_SIZE:
+        UpdateBars(h, s);
+        return 0;
     case WM_KEYDOWN:
     {
-        HTREEITEM target = nullptr;
-        if (wp == VK_DOWN)
-            target = s.caret ? NextItem(h, s, TVGN_NEXTVISIBLE, s.caret)
-                             : NextItem(h, s, TVGN_ROOT, nullptr);
-        else if (wp == VK_UP)
-            target = s.caret ? NextItem(h, s, TVGN_PREVIOUSVISIBLE, s.caret) : nullptr;
-        else if (wp == VK_RIGHT && s.caret)
-            Expand(h, s, s.caret, TVE_EXPAND);
-        else if (wp == VK_LEFT && s.caret)
+        // Moves of the caret among the rows shown; the view follows it.
+        std::vector<HTREEITEM> rows;
+        Visible(&s.root, rows);
+        if (rows.empty())
+            return 0;
+        int at = s.caret ? IndexOf(s, s.caret) : -1;
+        int last = (int)rows.size() - 1, page = std::max(1, PerPage(h, s) - 1), to = -1;
+        switch (wp)
         {
-            if (s.caret->state & TVIS_EXPANDED)
+        case VK_HOME:
+            to = 0;
+            break;
+        case VK_END:
+            to = last;
+            break;
+        case VK_PRIOR:
+            to = std::max(0, at - page);
+            break;
+        case VK_NEXT:
+            to = std::clamp(at + page, 0, last);
+            break;
+        case VK_DOWN:
+            to = std::min(last, at + 1);
+            break;
+        case VK_UP:
+            to = at > 0 ? at - 1 : -1;
+            break;
+        case VK_RIGHT:
+            if (s.caret)
+                Expand(h, s, s.caret, TVE_EXPAND);
+            break;
+        case VK_LEFT:
+            if (s.caret && (s.caret->state & TVIS_EXPANDED))
                 Expand(h, s, s.caret, TVE_COLLAPSE);
-            else
-                target = NextItem(h, s, TVGN_PARENT, s.caret);
+            else if (HTREEITEM up = s.caret ? NextItem(h, s, TVGN_PARENT, s.caret) : nullptr)
+                Select(h, s, up, TVC_BYKEYBOARD);
+            break;
         }
-        if (target)
-            Select(h, s, target, TVC_BYKEYBOARD);
+        if (to >= 0)
+            Select(h, s, rows[to], TVC_BYKEYBOARD);
         return 0;
     }
     case WM_MOUSEWHEEL:
-    {
-        std::vector<HTREEITEM> rows;
-        Visible(&s.root, rows);
-        s.top = std::clamp(s.top - GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA, 0,
-                           std::max(0, (int)rows.size() - 1));
-        InvalidateRect(h, nullptr, TRUE);
+        ScrollTo(h, s, s.top - GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA, s.hscroll);
         return 0;
-    }
     case WM_VSCROLL:
     {
-        std::vector<HTREEITEM> rows;
-        Visible(&s.root, rows);
-        int top = s.top;
-        switch (LOWORD(wp))
-        {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = (SHORT)HIWORD(wp);
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        }
-        s.top = std::clamp(top, 0, std::max(0, (int)rows.size() - 1));
-        InvalidateRect(h, nullptr, TRUE);
+        int top;
+        if (ui::ScrollRequest(h, msg, wp, lp, s.top, 1, std::max(1, PerPage(h, s)), &top))
+            ScrollTo(h, s, top, s.hscroll);
+        return 0;
+    }
+    case WM_HSCROLL:
+    {
+        RECT c;
+        GetClientRect(h, &c);
+        int x;
+        if (ui::ScrollRequest(h, msg, wp, lp, s.hscroll, 10, std::max(1, (int)c.right), &x))
+            ScrollTo(h, s, s.top, x);
         return 0;
     }
     case TVM_INSERTITEM:
@@ -515,6 +681,8 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             auto at = std::find(kids.begin(), kids.end(), in->hInsertAfter);
             kids.insert(at == kids.end() ? kids.end() : at + 1, it);
         }
+        if (Shown(it))
+            UpdateBars(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return (LRESULT)it;
     }
@@ -525,12 +693,13 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         {
             while (!s.root.kids.empty())
                 DeleteTree(h, s, s.root.kids.back());
-            s.top = 0;
+            s.top = s.hscroll = 0;
         }
         else if (Valid(s, it))
             DeleteTree(h, s, it);
         else
             return FALSE;
+        UpdateBars(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -555,6 +724,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return s.indent;
     case TVM_SETINDENT:
         s.indent = std::max(0, (int)wp);
+        UpdateBars(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case TVM_GETIMAGELIST:
@@ -564,6 +734,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         HIMAGELIST& slot = wp == TVSIL_STATE ? s.stateImages : s.normal;
         HIMAGELIST old = slot;
         slot = (HIMAGELIST)lp;
+        UpdateBars(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return (LRESULT)old;
     }
@@ -578,8 +749,9 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             return Select(h, s, it, TVC_UNKNOWN);
         if (wp == TVGN_FIRSTVISIBLE && it)
         {
-            s.top = std::max(0, IndexOf(s, it));
-            InvalidateRect(h, nullptr, TRUE);
+            if (!Shown(it))
+                return FALSE;
+            ScrollTo(h, s, IndexOf(s, it), s.hscroll);
         }
         return TRUE;
     }
@@ -615,6 +787,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         TVITEM copy = *in;
         copy.stateMask &= ~(UINT)TVIS_SELECTED; // the caret changes only by selecting
         StoreItem(in->hItem, &copy);
+        UpdateBars(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -629,33 +802,20 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return (LRESULT)ht->hItem;
     }
     case TVM_GETVISIBLECOUNT:
-    {
-        RECT c;
-        GetClientRect(h, &c);
-        return c.bottom / ItemHeight(h, s);
-    }
+        return PerPage(h, s);
     case TVM_ENSUREVISIBLE:
     {
         HTREEITEM it = (HTREEITEM)lp;
         if (!Valid(s, it))
             return FALSE;
-        for (TreeItemTag* p = it->parent; p && p->parent; p = p->parent)
-            p->state |= TVIS_EXPANDED;
-        int i = IndexOf(s, it);
-        RECT c;
-        GetClientRect(h, &c);
-        int per = std::max(1, (int)(c.bottom / ItemHeight(h, s)));
-        if (i < s.top)
-            s.top = i;
-        else if (i >= s.top + per)
-            s.top = i - per + 1;
-        InvalidateRect(h, nullptr, TRUE);
+        EnsureVisible(h, s, it);
         return TRUE;
     }
     case TVM_SETITEMHEIGHT:
     {
         int old = ItemHeight(h, s);
         s.itemH = (int)(SHORT)wp;
+        UpdateBars(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return old;
     }
