@@ -941,6 +941,25 @@ LRESULT CGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     }
+    case LVM_GETITEMTEXT:
+        // A subclassed list keeps items whose sub-items never got callback
+        // texts: every cell is answered from the record accessors, as the
+        // owner-data list asks for them.
+        if (GetMemRecord() && !(GetStyle() & LVS_OWNERDATA))
+        {
+            auto* it = (LVITEM*)lp;
+            int row = (int)wp;
+            if (it && it->pszText && it->cchTextMax > 0 && row >= 0 && row < GetItemCount())
+            {
+                int field = GetFieldIndex(it->iSubItem);
+                const char* t = field >= 0 ? GetRecordText(field, row) : "";
+                size_t len = DbfCutLength(t, strlen(t), (size_t)it->cchTextMax - 1);
+                memmove(it->pszText, t, len);
+                it->pszText[len] = 0;
+                return (LRESULT)len;
+            }
+        }
+        break;
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
     {
         DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFF;

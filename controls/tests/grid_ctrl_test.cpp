@@ -11,12 +11,9 @@
 
 namespace
 {
-// A cell's text as the list view gets it (LVN_GETDISPINFO) in an owner-data
-// grid, or from the record accessor.
+// A cell's text as the list view gives it.
 std::string Cell(CGridCtrl& g, int row, int col)
 {
-    if (!(g.GetStyle() & LVS_OWNERDATA))
-        return g.GetRecordText(g.GetFieldIndex(col), row);
     char buf[256] = {};
     g.GetItemText(row, col, buf, sizeof buf);
     return buf;
