@@ -13,10 +13,7 @@
 
 namespace
 {
-HINSTANCE Me()
-{
-    return ResExecutableModule();
-}
+HINSTANCE Me() { return ResExecutableModule(); }
 
 TEST(ResRoundTrip, ModuleOfTheTestProgramIsRegistered)
 {
@@ -38,7 +35,7 @@ TEST(ResRoundTrip, DialogExWithResolvedControls)
     EXPECT_EQ(d.exStyle, 0x80u);
     EXPECT_EQ(d.rect.right, 200);
     EXPECT_EQ(d.rect.bottom, 120);
-    EXPECT_EQ(d.caption, "委托确认"); // GBK bytes on both sides
+    EXPECT_EQ(d.caption, "委托确认");  // GBK bytes on both sides
     EXPECT_EQ(d.fontFace, "宋体");
     EXPECT_EQ(d.fontSize, 9);
     EXPECT_EQ(d.fontWeight, 400);
@@ -68,8 +65,7 @@ TEST(ResRoundTrip, DialogExWithResolvedControls)
         {"BUTTON", "确定", 1, child | tab | 1, 0, {40, 100, 90, 114}},
         {"BUTTON", "取消", 2, child | tab | 0x08000000, 0, {110, 100, 160, 114}},
     };
-    for (size_t i = 0; i < d.items.size(); ++i)
-    {
+    for (size_t i = 0; i < d.items.size(); ++i) {
         SCOPED_TRACE(i);
         const DialogItemTemplate& it = d.items[i];
         EXPECT_EQ(it.className, want[i].cls);
@@ -139,7 +135,7 @@ TEST(ResRoundTrip, Accelerators)
     EXPECT_EQ(a[1].fVirt, 0x01 | 0x10);
     EXPECT_EQ(a[1].key, 0x73);
     EXPECT_EQ(a[2].fVirt, 0);
-    EXPECT_EQ(a[2].key, 7); // ^G
+    EXPECT_EQ(a[2].key, 7);  // ^G
 }
 
 TEST(ResRoundTrip, StringsWithBufferRules)
@@ -147,8 +143,7 @@ TEST(ResRoundTrip, StringsWithBufferRules)
     char buf[64];
     EXPECT_EQ(LoadString(nullptr, IDS_HELLO, buf, sizeof buf), (int)std::strlen("你好，世界"));
     EXPECT_STREQ(buf, "你好，世界");
-    EXPECT_EQ(LoadString(nullptr, IDS_SECOND, buf, sizeof buf),
-              (int)std::strlen("Tab\there \"quoted\" \\ end"));
+    EXPECT_EQ(LoadString(nullptr, IDS_SECOND, buf, sizeof buf), (int)std::strlen("Tab\there \"quoted\" \\ end"));
     EXPECT_STREQ(buf, "Tab\there \"quoted\" \\ end");
     // A short buffer: never half a double-byte character, always terminated.
     char small[4];
@@ -159,8 +154,7 @@ TEST(ResRoundTrip, StringsWithBufferRules)
     EXPECT_EQ(std::string(five), std::string("ab中"));
     // Size 0: a read-only pointer to the text itself.
     const char* ptr = nullptr;
-    EXPECT_EQ(LoadString(nullptr, IDS_HELLO, reinterpret_cast<LPSTR>(&ptr), 0),
-              (int)std::strlen("你好，世界"));
+    EXPECT_EQ(LoadString(nullptr, IDS_HELLO, reinterpret_cast<LPSTR>(&ptr), 0), (int)std::strlen("你好，世界"));
     EXPECT_STREQ(ptr, "你好，世界");
     // Absent strings: in a present block and in an absent block.
     buf[0] = 'x';
@@ -205,7 +199,7 @@ TEST(ResRoundTrip, IconsAndCursorsPickTheirSizeAndKeepTransparency)
     HICON big = LoadIcon(Me(), MAKEINTRESOURCE(IDI_SAMPLE));
     QImage img;
     ASSERT_TRUE(GdiIconImage(big, &img, nullptr, nullptr));
-    EXPECT_EQ(img.width(), 32); // LoadIcon takes the system icon size
+    EXPECT_EQ(img.width(), 32);  // LoadIcon takes the system icon size
     HICON small = (HICON)LoadImage(Me(), MAKEINTRESOURCE(IDI_SAMPLE), IMAGE_ICON, 16, 16, 0);
     ASSERT_TRUE(GdiIconImage(small, &img, nullptr, nullptr));
     ASSERT_EQ(img.width(), 16);
@@ -242,13 +236,9 @@ TEST(ResRoundTrip, CustomTypesByNumberAndName)
         {MAKEINTRESOURCE(IDR_BEEP), "wave", 16, "RIFF", 4},
         {"#108", "WAVE", 16, "RIFF", 4},
         {"intro", "AVI", 16, "RIFF", 4},
-        {MAKEINTRESOURCE(7), RT_RCDATA, 10,
-         "\x01\x00\x02\x00\x03\x04\x00\x00"
-         "ab",
-         10},
+        {MAKEINTRESOURCE(7), RT_RCDATA, 10, "\x01\x00\x02\x00\x03\x04\x00\x00" "ab", 10},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         HRSRC r = FindResource(nullptr, c.name, c.type);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(SizeofResource(nullptr, r), c.size);
@@ -256,7 +246,7 @@ TEST(ResRoundTrip, CustomTypesByNumberAndName)
         EXPECT_EQ(std::memcmp(p, c.head, c.headLen), 0);
     }
     EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(IDR_BEEP), "AVI"), nullptr);
-    EXPECT_EQ(SizeofResource(nullptr, (HRSRC)&cases), 0u); // not a resource handle
+    EXPECT_EQ(SizeofResource(nullptr, (HRSRC)&cases), 0u);  // not a resource handle
 }
 
 TEST(ResRoundTrip, VersionInfoAndToolbar)
@@ -281,7 +271,7 @@ TEST(ResRoundTrip, VersionInfoAndToolbar)
 TEST(ResRoundTrip, CurrentModuleSwitching)
 {
     int dummy = 0;
-    HINSTANCE other = (HINSTANCE)&dummy; // a module with no resources
+    HINSTANCE other = (HINSTANCE)&dummy;  // a module with no resources
     ResSetCurrentModule(other);
     EXPECT_EQ(ResGetCurrentModule(), other);
     // Not in the current module: found in the executable.
