@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-int GridMinWidth(int headerWidth, int viewWidth, int position, int extras, BOOL noHeader, BOOL standardLook,
-                 int margin)
+int GridMinWidth(int headerWidth, int viewWidth, int position, int extras, BOOL noHeader,
+                 BOOL standardLook, int margin)
 {
     bool first = position == 0;
     int w;
@@ -18,7 +18,8 @@ int GridMinWidth(int headerWidth, int viewWidth, int position, int extras, BOOL 
 }
 
 std::vector<tagGRIDCOLUMN> GridFitColumns(const std::vector<tagGRIDCOLUMN>& current,
-                                          const std::vector<tagGRIDCOLUMN>& flagged, int clientWidth)
+                                          const std::vector<tagGRIDCOLUMN>& flagged,
+                                          int clientWidth, int unshared)
 {
     std::vector<tagGRIDCOLUMN> kept;
     int sum = 0;
@@ -36,7 +37,8 @@ std::vector<tagGRIDCOLUMN> GridFitColumns(const std::vector<tagGRIDCOLUMN>& curr
     if (all)
         for (const tagGRIDCOLUMN& f : flagged)
         {
-            bool shown = std::any_of(kept.begin(), kept.end(), [&](const tagGRIDCOLUMN& k) { return k.nField == f.nField; });
+            bool shown = std::any_of(kept.begin(), kept.end(),
+                                     [&](const tagGRIDCOLUMN& k) { return k.nField == f.nField; });
             if (shown)
                 continue;
             if (sum + f.nWidth > clientWidth)
@@ -49,11 +51,12 @@ std::vector<tagGRIDCOLUMN> GridFitColumns(const std::vector<tagGRIDCOLUMN>& curr
         kept.push_back(current[0]);
         sum = current[0].nWidth;
     }
-    if (kept.size() > 1)
+    int shared = (int)kept.size() - std::max(0, unshared);
+    if (kept.size() > 1 && shared > 0)
     {
-        int extra = (clientWidth - sum) / (int)kept.size();
-        for (tagGRIDCOLUMN& k : kept)
-            k.nWidth += extra;
+        int extra = (clientWidth - sum) / shared;
+        for (size_t i = kept.size() - (size_t)shared; i < kept.size(); ++i)
+            kept[i].nWidth += extra;
     }
     return kept;
 }

@@ -18,8 +18,8 @@ inline int GridFirstColumnExtras(BOOL checkBoxes, BOOL grouped, int imageWidth)
 // Minimum width of a column: headerWidth is the string width of the field's
 // name, viewWidth the width its longest text needs, position the column's
 // place (only 0 is the first). Twice the cell margin is always added.
-AFX_EXT_API int GridMinWidth(int headerWidth, int viewWidth, int position, int extras, BOOL noHeader,
-                             BOOL standardLook, int margin);
+AFX_EXT_API int GridMinWidth(int headerWidth, int viewWidth, int position, int extras,
+                             BOOL noHeader, BOOL standardLook, int margin);
 
 // The cell margin from the width the list gives a column sized to its header
 // and the string width of that header: (auto - string + 1) / 2.
@@ -41,6 +41,8 @@ inline int GridLayoutWidth(BOOL fit, int given, int current, int minWidth)
 // to the first that would pass clientWidth; when all fit, flagged fields not
 // among them follow (in the order given, stopping at the first that does not
 // fit). At least one column stays; with more than one the spare width is
-// shared out evenly (integer division).
+// shared out evenly (integer division) over all but the first unshared
+// columns kept (a sequence column keeps its width).
 AFX_EXT_API std::vector<tagGRIDCOLUMN> GridFitColumns(const std::vector<tagGRIDCOLUMN>& current,
-                                                      const std::vector<tagGRIDCOLUMN>& flagged, int clientWidth);
+                                                      const std::vector<tagGRIDCOLUMN>& flagged,
+                                                      int clientWidth, int unshared = 0);

@@ -3,15 +3,13 @@
 
 #include <cstring>
 
-namespace
+// Reserved fields count only after the first field, unless bound with
+// reservedAnywhere.
+int CGridData::Reserved(CMemRecord* set, const char* name) const
 {
-// Reserved fields count only after the first field.
-int ReservedField(CMemRecord* mem, const char* name)
-{
-    int i = mem->FindIndex(name);
-    return i > 0 ? i : -1;
+    int i = set ? set->FindIndex(name) : -1;
+    return (i > 0 || (i == 0 && m_bReservedAnywhere)) ? i : -1;
 }
-} // namespace
 
 COLORREF GridRowTextColor(LONG value, COLORREF listText)
 {
@@ -50,9 +48,10 @@ void CGridData::ResetView()
     m_nViewCount = -1;
 }
 
-void CGridData::Bind(CFixRecord* record, UINT sortIdentity, int descending)
+void CGridData::Bind(CFixRecord* record, UINT sortIdentity, int descending, BOOL reservedAnywhere)
 {
     ResetView();
+    m_bReservedAnywhere = reservedAnywhere;
     m_pRecord = record;
     m_pMem = record ? record->GetMemRecord() : nullptr;
     m_nSortField = (record && sortIdentity) ? record->FindIndex(sortIdentity) : -1;
@@ -61,10 +60,10 @@ void CGridData::Bind(CFixRecord* record, UINT sortIdentity, int descending)
     m_nColor = m_nCheck = m_nImage = m_nGroup = -1;
     if (!m_pMem)
         return;
-    m_nColor = ReservedField(m_pMem, "color");
-    m_nCheck = ReservedField(m_pMem, "checkbox");
-    m_nImage = ReservedField(m_pMem, "image");
-    m_nGroup = ReservedField(m_pMem, "group");
+    m_nColor = Reserved(m_pMem, "color");
+    m_nCheck = Reserved(m_pMem, "checkbox");
+    m_nImage = Reserved(m_pMem, "image");
+    m_nGroup = Reserved(m_pMem, "group");
     if (m_nColor >= 0)
         m_dwState |= GRID_HASCOLOR;
     if (m_nCheck >= 0)
@@ -210,6 +209,7 @@ void CGridData::RunFilter()
     m_filterImages.clear();
     int count = m_pMem->GetCount();
     m_filterPos.assign(count, -1);
+    m_filterList.reserve(GridArrayCapacity((size_t)count));
     char buf[128];
     m_pMem->acquireLockShared();
     for (int r = 0; r < count; ++r)
@@ -266,18 +266,18 @@ BOOL CGridData::Passes(int recno) const
 
 void CGridData::MakeGroupSet(CMemRecord* old, DWORD style)
 {
-    int groupCol = m_pGroup->FindIndex("group");
-    int colorCol = m_pGroup->FindIndex("color");
+    int groupCol = Reserved(m_pGroup, "group");
+    int colorCol = Reserved(m_pGroup, "color");
     char key[256];
     for (int g = 0; g < m_pGroup->GetCount(); ++g)
     {
-        if (colorCol > 0)
+        if (colorCol >= 0)
             m_pGroup->Set(colorCol, (LONG)0, g);
         DWORD expanded = (style & GRIDS_COLLAPSED) ? 0u : (DWORD)GROUP_EXPANDED;
-        if (old && groupCol > 0)
+        if (old && groupCol >= 0)
         {
             m_pGroup->GetItemText(groupCol, key, sizeof key, g);
-            int og = old->Locate(old->FindIndex("group"), key);
+            int og = old->Locate(Reserved(old, "group"), key);
             if (og >= 0)
                 expanded = old->GetItemExtendStyle(og) & GROUP_EXPANDED;
         }
@@ -292,12 +292,8 @@ void CGridData::SetGroup(std::initializer_list<UINT> identities, DWORD style)
 
 void CGridData::SetGroup(const UINT* identities, size_t n, DWORD style)
 {
-    m_dwState &= ~GRID_GROUPED;
-    CMemRecord* old = m_pGroup;
-    m_pGroup = nullptr;
-    if (m_pMem && m_nGroup > 0)
-    {
-        std::vector<int> cols;
+    std::vector<int> cols;
+    if (m_pMem)
         for (size_t i = 0; i < n; ++i)
         {
             UINT id = identities[i];
@@ -307,19 +303,31 @@ void CGridData::SetGroup(const UINT* identities, size_t n, DWORD style)
             if (c >= 0)
                 cols.push_back(c);
         }
-        if (n && identities[0] != 0)
+    SetGroupColumns(cols.data(), cols.size(), n && identities[0] != 0, style);
+}
+
+void CGridData::SetGroupColumns(const int* columns, size_t n, BOOL writeKeys, DWORD style,
+                                BOOL keepExpanded)
+{
+    m_dwState &= ~GRID_GROUPED;
+    CMemRecord* old = m_pGroup;
+    m_pGroup = nullptr;
+    if (m_pMem && m_nGroup >= 0)
+    {
+        if (writeKeys)
         {
-            char text[128], key[256];
+            // Texts are read bounded: a key holds at most 255 characters, so
+            // a longer text could never be part of one.
+            char text[256], key[256];
             int count = m_pMem->GetCount();
             for (int r = 0; r < count; ++r)
             {
                 size_t len = 0;
                 key[0] = 0;
-                for (int c : cols)
+                for (size_t i = 0; i < n; ++i)
                 {
-                    m_pMem->GetText(c, text, r);
+                    m_pMem->GetItemText(columns[i], text, (int)sizeof text, r);
                     size_t tl = strlen(text);
-                    // The key holds at most 255 characters.
                     if (len + tl + 1 > 255)
                         break;
                     memcpy(key + len, text, tl);
@@ -333,7 +341,7 @@ void CGridData::SetGroup(const UINT* identities, size_t n, DWORD style)
         m_dwState |= GRID_GROUPED;
         m_pGroup = new CMemRecord;
         m_pGroup->GroupFrom(m_pMem, m_nGroup);
-        MakeGroupSet(old, style);
+        MakeGroupSet(keepExpanded ? old : nullptr, style);
     }
     delete old;
     UpdateMapData();
@@ -344,7 +352,7 @@ void CGridData::SetMapRecord(CMemRecord* groups, DWORD style)
     m_dwState &= ~GRID_GROUPED;
     CMemRecord* old = m_pGroup;
     m_pGroup = nullptr;
-    if (m_pMem && groups && groups->FindIndex("group") > 0)
+    if (m_pMem && groups && Reserved(groups, "group") >= 0)
     {
         m_pGroup = new CMemRecord;
         *m_pGroup = *groups;
@@ -378,15 +386,16 @@ void CGridData::UpdateMapData()
     if (!(m_dwState & GRID_GROUPED) || !m_pGroup || m_pGroup->GetCount() == 0 || !m_pMem)
         return;
     int groups = m_pGroup->GetCount();
-    int gcheck = m_pGroup->FindIndex("checkbox");
+    int gcheck = Reserved(m_pGroup, "checkbox");
     for (int g = 0; g < groups; ++g)
     {
-        if (gcheck > 0)
+        if (gcheck >= 0)
             m_pGroup->Set(gcheck, (LONG)0, g);
         m_pGroup->SetItemExtendStyle(GROUP_MEMBERMASK, 0, g);
     }
-    int groupCol = m_pGroup->FindIndex("group");
+    int groupCol = Reserved(m_pGroup, "group");
     int count = m_pMem->GetCount();
+    m_groupTable.reserve(GridArrayCapacity((size_t)count));
     m_groupTable.assign(count, -1);
     std::vector<int> members(groups, 0);
     char key[256];
@@ -403,7 +412,7 @@ void CGridData::UpdateMapData()
     for (int g = 0; g < groups; ++g)
         m_pGroup->SetItemExtendStyle(GROUP_MEMBERMASK, (DWORD)members[g] & GROUP_MEMBERMASK, g);
     SnapshotOrder();
-    if (m_nCheck > 0)
+    if (m_nCheck >= 0)
         for (int g = 0; g < groups; ++g)
             UpdateMapImage(g);
 }
@@ -412,7 +421,7 @@ void CGridData::UpdateMapImage(int g)
 {
     if (!m_pGroup || g < 0 || g >= m_pGroup->GetCount() || m_nCheck < 0)
         return;
-    int gcheck = m_pGroup->FindIndex("checkbox");
+    int gcheck = Reserved(m_pGroup, "checkbox");
     int checked = 0, total = 0;
     for (size_t r = 0; r < m_groupTable.size(); ++r)
         if (m_groupTable[r] == g)
@@ -422,7 +431,7 @@ void CGridData::UpdateMapImage(int g)
                 ++checked;
         }
     LONG state = checked == 0 ? 0 : (checked == total ? 1 : 2);
-    if (gcheck > 0)
+    if (gcheck >= 0)
         m_pGroup->Set(gcheck, state, g);
 }
 
@@ -447,7 +456,9 @@ int CGridData::GetCheckState(int row) const
     CMemRecord* set = GetMapRecord(row, number);
     if (!set || m_nCheck < 0 || number < 0 || number >= set->GetCount())
         return 0;
-    int col = set == m_pMem ? m_nCheck : set->FindIndex("checkbox");
+    int col = set == m_pMem ? m_nCheck : Reserved(set, "checkbox");
+    if (col < 0)
+        return 0;
     return (int)set->GetLong(col, number);
 }
 
@@ -468,8 +479,8 @@ void CGridData::SetCheckState(int state, int row)
     for (size_t r = 0; r < m_groupTable.size(); ++r)
         if (m_groupTable[r] == number)
             m_pMem->Set(m_nCheck, bit, (int)r);
-    int gcheck = m_pGroup->FindIndex("checkbox");
-    if (gcheck > 0)
+    int gcheck = Reserved(m_pGroup, "checkbox");
+    if (gcheck >= 0)
         m_pGroup->Set(gcheck, bit, number);
 }
 
@@ -521,6 +532,9 @@ void CGridData::UpdateViewMap(DWORD style)
     if (!m_pMem)
         return;
     bool grouped = m_pGroup && (m_dwState & GRID_GROUPED);
+    size_t needed = (m_nFilterCount >= 0 ? (size_t)m_pMem->GetCount() : 0) +
+                    (grouped ? (size_t)m_pGroup->GetCount() : 0);
+    m_viewMap.reserve(GridArrayCapacity(needed));
     if (m_nFilterCount >= 0)
     {
         m_viewMap.assign(m_filterList.begin(), m_filterList.end());

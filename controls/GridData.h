@@ -57,6 +57,12 @@ inline UINT_PTR GridToolId(int row, int column)
     return (UINT_PTR)row * 256 + (UINT_PTR)column;
 }
 
+// Capacity of a grown row array: the count raised to the next multiple of 256.
+inline size_t GridArrayCapacity(size_t count)
+{
+    return (count + 255) / 256 * 256;
+}
+
 typedef int (*GRIDFILTERFUNCTOR)(CFixRecord* record, int recno, long user);
 
 class AFX_EXT_CLASS CGridData
@@ -71,8 +77,8 @@ public:
     // asks an absent set for cells). Sort field = the column of sortIdentity
     // (-1 when 0 or absent). Removes filter, grouping and view map; sets the
     // reserved-field bits ("color", "checkbox", "image", "group" count only at
-    // a position > 0).
-    void Bind(CFixRecord* record, UINT sortIdentity, int descending);
+    // a position > 0, or at any position with reservedAnywhere).
+    void Bind(CFixRecord* record, UINT sortIdentity, int descending, BOOL reservedAnywhere = FALSE);
     CFixRecord* GetFixRecord() const { return m_pRecord; }
     CMemRecord* GetMemRecord() const { return m_pMem; }
     // GRID_HAS* bits and GRID_GROUPED.
@@ -127,6 +133,13 @@ public:
     // Groups by the fields given (empty: the existing "group" values).
     void SetGroup(std::initializer_list<UINT> identities, DWORD style);
     void SetGroup(const UINT* identities, size_t n, DWORD style);
+    // Groups by the columns given: with writeKeys every record's "group" field
+    // first gets their texts, each followed by "&" (a key holds at most 255
+    // characters: a column that would pass them is left off with the rest).
+    // With keepExpanded a group keeps the expanded state it had under the
+    // same key; otherwise new groups take the style's state.
+    void SetGroupColumns(const int* columns, size_t n, BOOL writeKeys, DWORD style,
+                         BOOL keepExpanded = TRUE);
     // Uses a copy of groups as the group set when it has "group" at > 0.
     void SetMapRecord(CMemRecord* groups, DWORD style);
     void UpdateMapData();
@@ -155,11 +168,15 @@ private:
     void SnapshotOrder();
     BOOL OrderChanged() const;
     void MakeGroupSet(CMemRecord* old, DWORD style);
+    // Column of a reserved field in set, -1 when absent (or first and not
+    // reserved there).
+    int Reserved(CMemRecord* set, const char* name) const;
 
     CFixRecord* m_pRecord = nullptr;
     CMemRecord* m_pMem = nullptr;
     DWORD m_dwState = 0;
     int m_nColor = -1, m_nCheck = -1, m_nImage = -1, m_nGroup = -1;
+    BOOL m_bReservedAnywhere = FALSE;
     int m_nSortField = -1;
     int m_nSortDescending = 0;
 

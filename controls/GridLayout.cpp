@@ -48,16 +48,19 @@ BOOL IsGridIdentityListed(const char* list, UINT identity)
 }
 
 BOOL ParseGridOrder(CFixRecord* record, const char* order, int fieldCount, const char* disabled,
-                    std::vector<tagGRIDCOLUMN>& columns)
+                    std::vector<tagGRIDCOLUMN>& columns, UINT flags)
 {
     columns.clear();
-    if (!record || !order || !*order)
+    bool byIndex = (flags & GRIDORDER_FIELDINDEXES) != 0;
+    if ((!record && !byIndex) || !order || !*order)
         return FALSE;
     const char* p = order;
     while (*p)
     {
         const char* e = strchr(p, ',');
         size_t len = e ? (size_t)(e - p) : strlen(p);
+        if (len == 0 && (flags & GRIDORDER_STOPATEMPTY))
+            break;
         if (len > 0)
         {
             // An item holds at most 127 characters; the rest of a longer one is not read.
@@ -65,7 +68,16 @@ BOOL ParseGridOrder(CFixRecord* record, const char* order, int fieldCount, const
             const char* colon = (const char*)memchr(p, ':', item);
             size_t idLen = colon ? (size_t)(colon - p) : item;
             long long id = BoundedNumber(p, idLen);
-            int field = (id > 0 && id <= 0xFFFFFFFFll) ? record->FindIndex((UINT)id) : -1;
+            int field;
+            if (byIndex)
+            {
+                bool digit = false;
+                for (size_t k = 0; k < idLen && !digit; ++k)
+                    digit = p[k] >= '0' && p[k] <= '9';
+                field = (digit && id >= 0 && id < fieldCount) ? (int)id : -1;
+            }
+            else
+                field = (id > 0 && id <= 0xFFFFFFFFll) ? record->FindIndex((UINT)id) : -1;
             if (field < 0 || field >= fieldCount)
             {
                 columns.clear();
@@ -90,26 +102,31 @@ BOOL ParseGridOrder(CFixRecord* record, const char* order, int fieldCount, const
     return columns.empty() ? FALSE : TRUE;
 }
 
-CString FormatGridOrder(CFixRecord* record, const std::vector<tagGRIDCOLUMN>& columns)
+CString FormatGridOrder(CFixRecord* record, const std::vector<tagGRIDCOLUMN>& columns, UINT flags)
 {
     CString text;
-    if (!record)
+    bool byIndex = (flags & GRIDORDER_FIELDINDEXES) != 0;
+    if (!record && !byIndex)
         return text;
     char item[32];
-    for (const tagGRIDCOLUMN& c : columns)
+    for (size_t i = 0; i < columns.size(); ++i)
     {
-        snprintf(item, sizeof item, "%d:%d,", (int)record->GetIndexID(c.nField), c.nWidth);
+        const tagGRIDCOLUMN& c = columns[i];
+        int id = byIndex ? c.nField : (int)record->GetIndexID(c.nField);
+        bool comma = !(flags & GRIDORDER_NOTRAILING) || i + 1 < columns.size();
+        snprintf(item, sizeof item, comma ? "%d:%d," : "%d:%d", id, c.nWidth);
         text += item;
     }
     return text;
 }
 
-void ApplyGridAttribute(const char* text, tagGRIDLOOK& look)
+void ApplyGridAttribute(const char* text, tagGRIDLOOK& look, int minRowSpace)
 {
     if (!text)
         return;
     char buf[32];
-    auto value = [&](const char* key, LONG& out) {
+    auto value = [&](const char* key, LONG& out)
+    {
         GetFlexItem(text, key, buf, sizeof buf);
         if (!buf[0])
             return false;
@@ -125,9 +142,12 @@ void ApplyGridAttribute(const char* text, tagGRIDLOOK& look)
     {
         const char* key;
         DWORD* colour;
-    } colours[] = {{"gridcolor", &look.crGrid},           {"headerbkcolor", &look.crHeaderBk},
-                   {"headertextcolor", &look.crHeaderText}, {"headergridcolor", &look.crHeaderGrid},
-                   {"selectedbkcolor", &look.crSelectedBk}, {"selectedtextcolor", &look.crSelectedText}};
+    } colours[] = {{"gridcolor", &look.crGrid},
+                   {"headerbkcolor", &look.crHeaderBk},
+                   {"headertextcolor", &look.crHeaderText},
+                   {"headergridcolor", &look.crHeaderGrid},
+                   {"selectedbkcolor", &look.crSelectedBk},
+                   {"selectedtextcolor", &look.crSelectedText}};
     for (auto& c : colours)
         if (value(c.key, v) && v >= 0)
             *c.colour = (DWORD)v;
@@ -135,7 +155,7 @@ void ApplyGridAttribute(const char* text, tagGRIDLOOK& look)
         look.crBk = v;
     if (value("textcolor", v) && v >= 0)
         look.crText = v;
-    if (value("rowspace", v) && v >= 3 && v <= 255)
+    if (value("rowspace", v) && v >= minRowSpace && v <= 255)
         look.nRowSpace = v;
     if (value("rowheight", v) && v >= 1 && v <= 255)
         look.nRowHeight = v;
@@ -145,7 +165,8 @@ CString FormatGridAttribute(const tagGRIDLOOK& look)
 {
     CString text;
     char item[48];
-    auto add = [&](const char* key, long long v) {
+    auto add = [&](const char* key, long long v)
+    {
         snprintf(item, sizeof item, "%s=%d|", key, (int)v);
         text += item;
     };
@@ -153,10 +174,12 @@ CString FormatGridAttribute(const tagGRIDLOOK& look)
     add("gridline", (look.dwStyle & 0x0002) ? 1 : 0);
     if (look.nRowSpace > 0)
         add("rowspace", look.nRowSpace);
-    const std::pair<const char*, DWORD> colours[] = {
-        {"gridcolor", look.crGrid},           {"headerbkcolor", look.crHeaderBk},
-        {"headertextcolor", look.crHeaderText}, {"headergridcolor", look.crHeaderGrid},
-        {"selectedbkcolor", look.crSelectedBk}, {"selectedtextcolor", look.crSelectedText}};
+    const std::pair<const char*, DWORD> colours[] = {{"gridcolor", look.crGrid},
+                                                     {"headerbkcolor", look.crHeaderBk},
+                                                     {"headertextcolor", look.crHeaderText},
+                                                     {"headergridcolor", look.crHeaderGrid},
+                                                     {"selectedbkcolor", look.crSelectedBk},
+                                                     {"selectedtextcolor", look.crSelectedText}};
     for (const auto& c : colours)
         if (c.second != 0xFFFFFFFFu)
             add(c.first, (int)c.second);
@@ -167,7 +190,7 @@ CString FormatGridAttribute(const tagGRIDLOOK& look)
     return text;
 }
 
-BOOL ReadGridFont(const char* profile, LOGFONT* font)
+BOOL ReadGridFont(const char* profile, LOGFONT* font, BOOL defaultCharset)
 {
     if (!profile || !*profile || !font)
         return FALSE;
@@ -177,7 +200,7 @@ BOOL ReadGridFont(const char* profile, LOGFONT* font)
     if (!ReadPrivateConfigureStruct("LISTFONT", profile, &lf, sizeof lf))
         return FALSE;
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    if (lf.lfCharSet == 0)
+    if (defaultCharset && lf.lfCharSet == 0)
         lf.lfCharSet = DEFAULT_CHARSET;
     *font = lf;
     return TRUE;
