@@ -211,6 +211,15 @@ int CFlexListData::GetRowRecord(int row) const
     return n;
 }
 
+BOOL CFlexListData::MoveCursorToRow(int row)
+{
+    int recno = GetRowRecord(row);
+    if (recno < 0)
+        return FALSE;
+    GetMemRecord()->Go(recno);
+    return TRUE;
+}
+
 void CFlexListData::Refresh()
 {
     if (GetMemRecord())
@@ -383,6 +392,12 @@ void CFlexListData::SetMapDetail(const char* identities)
         m_grid.SetGroupColumns(columns.data(), columns.size(), TRUE, GRIDS_COLLAPSED, FALSE);
         m_dwStyle |= FLEXLIST_GROUPBOXES;
     }
+    m_grid.UpdateViewMap(0);
+}
+
+void CFlexListData::UpdateMapData()
+{
+    m_grid.UpdateMapData();
     m_grid.UpdateViewMap(0);
 }
 

@@ -126,6 +126,9 @@ public:
     BOOL IsGroupRow(int row) const { return m_grid.IsGroupRow(row); }
     // The record of a record row, -1 for a group row or a row outside the view.
     int GetRowRecord(int row) const;
+    // Moves the set's cursor to the record of a record row (not for a group
+    // row); FALSE when it did not move.
+    BOOL MoveCursorToRow(int row);
     CMemRecord* GetMapRecord() const { return m_grid.GetGroupSet(); }
     const CGridData& GetGridData() const { return m_grid; }
     // Re-sorts (UpdateSort), re-runs a stale filter and rebuilds the group
@@ -180,7 +183,8 @@ public:
     // empty item, an absent identity or an index beyond the fields ends the
     // list; nothing is grouped without a field. Groups start collapsed.
     void SetMapDetail(const char* identities);
-    void UpdateMapData() { m_grid.UpdateMapData(); }
+    // Rebuilds the group table and group states, then the view map.
+    void UpdateMapData();
     void UpdateMapImage(int groupRow) { m_grid.UpdateMapImage(groupRow); }
     // Expands or collapses a group row; FALSE when it cannot toggle.
     BOOL ToggleGroup(int row);
@@ -189,6 +193,10 @@ public:
     int GetCheckImage(int row) const { return m_grid.GetCheckState(row); }
     // Bit 0 of value; a group row sets all its members.
     void SetCheckImage(int row, int value);
+    // The list view's state image of a row (check value + 1), and a state
+    // image written to it: image 0 ("no box") leaves the row unchecked.
+    int GetStateImage(int row) const { return GetCheckImage(row) + 1; }
+    void SetStateImage(int row, int image) { SetCheckImage(row, image > 0 ? image - 1 : 0); }
     // Over the records that pass the filter: 0 none checked (or none), 1 all, 2 some.
     int GetCtrlCheckImage() const;
     int GetCheckCount() const;

@@ -232,6 +232,23 @@ TEST(FlexListData, GroupingByAFieldList)
     d.SetCheckAll(0);
     EXPECT_EQ(d.GetCtrlCheckImage(), 0);
 
+    // State images from the list view: value + 1; image 0 ("no box") never checks.
+    struct StateCase
+    {
+        int before, image, after;
+    } states[] = {{0, 2, 1}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 3, 0}};
+    for (const StateCase& s : states)
+    {
+        d.SetCheckImage(1, s.before);
+        d.SetStateImage(1, s.image);
+        EXPECT_EQ(d.GetCheckImage(1), s.after) << s.before << " " << s.image;
+        EXPECT_EQ(d.GetStateImage(1), s.after + 1);
+    }
+    // The cursor follows record rows only.
+    EXPECT_FALSE(d.MoveCursorToRow(0));
+    EXPECT_TRUE(d.MoveCursorToRow(2));
+    EXPECT_EQ(m.GetNo(), 2);
+
     // Ungrouping: an empty text, or one whose first item the set lacks.
     struct Case
     {
