@@ -42,6 +42,24 @@ enum : UINT
 // Ids of the parent's own items start here.
 constexpr UINT kFirstParentCommand = 200;
 constexpr COLORREF kHeaderTakesListBk = 0xFF000000;
+constexpr DWORD kLookStyles = GRIDS_GRIDLINES | GRIDS_INDICATOR;
+
+// The grid's look as its attribute text holds it: the style bits, row
+// sizes and colours (the list's own colours are the caller's).
+tagGRIDLOOK LookOf(DWORD flags, const tagGRIDEXTENDDATA& x)
+{
+    tagGRIDLOOK look;
+    look.dwStyle = flags & kLookStyles;
+    look.nRowSpace = x.nRowSpace;
+    look.nRowHeight = x.nRowHeight;
+    look.crGrid = x.crGrid;
+    look.crHeaderBk = x.crHeaderBk;
+    look.crHeaderText = x.crHeaderText;
+    look.crHeaderGrid = x.crHeaderGrid;
+    look.crSelectedBk = x.crSelectedBk;
+    look.crSelectedText = x.crSelectedText;
+    return look;
+}
 } // namespace
 
 void CGridCtrl::SetExtendProfileName(const char* file)
@@ -55,18 +73,9 @@ void CGridCtrl::SetAttribute(const char* text)
 {
     if (!m_pExtend || !text)
         return;
-    tagGRIDLOOK look;
-    look.dwStyle = m_dwFlags & (GRIDS_GRIDLINES | GRIDS_INDICATOR);
-    look.nRowSpace = m_pExtend->nRowSpace;
-    look.nRowHeight = m_pExtend->nRowHeight;
-    look.crGrid = m_pExtend->crGrid;
-    look.crHeaderBk = m_pExtend->crHeaderBk;
-    look.crHeaderText = m_pExtend->crHeaderText;
-    look.crHeaderGrid = m_pExtend->crHeaderGrid;
-    look.crSelectedBk = m_pExtend->crSelectedBk;
-    look.crSelectedText = m_pExtend->crSelectedText;
+    tagGRIDLOOK look = LookOf(m_dwFlags, *m_pExtend);
     ApplyGridAttribute(text, look);
-    m_dwFlags = (m_dwFlags & ~(DWORD)(GRIDS_GRIDLINES | GRIDS_INDICATOR)) | look.dwStyle;
+    m_dwFlags = (m_dwFlags & ~kLookStyles) | look.dwStyle;
     m_pExtend->nRowSpace = look.nRowSpace;
     m_pExtend->nRowHeight = look.nRowHeight;
     m_pExtend->crGrid = look.crGrid;
@@ -88,15 +97,7 @@ void CGridCtrl::SavePrivateAttribute()
 {
     if (!m_pExtend || m_strProfile.IsEmpty() || (m_dwFlags & GRIDS_NOPROFILEATTR))
         return;
-    tagGRIDLOOK look;
-    look.dwStyle = m_dwFlags & (GRIDS_GRIDLINES | GRIDS_INDICATOR);
-    look.nRowSpace = m_pExtend->nRowSpace;
-    look.crGrid = m_pExtend->crGrid;
-    look.crHeaderBk = m_pExtend->crHeaderBk;
-    look.crHeaderText = m_pExtend->crHeaderText;
-    look.crHeaderGrid = m_pExtend->crHeaderGrid;
-    look.crSelectedBk = m_pExtend->crSelectedBk;
-    look.crSelectedText = m_pExtend->crSelectedText;
+    tagGRIDLOOK look = LookOf(m_dwFlags, *m_pExtend);
     // The list's own colours; CLR_NONE and other negative values are left out.
     look.crBk = m_hWnd ? (LONG)GetBkColor() : -1;
     look.crText = m_hWnd ? (LONG)GetTextColor() : -1;

@@ -7,6 +7,21 @@
 #include "controls/GridCtrl.h"
 #include "platform/ui/CommCtrl.h"
 
+namespace
+{
+// The grid's label-editing notification for one cell.
+NMLVDISPINFO CellNotification(HWND grid, UINT code, int row, int column)
+{
+    NMLVDISPINFO info{};
+    info.hdr.hwndFrom = grid;
+    info.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(grid);
+    info.hdr.code = code;
+    info.item.iItem = row;
+    info.item.iSubItem = column;
+    return info;
+}
+} // namespace
+
 BEGIN_MESSAGE_MAP(CGridInplaceEdit, CEdit)
 ON_CONTROL_REFLECT_EX(EN_KILLFOCUS, OnKillFocus)
 ON_WM_NCDESTROY()
@@ -60,12 +75,7 @@ void CGridInplaceEdit::EndEdit(BOOL take)
     // The parent may destroy the grid, and this editor with it, while it
     // answers: nothing of the object is used after the notification.
     const int row = m_nRow, column = m_nColumn;
-    NMLVDISPINFO info{};
-    info.hdr.hwndFrom = grid;
-    info.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(grid);
-    info.hdr.code = LVN_ENDLABELEDIT;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
+    NMLVDISPINFO info = CellNotification(grid, LVN_ENDLABELEDIT, row, column);
     if (offer)
     {
         info.item.mask = LVIF_TEXT;
@@ -136,12 +146,7 @@ int CGridCtrl::BeginEdit(int row, int column)
         column < 0 || column >= GetColumnCount())
         return 0;
     HWND self = m_hWnd;
-    NMLVDISPINFO info{};
-    info.hdr.hwndFrom = self;
-    info.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(self);
-    info.hdr.code = LVN_BEGINLABELEDIT;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
+    NMLVDISPINFO info = CellNotification(self, LVN_BEGINLABELEDIT, row, column);
     HWND parent = ::GetParent(self);
     LRESULT refused = 0;
     if (parent)

@@ -396,12 +396,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             Click(h, s);
         return 0;
     case BM_SETIMAGE:
-    {
-        HANDLE old = s.image;
-        s.image = (HANDLE)lp;
-        InvalidateRect(h, nullptr, TRUE);
-        return (LRESULT)old;
-    }
+        return ui::ReplaceAndRepaint(h, s.image, (HANDLE)lp);
     case BM_GETIMAGE:
         return (LRESULT)s.image;
     }
@@ -413,12 +408,7 @@ namespace ui
 {
 void RegisterButtonClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &ButtonProc;
-    wc.lpszClassName = "Button";
-    RegisterClassInternal(wc);
+    RegisterControlClass("Button", &ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 } // namespace ui
 

@@ -364,11 +364,7 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return ht->iItem;
     }
     case HDM_SETIMAGELIST:
-    {
-        HIMAGELIST old = s.images;
-        s.images = (HIMAGELIST)lp;
-        return (LRESULT)old;
-    }
+        return ui::ReplaceAndRepaint(h, s.images, (HIMAGELIST)lp);
     case HDM_GETIMAGELIST:
         return (LRESULT)s.images;
     case HDM_ORDERTOINDEX:
@@ -546,11 +542,6 @@ namespace ui
 {
 void RegisterHeaderClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &HeaderProc;
-    wc.lpszClassName = WC_HEADER;
-    RegisterClassInternal(wc);
+    RegisterControlClass(WC_HEADER, &HeaderProc, CS_DBLCLKS);
 }
 } // namespace ui

@@ -1615,20 +1615,17 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETBKCOLOR:
         return (LRESULT)s.bk;
     case LVM_SETBKCOLOR:
-        s.bk = (COLORREF)lp;
-        InvalidateRect(h, nullptr, TRUE);
+        ui::ReplaceAndRepaint(h, s.bk, (COLORREF)lp);
         return TRUE;
     case LVM_GETTEXTCOLOR:
         return (LRESULT)s.text;
     case LVM_SETTEXTCOLOR:
-        s.text = (COLORREF)lp;
-        InvalidateRect(h, nullptr, TRUE);
+        ui::ReplaceAndRepaint(h, s.text, (COLORREF)lp);
         return TRUE;
     case LVM_GETTEXTBKCOLOR:
         return (LRESULT)s.textBk;
     case LVM_SETTEXTBKCOLOR:
-        s.textBk = (COLORREF)lp;
-        InvalidateRect(h, nullptr, TRUE);
+        ui::ReplaceAndRepaint(h, s.textBk, (COLORREF)lp);
         return TRUE;
     case LVM_GETIMAGELIST:
         return (LRESULT)(wp == LVSIL_NORMAL  ? s.normal
@@ -1643,11 +1640,9 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                                                : nullptr;
         if (!slot)
             return 0;
-        HIMAGELIST old = *slot;
-        *slot = (HIMAGELIST)lp;
+        LRESULT old = ui::ReplaceAndRepaint(h, *slot, (HIMAGELIST)lp);
         Measure(h, s);
-        InvalidateRect(h, nullptr, TRUE);
-        return (LRESULT)old;
+        return old;
     }
     case LVM_GETITEMCOUNT:
         return Count(h, s);
@@ -1956,11 +1951,6 @@ void RegisterListViewClass()
     RegisterHeaderClass();
     RegisterTreeClass();
     RegisterTabClass();
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &ListViewProc;
-    wc.lpszClassName = WC_LISTVIEW;
-    RegisterClassInternal(wc);
+    RegisterControlClass(WC_LISTVIEW, &ListViewProc, CS_DBLCLKS);
 }
 } // namespace ui

@@ -169,11 +169,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case STM_SETIMAGE:
     case STM_SETICON:
     {
-        HANDLE old = s.image;
-        s.image = (HANDLE)(msg == STM_SETICON ? wp : lp);
         s.imageType = msg == STM_SETICON ? 1 : (UINT)wp;
-        InvalidateRect(h, nullptr, TRUE);
-        return (LRESULT)old;
+        return ui::ReplaceAndRepaint(h, s.image, (HANDLE)(msg == STM_SETICON ? wp : lp));
     }
     case STM_GETIMAGE:
     case STM_GETICON:
@@ -187,11 +184,6 @@ namespace ui
 {
 void RegisterStaticClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = &StaticProc;
-    wc.lpszClassName = "Static";
-    RegisterClassInternal(wc);
+    RegisterControlClass("Static", &StaticProc, CS_DBLCLKS | CS_PARENTDC);
 }
 } // namespace ui

@@ -268,12 +268,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case TCM_GETIMAGELIST:
         return (LRESULT)s.images;
     case TCM_SETIMAGELIST:
-    {
-        HIMAGELIST old = s.images;
-        s.images = (HIMAGELIST)lp;
-        InvalidateRect(h, nullptr, TRUE);
-        return (LRESULT)old;
-    }
+        return ui::ReplaceAndRepaint(h, s.images, (HIMAGELIST)lp);
     case TCM_GETITEMCOUNT:
         return (LRESULT)s.items.size();
     case TCM_INSERTITEM:
@@ -410,11 +405,6 @@ namespace ui
 {
 void RegisterTabClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &TabProc;
-    wc.lpszClassName = WC_TABCONTROL;
-    RegisterClassInternal(wc);
+    RegisterControlClass(WC_TABCONTROL, &TabProc, CS_DBLCLKS);
 }
 } // namespace ui

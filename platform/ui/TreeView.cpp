@@ -731,12 +731,10 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return (LRESULT)(wp == TVSIL_STATE ? s.stateImages : s.normal);
     case TVM_SETIMAGELIST:
     {
-        HIMAGELIST& slot = wp == TVSIL_STATE ? s.stateImages : s.normal;
-        HIMAGELIST old = slot;
-        slot = (HIMAGELIST)lp;
+        LRESULT old =
+            ui::ReplaceAndRepaint(h, wp == TVSIL_STATE ? s.stateImages : s.normal, (HIMAGELIST)lp);
         UpdateBars(h, s);
-        InvalidateRect(h, nullptr, TRUE);
-        return (LRESULT)old;
+        return old;
     }
     case TVM_GETNEXTITEM:
         return (LRESULT)NextItem(h, s, (UINT)wp, (HTREEITEM)lp);
@@ -822,21 +820,11 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case TVM_GETITEMHEIGHT:
         return ItemHeight(h, s);
     case TVM_SETBKCOLOR:
-    {
-        COLORREF old = s.bk;
-        s.bk = (COLORREF)lp;
-        InvalidateRect(h, nullptr, TRUE);
-        return (LRESULT)old;
-    }
+        return ui::ReplaceAndRepaint(h, s.bk, (COLORREF)lp);
     case TVM_GETBKCOLOR:
         return (LRESULT)s.bk;
     case TVM_SETTEXTCOLOR:
-    {
-        COLORREF old = s.text;
-        s.text = (COLORREF)lp;
-        InvalidateRect(h, nullptr, TRUE);
-        return (LRESULT)old;
-    }
+        return ui::ReplaceAndRepaint(h, s.text, (COLORREF)lp);
     case TVM_GETTEXTCOLOR:
         return (LRESULT)s.text;
     }
@@ -848,11 +836,6 @@ namespace ui
 {
 void RegisterTreeClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &TreeProc;
-    wc.lpszClassName = WC_TREEVIEW;
-    RegisterClassInternal(wc);
+    RegisterControlClass(WC_TREEVIEW, &TreeProc, CS_DBLCLKS);
 }
 } // namespace ui

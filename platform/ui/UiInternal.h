@@ -240,6 +240,26 @@ void ClearSurface(HWND h);
 void RegisterBuiltinClasses();
 // Registers a built-in class (no recursion into RegisterBuiltinClasses).
 WORD RegisterClassInternal(const WNDCLASSEX& wc);
+// Registers a built-in control's class: its name, procedure and class
+// styles, with no extra bytes, cursor or brush.
+inline WORD RegisterControlClass(const char* name, WNDPROC proc, UINT style)
+{
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    return RegisterClassInternal(wc);
+}
+// A control's setter that changes how it looks: keeps `value` in `slot`,
+// repaints the whole control and answers what the slot held.
+template <class T> LRESULT ReplaceAndRepaint(HWND h, T& slot, T value)
+{
+    T old = slot;
+    slot = value;
+    InvalidateRect(h, nullptr, TRUE);
+    return (LRESULT)old;
+}
 // The paint and font messages every built-in control answers alike: the
 // background is not erased (the control paints all of it), WM_PAINT and
 // WM_PRINTCLIENT go to paint(dc), and the control keeps the font it is

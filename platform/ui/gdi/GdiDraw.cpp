@@ -217,22 +217,31 @@ BOOL Polyline(HDC dc, const POINT* pts, int n)
     return TRUE;
 }
 
+// The ...To forms: `draw` gets the current position followed by the points,
+// and the current position moves to the last of them.
+template <class Draw> static BOOL FromCurrentPosition(DC* d, const POINT* pts, DWORD n, Draw draw)
+{
+    std::vector<POINT> all{POINT{d->st.cur.x(), d->st.cur.y()}};
+    all.insert(all.end(), pts, pts + n);
+    BOOL ok = draw(all.data(), (DWORD)all.size());
+    d->st.cur = QPoint(pts[n - 1].x, pts[n - 1].y);
+    return ok;
+}
+
 BOOL PolylineTo(HDC dc, const POINT* pts, DWORD n)
 {
     DC* d = GetDC(dc);
     if (!d || !pts || !n)
         return FALSE;
-    std::vector<POINT> all{POINT{d->st.cur.x(), d->st.cur.y()}};
-    all.insert(all.end(), pts, pts + n);
-    BOOL ok = Polyline(dc, all.data(), (int)all.size());
-    d->st.cur = QPoint(pts[n - 1].x, pts[n - 1].y);
-    return ok;
+    return FromCurrentPosition(d, pts, n,
+                               [&](const POINT* all, DWORD count)
+                               { return Polyline(dc, all, (int)count); });
 }
 
 static QPainterPath BezierPath(const POINT* pts, DWORD n)
 {
     QPainterPath path(QPointF(pts[0].x, pts[0].y));
-    for (DWORD i = 1; i + 2 < n + 0 && i + 2 <= n - 1; i += 3)
+    for (DWORD i = 1; i + 2 < n; i += 3)
         path.cubicTo(QPointF(pts[i].x, pts[i].y), QPointF(pts[i + 1].x, pts[i + 1].y),
                      QPointF(pts[i + 2].x, pts[i + 2].y));
     return path;
@@ -251,11 +260,9 @@ BOOL PolyBezierTo(HDC dc, const POINT* pts, DWORD n)
     DC* d = GetDC(dc);
     if (!d || !pts || n < 3 || n % 3)
         return FALSE;
-    std::vector<POINT> all{POINT{d->st.cur.x(), d->st.cur.y()}};
-    all.insert(all.end(), pts, pts + n);
-    BOOL ok = PolyBezier(dc, all.data(), (DWORD)all.size());
-    d->st.cur = QPoint(pts[n - 1].x, pts[n - 1].y);
-    return ok;
+    return FromCurrentPosition(d, pts, n,
+                               [&](const POINT* all, DWORD count)
+                               { return PolyBezier(dc, all, count); });
 }
 
 BOOL Polygon(HDC dc, const POINT* pts, int n)

@@ -747,6 +747,21 @@ static bool MemoryOption(const std::string& w)
     return false;
 }
 
+// The type number of a resource kept as a file's bytes (or a block of raw
+// data), by its keyword; 0 for any other keyword.
+static int FileResourceType(const std::string& keyword)
+{
+    static const struct {
+        const char* keyword;
+        int typeId;
+    } types[] = {{"BITMAP", 2}, {"ICON", 14}, {"CURSOR", 12}, {"RCDATA", 10}, {"HTML", 23},
+                 {"MANIFEST", 24}, {"FONT", 8}, {"MESSAGETABLE", 11}, {"DLGINIT", 240}};
+    for (const auto& t : types)
+        if (keyword == t.keyword)
+            return t.typeId;
+    return 0;
+}
+
 void Compiler::Statement()
 {
     if (Accept("LANGUAGE")) {
@@ -783,24 +798,8 @@ void Compiler::Statement()
             SkipBlock();
         else
             Next();
-    } else if (type == "BITMAP")
-        FileResource(2, "", id, name);
-    else if (type == "ICON")
-        FileResource(14, "", id, name);
-    else if (type == "CURSOR")
-        FileResource(12, "", id, name);
-    else if (type == "RCDATA")
-        FileResource(10, "", id, name);
-    else if (type == "HTML")
-        FileResource(23, "", id, name);
-    else if (type == "MANIFEST")
-        FileResource(24, "", id, name);
-    else if (type == "FONT")
-        FileResource(8, "", id, name);
-    else if (type == "MESSAGETABLE")
-        FileResource(11, "", id, name);
-    else if (type == "DLGINIT")
-        FileResource(240, "", id, name);
+    } else if (int typeId = FileResourceType(type))
+        FileResource(typeId, "", id, name);
     else if (typeTok.kind == Token::Number)
         FileResource((int)typeTok.value, "", id, name);
     else if (!type.empty())

@@ -138,6 +138,34 @@ TEST(GdiShapes, LinesLeaveOutTheirEndPoint)
                                                                "........", "..x.....", ".x......", "x......."}));
 }
 
+// The ...To forms start at the current position and leave it at their last point.
+TEST(GdiShapes, ToFormsStartAtTheCurrentPositionAndMoveIt)
+{
+    Canvas c(8, 8);
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    MoveToEx(c.dc, 1, 1, nullptr);
+    POINT line[] = {{5, 1}, {5, 4}};
+    EXPECT_TRUE(PolylineTo(c.dc, line, 2));
+    EXPECT_EQ(c.Map(kBlack, 8, 8), (std::vector<std::string>{"........", ".xxxxx..", ".....x..", ".....x..",
+                                                               "........", "........", "........", "........"}));
+    POINT p;
+    GetCurrentPositionEx(c.dc, &p);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 4);
+    POINT curve[] = {{5, 7}, {1, 7}, {1, 4}};
+    EXPECT_TRUE(PolyBezierTo(c.dc, curve, 3));
+    EXPECT_EQ(c.At(5, 4), kBlack) << "the curve starts where the line ended";
+    GetCurrentPositionEx(c.dc, &p);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 4);
+    // Refused point counts draw nothing and leave the position.
+    EXPECT_FALSE(PolylineTo(c.dc, line, 0));
+    EXPECT_FALSE(PolyBezierTo(c.dc, curve, 2));
+    GetCurrentPositionEx(c.dc, &p);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 4);
+}
+
 TEST(GdiShapes, EllipsePolygonAndBezierStayInTheirBox)
 {
     Canvas c(30, 30);
