@@ -35,11 +35,20 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
     return done();
 }
 
+struct PushLog
+{
+    std::atomic<int> data{0}, ended{0}, renewed{0};
+    std::atomic<LONG> lastId{0};
+    std::string lastKey;
+};
+PushLog* g_log = nullptr;
+
 class ConnectionTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        g_log = &log;
         ASSERT_NE(server.Start(), 0);
         address = "127.0.0.1@" + std::to_string(server.Port()) + "/TCP";
     }
@@ -57,6 +66,10 @@ protected:
         return call;
     }
 
+    // What the push callback saw. Declared first, so that it outlives the
+    // connection: the receive thread may still deliver a push until the
+    // connection is destroyed.
+    PushLog log;
     sim::SimServer server;
     CStdFixComm comm;
     std::string address;
@@ -383,14 +396,6 @@ TEST_F(ConnectionTest, OversizedCompressedAnswerIsIncomplete)
 
 namespace
 {
-struct PushLog
-{
-    std::atomic<int> data{0}, ended{0}, renewed{0};
-    std::atomic<LONG> lastId{0};
-    std::string lastKey;
-};
-PushLog* g_log = nullptr;
-
 void OnPush(CStdFixComm* comm, LONG pushId, LONG flag)
 {
     g_log->lastId = pushId;
@@ -408,8 +413,6 @@ void OnPush(CStdFixComm* comm, LONG pushId, LONG flag)
 
 TEST_F(ConnectionTest, SubscriptionPushesAndUnsubscribe)
 {
-    PushLog log;
-    g_log = &log;
     ASSERT_TRUE(Connect());
     comm.BeginRequest(990006);
     comm.SetString(220, "600001");
@@ -435,8 +438,6 @@ TEST_F(ConnectionTest, SubscriptionPushesAndUnsubscribe)
 
 TEST_F(ConnectionTest, ServerEndedSubscriptionIsRenewed)
 {
-    PushLog log;
-    g_log = &log;
     ASSERT_TRUE(Connect());
     comm.BeginRequest(990007);
     comm.SetLong(1, 1);
@@ -452,8 +453,6 @@ TEST_F(ConnectionTest, ServerEndedSubscriptionIsRenewed)
 
 TEST_F(ConnectionTest, ReconnectsReauthenticatesAndResubscribes)
 {
-    PushLog log;
-    g_log = &log;
     ASSERT_TRUE(Connect());
     comm.SetReconnectInterval(1);
     comm.SetStation("TERM-9");
