@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "controls/GridDbf.h"
+#include "records/Configure.h"
 
 namespace
 {
@@ -741,4 +742,72 @@ CString FormatFlexListAttribute(DWORD style, const tagGRIDLOOK& look)
 BOOL ReadFlexListFont(const char* profile, LOGFONT* font)
 {
     return ReadGridFont(profile, font, FALSE);
+}
+
+CString ReadFlexListOrder(const char* profile)
+{
+    if (!profile || !*profile)
+        return CString();
+    return ReadPrivateConfigure("LISTORDER", profile);
+}
+
+BOOL WriteFlexListOrder(const char* profile, const char* layout)
+{
+    if (!profile || !*profile || !layout)
+        return FALSE;
+    return WritePrivateConfigure("LISTORDER", profile, layout);
+}
+
+BOOL ReadFlexListAttribute(const char* profile, DWORD& style, tagGRIDLOOK& look)
+{
+    if (!profile || !*profile)
+        return FALSE;
+    CString text = ReadPrivateConfigure("LISTCTRL", profile);
+    ApplyFlexListAttribute(text, style, look);
+    return TRUE;
+}
+
+BOOL WriteFlexListAttribute(const char* profile, DWORD style, const tagGRIDLOOK& look)
+{
+    if (!profile || !*profile)
+        return FALSE;
+    return WritePrivateConfigure("LISTCTRL", profile, FormatFlexListAttribute(style, look));
+}
+
+std::vector<tagFLEXMENUITEM> FlexListMenuItems(const tagFLEXMENUSTATE& s)
+{
+    std::vector<tagFLEXMENUITEM> items;
+    if (!s.bBound || (s.dwStyle & FLEXLIST_NOMENUITEMS))
+        return items;
+    size_t mark = 0;
+    auto add = [&](bool shown, UINT id, const char* text, BOOL checked = FALSE)
+    {
+        if (shown)
+            items.push_back({id, text, checked});
+    };
+    // A group ends with a separator only when it added an item.
+    auto endGroup = [&]
+    {
+        if (items.size() > mark)
+            items.push_back({0, "", FALSE});
+        mark = items.size();
+    };
+    add(s.bProfile && s.bHeader, 12, "设置显示栏目和顺序");
+    endGroup();
+    add(s.bProfile && !(s.dwStyle & FLEXLIST_NOFONT), 13, "设置显示字体");
+    add(s.bProfile, 18, "设置行间距");
+    add(s.bProfile, 14, "设置背景颜色");
+    add(s.bProfile && (s.dwStyle & FLEXLIST_GRIDLINES), 3, "设置网格线颜色");
+    endGroup();
+    add(s.bRows && !s.bNoSort, 1, "升序排序");
+    add(s.bRows && !s.bNoSort, 2, "降序排序");
+    endGroup();
+    add(s.bRows && !(s.dwStyle & FLEXLIST_FITCOLUMNS) && s.bHeader, 19, "调整全部列宽");
+    endGroup();
+    add(s.dwStyle & FLEXLIST_INDICATOR, 10, "显示记录指示器",
+        (s.dwStyle & FLEXLIST_INDICATORON) != 0);
+    add(s.dwStyle & FLEXLIST_GRIDLINES, 8, "显示网格", (s.dwStyle & FLEXLIST_GRIDLINESON) != 0);
+    endGroup();
+    add(true, 100, "保存到DBF文件");
+    return items;
 }

@@ -299,3 +299,42 @@ AFX_EXT_API void ApplyFlexListAttribute(const char* text, DWORD& style, tagGRIDL
 AFX_EXT_API CString FormatFlexListAttribute(DWORD style, const tagGRIDLOOK& look);
 // "LISTFONT" of the record list: only a stored 60-byte structure, face name terminated.
 AFX_EXT_API BOOL ReadFlexListFont(const char* profile, LOGFONT* font);
+
+// The stored layout and attributes of a profile ("LISTORDER", "LISTCTRL");
+// nothing is read or written with an empty profile name.
+AFX_EXT_API CString ReadFlexListOrder(const char* profile);
+AFX_EXT_API BOOL WriteFlexListOrder(const char* profile, const char* layout);
+AFX_EXT_API BOOL ReadFlexListAttribute(const char* profile, DWORD& style, tagGRIDLOOK& look);
+AFX_EXT_API BOOL WriteFlexListAttribute(const char* profile, DWORD style, const tagGRIDLOOK& look);
+
+// Row height: the fixed height when it holds the content (the larger of
+// text and image height), else the content + the row space.
+inline int FlexListRowHeight(int textHeight, int imageHeight, int fixedHeight, int rowSpace)
+{
+    int content = textHeight > imageHeight ? textHeight : imageHeight;
+    return fixedHeight >= content ? fixedHeight : content + rowSpace;
+}
+
+// One item of the list's own context menu; id 0 is a separator.
+struct tagFLEXMENUITEM
+{
+    UINT nID;
+    const char* pszText;
+    BOOL bChecked;
+};
+
+// What the context menu offers.
+struct tagFLEXMENUSTATE
+{
+    BOOL bBound = FALSE;   // a record set is bound
+    BOOL bProfile = FALSE; // a profile name is set
+    BOOL bHeader = FALSE;  // the list has a header
+    BOOL bRows = FALSE;    // the list has rows
+    BOOL bNoSort = FALSE;  // LVS_NOSORTHEADER
+    DWORD dwStyle = 0;     // the control style
+};
+
+// The list's own items in menu order (nothing without a record set or with
+// FLEXLIST_NOMENUITEMS); each group ends with a separator when it added an
+// item, and "保存到DBF文件" always closes the menu.
+AFX_EXT_API std::vector<tagFLEXMENUITEM> FlexListMenuItems(const tagFLEXMENUSTATE& state);

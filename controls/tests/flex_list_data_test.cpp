@@ -6,15 +6,12 @@
 // attributes and font.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "controls/FlexListData.h"
-#include "platform/core/AppInfo.h"
-#include "records/Configure.h"
-#include "tests/support/TestSupport.h"
+#include "controls/tests/StoreTest.h"
 
 namespace
 {
@@ -645,18 +642,10 @@ TEST(FlexListData, StoredAttributes)
     EXPECT_EQ(back.crGrid, 255u);
 }
 
-TEST(FlexListData, StoredFontOnlyAtSixtyBytes)
-{
-    testsupport::TempDir dir;
-    CAppInfo app;
-    std::string appIni = dir.file("Brindlecove.INI");
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    app.m_pszAppName = "Brindlecove";
-    AfxSetAppInfo(&app);
-    SetProfileName(appIni.c_str());
-    SetPrivateRegistryKey("BrindleTest");
-    SetPrivateProfileName("");
+using FlexListStore = PrivateStoreTest;
 
+TEST_F(FlexListStore, FontOnlyAtSixtyBytes)
+{
     LOGFONT lf;
     memset(&lf, 0, sizeof lf);
     lf.lfHeight = -12;
@@ -671,8 +660,108 @@ TEST(FlexListData, StoredFontOnlyAtSixtyBytes)
     ASSERT_TRUE(WritePrivateConfigureStruct("LISTFONT", "SHORT", shortValue, sizeof shortValue));
     EXPECT_FALSE(ReadFlexListFont("SHORT", &back));
     EXPECT_FALSE(ReadFlexListFont("", &back));
+}
 
-    SetPrivateRegistryKey("");
-    AfxSetAppInfo(NULL);
-    unsetenv("XDG_CONFIG_HOME");
+TEST_F(FlexListStore, OrderAndAttributesRoundTripPerProfile)
+{
+    CFixRecord r;
+    CFlexListData d;
+    BindFix(r, d, FLEXLIST_DEFAULTSTYLE);
+    std::vector<tagGRIDCOLUMN> given;
+    ASSERT_TRUE(d.ParseColumnOrder("38:50,682:40", given));
+    auto width = [](int field) { return 30 + field; };
+    ASSERT_TRUE(WriteFlexListOrder("CQ_FLEX", d.GetOrderWidths(width)));
+    EXPECT_STREQ(ReadFlexListOrder("CQ_FLEX"), "38:32,682:30");
+    EXPECT_FALSE(WriteFlexListOrder("", "38:32"));
+    EXPECT_STREQ(ReadFlexListOrder(""), "");
+    // Read back, the layout puts up the same columns.
+    CFlexListData again;
+    CFixRecord r2;
+    BindFix(r2, again, FLEXLIST_DEFAULTSTYLE);
+    ASSERT_TRUE(again.ParseColumnOrder(ReadFlexListOrder("CQ_FLEX"), given));
+    EXPECT_EQ(again.GetShownField(0), 2);
+    EXPECT_EQ(given[0].nWidth, 32);
+
+    tagGRIDLOOK look;
+    look.nRowSpace = 4;
+    look.crBk = 0xFFFFFF;
+    ASSERT_TRUE(WriteFlexListAttribute("CQ_FLEX", FLEXLIST_DEFAULTSTYLE, look));
+    DWORD style = FLEXLIST_GRIDLINES; // indicator not available here
+    tagGRIDLOOK back;
+    ASSERT_TRUE(ReadFlexListAttribute("CQ_FLEX", style, back));
+    EXPECT_EQ(style, (DWORD)(FLEXLIST_GRIDLINES | FLEXLIST_GRIDLINESON));
+    EXPECT_EQ(back.nRowSpace, 4);
+    EXPECT_EQ(back.crBk, 0xFFFFFF);
+    EXPECT_EQ(back.crText, -1);
+    EXPECT_FALSE(WriteFlexListAttribute("", FLEXLIST_DEFAULTSTYLE, look));
+    EXPECT_FALSE(ReadFlexListAttribute("", style, back));
+}
+
+TEST(FlexListData, RowHeight)
+{
+    struct Case
+    {
+        int text, image, fixed, space, height;
+    } cases[] = {
+        {12, 0, 0, 7, 19},   {12, 16, 0, 7, 23},
+        {12, 16, 20, 7, 20}, // a fixed height that holds the content
+        {12, 16, 15, 7, 23}, // one that does not: ignored
+        {12, 0, 12, 7, 12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FlexListRowHeight(c.text, c.image, c.fixed, c.space), c.height) << c.fixed;
+}
+
+TEST(FlexListData, ContextMenuItems)
+{
+    auto ids = [](const tagFLEXMENUSTATE& s)
+    {
+        std::vector<UINT> out;
+        for (const auto& i : FlexListMenuItems(s))
+            out.push_back(i.nID);
+        return out;
+    };
+    tagFLEXMENUSTATE s;
+    s.bBound = TRUE;
+    s.bHeader = TRUE;
+    s.bRows = TRUE;
+    s.dwStyle = FLEXLIST_DEFAULTSTYLE;
+    // Without a profile: sorting, fitting, indicator, grid lines and the export.
+    EXPECT_EQ(ids(s), (std::vector<UINT>{1, 2, 0, 19, 0, 10, 8, 0, 100}));
+    s.bProfile = TRUE;
+    EXPECT_EQ(ids(s), (std::vector<UINT>{12, 0, 13, 18, 14, 3, 0, 1, 2, 0, 19, 0, 10, 8, 0, 100}));
+    struct Case
+    {
+        DWORD style;
+        BOOL rows, noSort, header;
+        std::vector<UINT> ids;
+    } cases[] = {
+        {FLEXLIST_NOFONT, TRUE, FALSE, TRUE, {12, 0, 18, 14, 0, 1, 2, 0, 19, 0, 100}},
+        {FLEXLIST_FITCOLUMNS, TRUE, TRUE, TRUE, {12, 0, 13, 18, 14, 0, 100}},
+        {FLEXLIST_INDICATOR, FALSE, FALSE, FALSE, {13, 18, 14, 0, 10, 0, 100}},
+        {FLEXLIST_NOMENUITEMS, TRUE, FALSE, TRUE, {}},
+    };
+    for (const Case& c : cases)
+    {
+        s.dwStyle = c.style;
+        s.bRows = c.rows;
+        s.bNoSort = c.noSort;
+        s.bHeader = c.header;
+        EXPECT_EQ(ids(s), c.ids) << std::hex << c.style;
+    }
+    // The check marks follow the states; nothing without a record set.
+    s.dwStyle = FLEXLIST_INDICATOR | FLEXLIST_INDICATORON | FLEXLIST_GRIDLINES;
+    auto items = FlexListMenuItems(s);
+    auto find = [&](UINT id)
+    {
+        for (const auto& i : items)
+            if (i.nID == id)
+                return i;
+        return tagFLEXMENUITEM{0, "", FALSE};
+    };
+    EXPECT_TRUE(find(10).bChecked);
+    EXPECT_FALSE(find(8).bChecked);
+    EXPECT_STREQ(find(100).pszText, "保存到DBF文件");
+    s.bBound = FALSE;
+    EXPECT_TRUE(FlexListMenuItems(s).empty());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "controls/GridLayout.h"
+#include "controls/tests/StoreTest.h"
 #include "platform/core/AppInfo.h"
 #include "platform/core/Registry.h"
 #include "records/Configure.h"
@@ -20,29 +21,15 @@ const tagFIXHEADERINFO kTable[] = {
     {900, "color", "N4", 0}, {55, "备注", "C8", 0}, {0, "", "", 0},
 };
 
-class GridLayout : public ::testing::Test
+class GridLayout : public PrivateStoreTest
 {
 protected:
-    testsupport::TempDir dir;
-    CAppInfo app;
-    std::string appIni = dir.file("Brindlecove.INI");
     CFixRecord rec;
 
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-        app.m_pszAppName = "Brindlecove";
-        AfxSetAppInfo(&app);
-        SetProfileName(appIni.c_str());
-        SetPrivateRegistryKey("BrindleTest");
-        SetPrivateProfileName("");
+        PrivateStoreTest::SetUp();
         rec.Create(kTable);
-    }
-    void TearDown() override
-    {
-        SetPrivateRegistryKey("");
-        AfxSetAppInfo(NULL);
-        unsetenv("XDG_CONFIG_HOME");
     }
 };
 
