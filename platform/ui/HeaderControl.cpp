@@ -10,6 +10,7 @@
 
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/res/Resources.h"
 
@@ -72,13 +73,7 @@ RECT ItemRect(HWND h, const HeaderState& s, int index)
 
 int HeightFor(HWND h, HFONT font)
 {
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    return tm.tmHeight + 6;
+    return ui::ControlTextMetrics(h, font).tmHeight + 6;
 }
 
 // What lies under a client point: the item whose divider is grabbed

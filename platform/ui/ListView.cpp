@@ -15,6 +15,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/ContentScroll.h"
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 
 namespace
@@ -483,13 +484,7 @@ void EnsureVisible(HWND h, ListState& s, int item, bool partialOk)
 // ---- row height ----
 int TextHeight(HWND h, ListState& s)
 {
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    return tm.tmHeight;
+    return ui::ControlTextMetrics(h, s.font).tmHeight;
 }
 
 // The row height: the parent's answer to WM_MEASUREITEM for owner-drawn
@@ -923,13 +918,7 @@ void FillBackground(HWND h, ListState& s, HDC dc, const RECT* area)
 // ---- columns ----
 int StringWidth(HWND h, ListState& s, const char* text)
 {
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
-    SIZE sz{};
-    GetTextExtentPoint32(dc, text, (int)strlen(text), &sz);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    return sz.cx;
+    return ui::ControlTextExtent(h, s.font, text, (int)strlen(text)).cx;
 }
 
 int HeaderWidth(ListState& s, int col)

@@ -9,6 +9,7 @@
 
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 
 namespace
@@ -40,18 +41,9 @@ DWORD Style(HWND h)
 
 SIZE TextSize(HWND h, TabState& s, const std::string& text)
 {
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
-    SIZE sz{};
-    GetTextExtentPoint32(dc, text.c_str(), (int)text.size(), &sz);
+    SIZE sz = ui::ControlTextExtent(h, s.font, text.c_str(), (int)text.size());
     if (text.empty())
-    {
-        TEXTMETRIC tm{};
-        GetTextMetrics(dc, &tm);
-        sz.cy = tm.tmHeight;
-    }
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
+        sz.cy = ui::ControlTextMetrics(h, s.font).tmHeight;
     return sz;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/ContentScroll.h"
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 
 struct TreeItemTag
@@ -68,15 +69,7 @@ int ItemHeight(HWND h, TreeState& s)
     if (s.itemH > 0)
         return s.itemH;
     if (s.fontH < 0)
-    {
-        HDC dc = GetDC(h);
-        HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
-        TEXTMETRIC tm{};
-        GetTextMetrics(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(h, dc);
-        s.fontH = tm.tmHeight;
-    }
+        s.fontH = ui::ControlTextMetrics(h, s.font).tmHeight;
     int cy = s.fontH + 3;
     int icx, icy;
     if (s.normal && ImageList_GetIconSize(s.normal, &icx, &icy))
@@ -121,15 +114,7 @@ struct Parts
 int TextWidth(HWND h, TreeState& s, TreeItemTag* it)
 {
     if (it->textW < 0)
-    {
-        HDC dc = GetDC(h);
-        HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
-        SIZE sz{};
-        GetTextExtentPoint32(dc, it->text.c_str(), (int)it->text.size(), &sz);
-        SelectObject(dc, old);
-        ReleaseDC(h, dc);
-        it->textW = sz.cx;
-    }
+        it->textW = ui::ControlTextExtent(h, s.font, it->text.c_str(), (int)it->text.size()).cx;
     return it->textW;
 }
 
