@@ -417,6 +417,40 @@ void CFlexListData::SetCheckImage(int row, int value)
     m_grid.SetCheckState(value & 1, row);
 }
 
+void CFlexListData::CheckClick(int row, const std::vector<int>& selected)
+{
+    int value = GetCheckImage(row);
+    if (std::find(selected.begin(), selected.end(), row) != selected.end())
+    {
+        int to = value == 1 ? 0 : 1;
+        for (int r : selected)
+            SetCheckImage(r, to);
+    }
+    else
+        SetCheckImage(row, value == 0 ? 1 : 0);
+}
+
+void CFlexListData::CheckSpace(int row)
+{
+    SetCheckImage(row, GetCheckImage(row) == 1 ? 0 : 1);
+}
+
+int CFlexListData::HitBoxCell(int x) const
+{
+    if (x < 0 || !GetMemRecord())
+        return FLEXHIT_NONE;
+    int left = 0;
+    if (m_grid.GetGroupSet())
+    {
+        if (x < FLEXLIST_BOXCELL)
+            return FLEXHIT_GROUP;
+        left = FLEXLIST_BOXCELL;
+    }
+    if ((m_dwStyle & FLEXLIST_CHECKBOXES) && x < left + FLEXLIST_BOXCELL)
+        return FLEXHIT_CHECK;
+    return FLEXHIT_NONE;
+}
+
 int CFlexListData::GetCtrlCheckImage() const
 {
     CMemRecord* mem = GetMemRecord();

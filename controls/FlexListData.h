@@ -56,6 +56,13 @@ constexpr int FLEXLIST_MAXSHOWN = 256;
 // Width of the group cell and of the check cell in the first data column.
 constexpr int FLEXLIST_BOXCELL = 17;
 
+enum
+{
+    FLEXHIT_NONE,
+    FLEXHIT_GROUP,
+    FLEXHIT_CHECK
+};
+
 typedef char* (*FLEXTEXTFUNCTOR)(CFixRecord* record, int recno, int field, long user);
 typedef DWORD (*FLEXCOLORFUNCTOR)(CFixRecord* record, int recno, int field, long user);
 typedef char* (*FLEXTOOLTIPFUNCTOR)(CFixRecord* record, int recno, int column, long user);
@@ -197,6 +204,17 @@ public:
     // image written to it: image 0 ("no box") leaves the row unchecked.
     int GetStateImage(int row) const { return GetCheckImage(row) + 1; }
     void SetStateImage(int row, int image) { SetCheckImage(row, image > 0 ? image - 1 : 0); }
+    // A mouse press on a row's check box: with the row among selected, every
+    // selected row gets the inverse of its value (checked: 0, unchecked or
+    // partly: 1); otherwise the row alone gets 1 when it was unchecked, else 0.
+    void CheckClick(int row, const std::vector<int>& selected);
+    // The space key on the focused row: checked becomes unchecked,
+    // unchecked or partly checked becomes checked.
+    void CheckSpace(int row);
+    // Which cell of the first data column x (from its left edge) falls in:
+    // FLEXHIT_GROUP (the 17-pixel group cell, when grouped), FLEXHIT_CHECK
+    // (the next 17 pixels, with check boxes) or FLEXHIT_NONE.
+    int HitBoxCell(int x) const;
     // Over the records that pass the filter: 0 none checked (or none), 1 all, 2 some.
     int GetCtrlCheckImage() const;
     int GetCheckCount() const;

@@ -263,6 +263,59 @@ TEST(FlexListData, GroupingByAFieldList)
     EXPECT_EQ(d.GetViewCount(), 3) << "three one-member groups";
 }
 
+TEST(FlexListData, CheckBoxClicksAndTheSpaceKey)
+{
+    CMemRecord m;
+    FillBare(m);
+    CFlexListData d;
+    d.Bind(&m, -1, 0);
+    d.SetMapDetail("0");
+    d.ToggleGroup(0); // rows: [x], record 0, record 2, [y]
+    auto states = [&]
+    {
+        std::vector<int> out;
+        for (int row = 0; row < d.GetViewCount(); ++row)
+            out.push_back(d.GetCheckImage(row));
+        return out;
+    };
+    struct Step
+    {
+        const char* what;
+        int row;
+        std::vector<int> selected; // empty: the space key
+        std::vector<int> after;
+    } steps[] = {
+        {"click an unselected row", 1, {3}, {2, 1, 0, 0}},
+        {"space on a partly checked group row checks it", 0, {}, {1, 1, 1, 0}},
+        {"click on a selected checked row unchecks every selected row", 1, {1, 3}, {2, 0, 1, 0}},
+        {"click on an unselected partly checked group row unchecks it", 0, {3}, {0, 0, 0, 0}},
+        {"click on a selected unchecked row checks the selection", 3, {2, 3}, {2, 0, 1, 1}},
+        {"space on a checked row", 2, {}, {0, 0, 0, 1}},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.selected.empty())
+            d.CheckSpace(s.row);
+        else
+            d.CheckClick(s.row, s.selected);
+        EXPECT_EQ(states(), s.after) << s.what;
+    }
+
+    // The cells at the first data column's left edge.
+    struct Hit
+    {
+        bool grouped;
+        int x, cell;
+    } hits[] = {{true, 0, FLEXHIT_GROUP},  {true, 16, FLEXHIT_GROUP}, {true, 17, FLEXHIT_CHECK},
+                {true, 33, FLEXHIT_CHECK}, {true, 34, FLEXHIT_NONE},  {false, 0, FLEXHIT_CHECK},
+                {false, 17, FLEXHIT_NONE}, {false, -1, FLEXHIT_NONE}};
+    for (const Hit& h : hits)
+    {
+        d.SetMapDetail(h.grouped ? "0" : "");
+        EXPECT_EQ(d.HitBoxCell(h.x), h.cell) << h.grouped << " " << h.x;
+    }
+}
+
 TEST(FlexListData, GroupingByIdentitiesAndLongKeysAreCut)
 {
     CFixRecord r;
