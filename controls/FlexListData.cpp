@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "controls/GridDbf.h"
 #include "records/Configure.h"
 
 namespace
@@ -844,4 +843,35 @@ std::vector<tagFLEXMENUITEM> FlexListMenuItems(const tagFLEXMENUSTATE& s)
     endGroup();
     add(true, 100, "保存到DBF文件");
     return items;
+}
+
+void FlexListDbfSnapshot(CFlexListData& data, const std::vector<int>& fields,
+                         std::vector<tagDBFCOLUMN>& columns,
+                         std::vector<std::vector<std::string>>& rows)
+{
+    columns.clear();
+    rows.clear();
+    CMemRecord* mem = data.GetMemRecord();
+    if (!mem)
+        return;
+    for (int field : fields)
+    {
+        tagDBFCOLUMN col{"", 'C', 0, 0};
+        if (field == FLEXLIST_SEQFIELD)
+            col = {"序号", 'N', 10, 0};
+        else
+        {
+            char name[32] = "";
+            BYTE type = 0;
+            mem->GetFieldInfo(field, name, &type, &col.width, nullptr, &col.decimals);
+            col.name = name;
+            col.type = (type == 'I' || type == 'R') ? 'N' : 'C';
+        }
+        columns.push_back(col);
+    }
+    int count = data.GetViewCount();
+    rows.resize((size_t)count);
+    for (int r = 0; r < count; ++r)
+        for (int field : fields)
+            rows[(size_t)r].emplace_back(data.GetRecordText(field, r));
 }

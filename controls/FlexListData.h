@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controls/GridColumns.h"
+#include "controls/GridDbf.h"
 #include "controls/GridData.h"
 #include "controls/GridLayout.h"
 #include "platform/core/CString.h"
@@ -356,3 +357,11 @@ struct tagFLEXMENUSTATE
 // FLEXLIST_NOMENUITEMS); each group ends with a separator when it added an
 // item, and "保存到DBF文件" always closes the menu.
 AFX_EXT_API std::vector<tagFLEXMENUITEM> FlexListMenuItems(const tagFLEXMENUSTATE& state);
+
+// The .dbf export's snapshot of a record list: one column per field of
+// fields (the window's columns in display order) under the record-set
+// field's own name, the sequence column as "序号" (numeric, 10 digits), and
+// every row's texts as the list shows them (the text functor applies).
+AFX_EXT_API void FlexListDbfSnapshot(CFlexListData& data, const std::vector<int>& fields,
+                                     std::vector<tagDBFCOLUMN>& columns,
+                                     std::vector<std::vector<std::string>>& rows);

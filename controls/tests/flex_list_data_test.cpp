@@ -6,6 +6,7 @@
 // attributes and font.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -817,4 +818,51 @@ TEST(FlexListData, ContextMenuItems)
     EXPECT_STREQ(find(100).pszText, "保存到DBF文件");
     s.bBound = FALSE;
     EXPECT_TRUE(FlexListMenuItems(s).empty());
+}
+
+namespace
+{
+char* Upper(CFixRecord*, int recno, int field, long)
+{
+    static char text[16];
+    snprintf(text, sizeof text, "T%d", recno);
+    return field == 1 ? text : nullptr;
+}
+} // namespace
+
+TEST(FlexListData, DbfSnapshotAsShown)
+{
+    CFixRecord r;
+    CFlexListData d;
+    BindFix(r, d, FLEXLIST_DEFAULTSTYLE | FLEXLIST_SEQUENCE);
+    d.SetRecordTextFunctor(Upper, 0);
+    d.SortColumn(3, 1); // volume ascending: 100, 200, 300, 400
+    std::vector<tagDBFCOLUMN> columns;
+    std::vector<std::vector<std::string>> rows;
+    FlexListDbfSnapshot(d, {FLEXLIST_SEQFIELD, 2, 1}, columns, rows);
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].name, "序号");
+    EXPECT_EQ(columns[0].type, 'N');
+    EXPECT_EQ(columns[1].name, "数量");
+    EXPECT_EQ(columns[1].type, 'N');
+    EXPECT_EQ(columns[2].name, "名称");
+    EXPECT_EQ(columns[2].type, 'C');
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "100", "T0"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"4", "400", "T3"}));
+
+    // A list with no rows: header and descriptors with a record count of 0.
+    auto nothing = [](CFixRecord*, int, long) { return 0; };
+    d.SetFilterFunctor(nothing, 0);
+    d.Refresh();
+    FlexListDbfSnapshot(d, {2, 1}, columns, rows);
+    EXPECT_TRUE(rows.empty());
+    std::string image = BuildDbf(columns, rows, 126, 12, 26);
+    ASSERT_EQ(image.size(), 33u + 2 * 32);
+    EXPECT_EQ(image.substr(4, 4), std::string(4, '\0'));
+    EXPECT_EQ((unsigned char)image[8] | (unsigned char)image[9] << 8, 33 + 2 * 32);
+    // Unbound: nothing.
+    CFlexListData u;
+    FlexListDbfSnapshot(u, {0}, columns, rows);
+    EXPECT_TRUE(columns.empty());
 }
