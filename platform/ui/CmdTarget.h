@@ -79,9 +79,6 @@ public:
     // CN_UPDATE_COMMAND_UI with pExtra the CCmdUI), MAKELONG(code, WM_NOTIFY)
     // with pExtra an AFX_NOTIFY, or a reflected form. TRUE when handled.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
-    void BeginWaitCursor() {}
-    void EndWaitCursor() {}
-    void RestoreWaitCursor() {}
 
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
