@@ -80,14 +80,10 @@ public:
     HCURSOR LoadCursor(LPCSTR name) const;
     HCURSOR LoadCursor(UINT id) const;
     HCURSOR LoadStandardCursor(LPCSTR name) const;
-    void Enable3dControls() {}
-    void Enable3dControlsStatic() {}
-    void LoadStdProfileSettings(UINT = 4) {}
     UINT GetProfileInt(LPCSTR section, LPCSTR entry, int def);
     BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
     CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR def = nullptr);
     BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
-    void WinHelp(DWORD_PTR, UINT = 1) {}
 };
 
 // The application object (the one CWinApp registered); nullptr before.

@@ -226,11 +226,7 @@ public:
     BOOL SetMenu(CMenu* menu);
     void DrawMenuBar();
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
-    void DragAcceptFiles(BOOL = TRUE) {}
     BOOL OpenClipboard();
-    HWND GetSafeHwndOrNull() const { return GetSafeHwnd(); }
-    DWORD GetWindowContextHelpId() const { return 0; }
-    void SetWindowContextHelpId(DWORD) {}
     int GetScrollPos(int bar) const;
     int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
     void GetScrollRange(int bar, LPINT minPos, LPINT maxPos) const;
