@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "controls/tests/DrawTest.h"
+#include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/UiTest.h"
 
 namespace
@@ -170,5 +171,33 @@ TEST(FlexTab, OwnerDrawnTabsDrawTheirTextCentred)
             }
     ASSERT_GE(right, left) << "blue text when selected";
     EXPECT_NEAR((left + right) / 2, 40, 2);
+}
+TEST(FlexTab, TabImagesBeforeTheirTexts)
+{
+    TabWindow w(0);
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24, 2, 0));
+    HBITMAP red = MakeBitmap(16, 16, RGB(220, 0, 0));
+    HBITMAP green = MakeBitmap(16, 16, RGB(0, 170, 0));
+    ImageList_Add(images.GetSafeHandle(), red, nullptr);
+    ImageList_Add(images.GetSafeHandle(), green, nullptr);
+    DeleteObject(red);
+    DeleteObject(green);
+    w.tab.SetImageList(&images);
+    TCITEM it{};
+    it.mask = TCIF_IMAGE;
+    it.iImage = 1;
+    w.tab.SetItem(0, &it);
+    it.iImage = 7; // no such image: none drawn
+    w.tab.SetItem(2, &it);
+    QImage img = uitest::RenderWindow(w.tab.m_hWnd);
+    RECT t0 = w.Tab(0), t2 = w.Tab(2);
+    int midY = (t0.top + t0.bottom) / 2;
+    EXPECT_EQ(At(img, t0.left + 4, midY), RGB(0, 170, 0)) << "4 pixels from the left edge";
+    EXPECT_EQ(At(img, t0.left + 19, midY), RGB(0, 170, 0));
+    EXPECT_NE(At(img, t0.left + 3, midY), RGB(0, 170, 0));
+    EXPECT_NE(At(img, t2.left + 8, midY), RGB(220, 0, 0));
+    EXPECT_NE(At(img, t2.left + 8, midY), RGB(0, 170, 0));
+    w.tab.SetImageList(nullptr);
 }
 } // namespace
