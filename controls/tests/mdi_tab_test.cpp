@@ -209,7 +209,7 @@ TEST_F(MdiFixture, TabIShowsImageIAlsoAfterAClose)
 {
     const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
     std::vector<HICON> icons;
-    std::vector<CMDIChildWnd*> kids;
+    std::vector<HWND> kids; // handles: a closed child's object is gone
     tabs.SetViewStyle(1, TRUE);
     ASSERT_TRUE(tabs.Create(frame, 0, kBarId));
     const char* names[] = {"甲", "乙", "丙"};
@@ -217,7 +217,7 @@ TEST_F(MdiFixture, TabIShowsImageIAlsoAfterAClose)
     {
         icons.push_back(SolidIcon(colours[i]));
         LPCSTR cls = AfxRegisterWndClass(0, nullptr, nullptr, icons.back());
-        kids.push_back(Child(names[i], cls));
+        kids.push_back(Child(names[i], cls)->m_hWnd);
     }
     tabs.Update();
     auto check = [&](const char* what)
@@ -232,14 +232,14 @@ TEST_F(MdiFixture, TabIShowsImageIAlsoAfterAClose)
             ImageList_Draw(il, ImageOf(i), cv.dc, 0, 0, ILD_NORMAL);
             HWND h = tabs.TabWindow(i);
             int k = 0;
-            while (k < 3 && kids[k]->m_hWnd != h)
+            while (k < 3 && kids[k] != h)
                 ++k;
             ASSERT_LT(k, 3);
             EXPECT_EQ(cv.At(8, 8), colours[k]) << "tab " << i << " shows its child's icon";
         }
     };
     check("three children");
-    kids[1]->DestroyWindow(); // the middle tab goes
+    ::DestroyWindow(kids[1]); // the middle tab goes
     tabs.Update();
     EXPECT_EQ(tabs.GetItemCount(), 2);
     check("after the middle one closed");

@@ -100,7 +100,7 @@ BOOL CDialog::CreateDlgIndirect(const DialogTemplate* tpl, CWnd* parent, HINSTAN
         return ui::OnUi<BOOL>([&] { return CreateDlgIndirect(tpl, parent, inst); });
     t_dlgInit = this;
     WNDCREATEDPROC old = SetWindowCreatedHook(&OnDialogCreated);
-    HWND h = ::CreateDialogIndirectParam(inst, tpl, parent->GetSafeHwnd(), &AfxDlgProc, 0);
+    HWND h = ::CreateDialogIndirectParam(inst, tpl, CWnd::SafeHwndOf(parent), &AfxDlgProc, 0);
     SetWindowCreatedHook(old);
     t_dlgInit = nullptr;
     return h != nullptr;
@@ -146,7 +146,7 @@ INT_PTR CDialog::DoModal()
         return -1;
     DialogTemplate hidden = *t;
     hidden.style &= ~(DWORD)WS_VISIBLE;
-    HWND parent = GetSafeOwner(m_pParentWnd)->GetSafeHwnd();
+    HWND parent = CWnd::SafeHwndOf(GetSafeOwner(m_pParentWnd));
     bool reenable = parent && ::IsWindowEnabled(parent);
     if (reenable)
         ::EnableWindow(parent, FALSE);
