@@ -2,9 +2,9 @@
 
 #include "records/Configure.h"
 
-IMPLEMENT_DYNAMIC(CFlexHotKeyCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CFlexHotKeyCtrl, CHotKeyCtrl)
 
-BEGIN_MESSAGE_MAP(CFlexHotKeyCtrl, CWnd)
+BEGIN_MESSAGE_MAP(CFlexHotKeyCtrl, CHotKeyCtrl)
 END_MESSAGE_MAP()
 
 CFlexHotKeyCtrl::CFlexHotKeyCtrl() = default;
@@ -33,7 +33,7 @@ LRESULT CFlexHotKeyCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         wp = vk;
         lp = (LPARAM)(((DWORD)lp & ~0x00FF0000u) | ((scan & 0xFF) << 16));
     }
-    LRESULT result = CWnd::WindowProc(msg, wp, lp);
+    LRESULT result = CHotKeyCtrl::WindowProc(msg, wp, lp);
     if (keyDown && m_hWnd)
     {
         DWORD mine = GetHotKey();

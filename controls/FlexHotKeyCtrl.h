@@ -6,9 +6,7 @@
 
 #include "platform/ui/Afx.h"
 
-// The hot-key control's framework class. The layer offers the window class
-// ("msctls_hotkey32") and its messages; this carries their members.
-class AFX_EXT_CLASS CFlexHotKeyCtrl : public CWnd
+class AFX_EXT_CLASS CFlexHotKeyCtrl : public CHotKeyCtrl
 {
     DECLARE_DYNAMIC(CFlexHotKeyCtrl)
 public:
@@ -19,18 +17,6 @@ public:
     void ReadProfileHotKey(const char* section, const char* key, UINT def);
     // Writes the control's hot key in the stored form.
     void WriteProfileHotKey(const char* section, const char* key);
-
-    void SetHotKey(WORD virtualKey, WORD modifiers)
-    {
-        SendMessage(HKM_SETHOTKEY, MAKEWORD(virtualKey, modifiers), 0);
-    }
-    DWORD GetHotKey() const { return (DWORD)SendMessage(HKM_GETHOTKEY, 0, 0); }
-    void GetHotKey(WORD& virtualKey, WORD& modifiers) const
-    {
-        DWORD v = GetHotKey();
-        virtualKey = LOBYTE(LOWORD(v));
-        modifiers = HIBYTE(LOWORD(v));
-    }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -36,6 +36,7 @@
 #include "platform/ui/AfxColl.h"
 #include "platform/ui/AfxTime.h"
 #include "platform/ui/AnimateCtrl.h"
+#include "platform/ui/HotKeyCtrl.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/Sound.h"

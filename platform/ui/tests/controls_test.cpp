@@ -394,6 +394,17 @@ TEST(Controls, ProgressAndHotKeyKeepTheirValues)
     uitest::TypeKey(hk, Qt::Key_F5, Qt::ShiftModifier);
     uitest::Pump();
     EXPECT_EQ(SendMessage(hk, HKM_GETHOTKEY, 0, 0), MAKEWORD(VK_F5, HOTKEYF_SHIFT));
+    // The framework's wrapper reads and writes the same value.
+    CHotKeyCtrl wrapper;
+    ASSERT_TRUE(wrapper.Create(WS_CHILD | WS_VISIBLE, RECT{0, 50, 100, 70}, CWnd::FromHandle(p), 3));
+    wrapper.SetHotKey('K', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    WORD vk = 0, mods = 0;
+    wrapper.GetHotKey(vk, mods);
+    EXPECT_EQ(vk, 'K');
+    EXPECT_EQ(mods, HOTKEYF_CONTROL | HOTKEYF_ALT);
+    EXPECT_EQ(wrapper.GetHotKey(), (DWORD)MAKEWORD('K', HOTKEYF_CONTROL | HOTKEYF_ALT));
+    EXPECT_TRUE(wrapper.IsKindOf(RUNTIME_CLASS(CHotKeyCtrl)));
+    wrapper.DestroyWindow();
     DestroyWindow(p);
 }
 
