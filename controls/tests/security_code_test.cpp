@@ -9,10 +9,18 @@
 
 namespace
 {
+// The control with its generator's state settable, so that two pictures can
+// be drawn from the same random numbers.
+class SeededCode : public CSecurityCode
+{
+public:
+    void Seed(DWORD state) { m_random = state; }
+};
+
 struct CaptchaWindow
 {
     HWND top = nullptr;
-    CSecurityCode code;
+    SeededCode code;
     explicit CaptchaWindow(int w = 120, int h = 40)
     {
         top = CreateWindowEx(0, "#32770", "login", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
@@ -134,6 +142,9 @@ int BrightPixels(HDC dc, int w, int h)
 TEST(SecurityCode, PictureHasTheDarkGroundAndTheGlyphs)
 {
     CaptchaWindow w(120, 40);
+    // Both pictures start from the same random numbers: the same noise, with
+    // the glyphs ORed onto the second.
+    w.code.Seed(12345);
     w.code.SetSecurityText("", nullptr);
     HDC dc = w.code.GetDisplayDC();
     ASSERT_NE(dc, nullptr);
@@ -142,6 +153,7 @@ TEST(SecurityCode, PictureHasTheDarkGroundAndTheGlyphs)
         ground += GetPixel(dc, x, 39) == RGB(0, 32, 64);
     EXPECT_GT(ground, 100);
     int noiseOnly = BrightPixels(dc, 120, 40);
+    w.code.Seed(12345);
     w.code.SetSecurityText("WMWMW", nullptr);
     EXPECT_GT(BrightPixels(w.code.GetDisplayDC(), 120, 40), noiseOnly + 100);
     // A pattern background replaces the dark blue.
