@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/RunBenchmarks.h"
 #include "platform/ui/Afx.h"
 
 namespace
@@ -103,30 +104,12 @@ void BM_Paint_1M(benchmark::State& state)
 BENCHMARK(BM_Paint_1k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Paint_1M)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    // No colour codes: the ratio line that follows must start its line.
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::cout << std::flush;
-    const double big = reporter.times["BM_Paint_1M"], small = reporter.times["BM_Paint_1k"];
+    std::map<std::string, double> times = bench::RunBenchmarks(&argc, argv);
+    const double big = times["BM_Paint_1M"], small = times["BM_Paint_1k"];
     if (big > 0 && small > 0)
         printf("ratio listview_paint %.3f goal <= 1.2\n", big / small);
     return 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/CommCtrl.h"
@@ -36,6 +37,7 @@ struct TreeState
 {
     TreeItemTag root;
     std::vector<std::unique_ptr<TreeItemTag>> all; // owns every item
+    std::unordered_set<TreeItemTag*> live;         // the same, to check handles
     HTREEITEM caret = nullptr;
     HIMAGELIST normal = nullptr, stateImages = nullptr;
     HFONT font = nullptr;
@@ -45,6 +47,10 @@ struct TreeState
     int top = 0;     // first visible row
     int hscroll = 0; // pixels scrolled to the left
     bool settingBars = false;
+    // The rows shown and the widest of them (unscrolled), kept between
+    // changes; shownRows -1: to be measured again.
+    int shownRows = -1, contentW = 0;
+    DWORD measuredStyle = 0; // the style they were measured with
     COLORREF bk = CLR_NONE, text = CLR_NONE;
 };
 std::unordered_map<HWND, TreeState> g_trees;
@@ -56,12 +62,7 @@ DWORD Style(HWND h)
 
 bool Valid(TreeState& s, HTREEITEM it)
 {
-    if (!it)
-        return false;
-    for (auto& p : s.all)
-        if (p.get() == it)
-            return true;
-    return false;
+    return it && s.live.count(it);
 }
 
 int ItemHeight(HWND h, TreeState& s)
@@ -118,6 +119,39 @@ int TextWidth(HWND h, TreeState& s, TreeItemTag* it)
     return it->textW;
 }
 
+// Where the parts of every row begin, across: the indent of a level, the
+// state image and the icon (each 0 wide without its list; the icon keeps 2
+// pixels to the label).
+struct Columns
+{
+    int levelShift = 0; // levels added (TVS_LINESATROOT)
+    int stateW = 0;
+    int iconW = 0, iconGap = 0;
+};
+Columns ColumnsOf(HWND h, TreeState& s)
+{
+    Columns k;
+    k.levelShift = (Style(h) & TVS_LINESATROOT) ? 1 : 0;
+    int w = 0, hh = 0;
+    if (s.stateImages && ImageList_GetIconSize(s.stateImages, &w, &hh))
+        k.stateW = w;
+    if (s.normal && ImageList_GetIconSize(s.normal, &w, &hh))
+    {
+        k.iconW = w;
+        k.iconGap = 2;
+    }
+    return k;
+}
+int RowLeft(TreeState& s, HTREEITEM it, const Columns& k)
+{
+    return (Level(it) + k.levelShift) * s.indent;
+}
+// The right edge of the row's label, unscrolled.
+int RowRight(HWND h, TreeState& s, HTREEITEM it, const Columns& k)
+{
+    return RowLeft(s, it, k) + k.stateW + k.iconW + k.iconGap + TextWidth(h, s, it) + 4;
+}
+
 // The parts of a row in client coordinates, scrolled as the view is.
 Parts Layout(HWND h, TreeState& s, HTREEITEM it, int visibleIndex)
 {
@@ -127,23 +161,13 @@ Parts Layout(HWND h, TreeState& s, HTREEITEM it, int visibleIndex)
     int ih = ItemHeight(h, s);
     int y = (visibleIndex - s.top) * ih;
     p.row = RECT{0, y, c.right, y + ih};
-    DWORD style = Style(h);
-    int level = Level(it) + ((style & TVS_LINESATROOT) ? 1 : 0);
-    int x = level * s.indent - s.hscroll;
+    Columns k = ColumnsOf(h, s);
+    int x = RowLeft(s, it, k) - s.hscroll;
     p.button = RECT{x - s.indent, y, x, y + ih};
-    int w = 0, hh = 0;
-    p.state = RECT{x, y, x, y + ih};
-    if (s.stateImages && ImageList_GetIconSize(s.stateImages, &w, &hh))
-    {
-        p.state.right = x + w;
-        x += w;
-    }
-    p.icon = RECT{x, y, x, y + ih};
-    if (s.normal && ImageList_GetIconSize(s.normal, &w, &hh))
-    {
-        p.icon.right = x + w;
-        x += w + 2;
-    }
+    p.state = RECT{x, y, x + k.stateW, y + ih};
+    x += k.stateW;
+    p.icon = RECT{x, y, x + k.iconW, y + ih};
+    x += k.iconW + k.iconGap;
     p.label = RECT{x, y, x + TextWidth(h, s, it) + 4, y + ih};
     return p;
 }
@@ -157,57 +181,59 @@ int PerPage(HWND h, TreeState& s)
     return std::max(0, (int)c.bottom) / ItemHeight(h, s);
 }
 
-// How wide the rows shown are, unscrolled: the right edge of the widest label.
-int ContentWidth(HWND h, TreeState& s, const std::vector<HTREEITEM>& rows)
+// Counts the rows shown and finds the widest of them again.
+void Measure(HWND h, TreeState& s)
 {
-    int w = 0, oldScroll = s.hscroll;
-    s.hscroll = 0;
-    for (int i = 0; i < (int)rows.size(); ++i)
-        w = std::max(w, (int)Layout(h, s, rows[i], i).label.right);
-    s.hscroll = oldScroll;
-    return w;
+    std::vector<HTREEITEM> rows;
+    Visible(&s.root, rows);
+    Columns k = ColumnsOf(h, s);
+    s.shownRows = (int)rows.size();
+    s.measuredStyle = Style(h);
+    s.contentW = 0;
+    for (HTREEITEM it : rows)
+        s.contentW = std::max(s.contentW, RowRight(h, s, it, k));
 }
 
-void Clamp(HWND h, TreeState& s, const std::vector<HTREEITEM>& rows)
+void Clamp(HWND h, TreeState& s)
 {
     RECT c;
     GetClientRect(h, &c);
-    s.top = std::clamp(s.top, 0, std::max(0, (int)rows.size() - std::max(1, PerPage(h, s))));
-    int maxH =
-        (Style(h) & TVS_NOHSCROLL) ? 0 : std::max(0, ContentWidth(h, s, rows) - (int)c.right);
+    s.top = std::clamp(s.top, 0, std::max(0, s.shownRows - std::max(1, PerPage(h, s))));
+    int maxH = (Style(h) & TVS_NOHSCROLL) ? 0 : std::max(0, s.contentW - (int)c.right);
     s.hscroll = std::clamp(s.hscroll, 0, maxH);
 }
 
 // Keeps the first row and the sideways scroll within the rows shown, and
 // the window's bars in step with them; after every change of the rows,
-// their sizes or the client area.
-void UpdateBars(HWND h, TreeState& s)
+// their sizes or the client area. `remeasure`: the rows or their widths
+// changed since they were last measured.
+void UpdateBars(HWND h, TreeState& s, bool remeasure = true)
 {
-    std::vector<HTREEITEM> rows;
-    Visible(&s.root, rows);
+    if (remeasure || s.shownRows < 0)
+        Measure(h, s);
     if (Style(h) & TVS_NOSCROLL)
     {
-        Clamp(h, s, rows);
+        Clamp(h, s);
         return;
     }
     ui::SyncContentScrollBars(h, s.settingBars,
                               [&](const RECT& c, SCROLLINFO& v, SCROLLINFO& x)
                               {
-                                  Clamp(h, s, rows);
-                                  v.nMax = std::max(0, (int)rows.size() - 1);
+                                  Clamp(h, s);
+                                  v.nMax = std::max(0, s.shownRows - 1);
                                   v.nPage = (UINT)std::max(1, PerPage(h, s));
                                   v.nPos = s.top;
                                   if (Style(h) & TVS_NOHSCROLL)
                                       x.fMask = 0;
                                   else
                                   {
-                                      x.nMax = std::max(0, ContentWidth(h, s, rows) - 1);
+                                      x.nMax = std::max(0, s.contentW - 1);
                                       x.nPage = (UINT)std::max(1, (int)c.right);
                                       x.nPos = s.hscroll;
                                   }
                               });
     if (IsWindow(h))
-        Clamp(h, s, rows);
+        Clamp(h, s);
 }
 
 void ScrollTo(HWND h, TreeState& s, int top, int hscroll)
@@ -215,7 +241,7 @@ void ScrollTo(HWND h, TreeState& s, int top, int hscroll)
     int oldTop = s.top, oldH = s.hscroll;
     s.top = top;
     s.hscroll = hscroll;
-    UpdateBars(h, s);
+    UpdateBars(h, s, false);
     if (s.top != oldTop || s.hscroll != oldH)
         InvalidateRect(h, nullptr, TRUE);
 }
@@ -366,6 +392,7 @@ void DeleteTree(HWND h, TreeState& s, HTREEITEM it)
         s.caret = nullptr;
     auto& sib = it->parent->kids;
     sib.erase(std::find(sib.begin(), sib.end(), it));
+    s.live.erase(it);
     for (auto p = s.all.begin(); p != s.all.end(); ++p)
         if (p->get() == it)
         {
@@ -574,8 +601,19 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_SIZE:
-        UpdateBars(h, s);
+        UpdateBars(h, s, false);
         return 0;
+    case WM_STYLECHANGED:
+    {
+        // Lines at the root move every row sideways.
+        if ((int)wp == GWL_STYLE &&
+            ((Style(h) ^ s.measuredStyle) & (TVS_LINESATROOT | TVS_NOHSCROLL)))
+        {
+            UpdateBars(h, s);
+            InvalidateRect(h, nullptr, TRUE);
+        }
+        return 0;
+    }
     case WM_KEYDOWN:
     {
         // Moves of the caret among the rows shown; the view follows it.
@@ -649,12 +687,15 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         s.all.push_back(std::make_unique<TreeItemTag>());
         TreeItemTag* it = s.all.back().get();
+        s.live.insert(it);
         it->parent = parent;
         StoreItem(it, &in->item);
         it->state &= ~(UINT)TVIS_SELECTED;
         auto& kids = parent->kids;
         if (in->hInsertAfter == TVI_FIRST)
             kids.insert(kids.begin(), it);
+        else if (in->hInsertAfter == TVI_LAST || !in->hInsertAfter)
+            kids.push_back(it);
         else if (in->hInsertAfter == TVI_SORT)
         {
             auto at = std::find_if(kids.begin(), kids.end(),
@@ -666,8 +707,17 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             auto at = std::find(kids.begin(), kids.end(), in->hInsertAfter);
             kids.insert(at == kids.end() ? kids.end() : at + 1, it);
         }
+        // A new row adds itself to what was measured: no walk over the
+        // others, so filling a long tree stays linear.
         if (Shown(it))
-            UpdateBars(h, s);
+        {
+            if (s.shownRows >= 0)
+            {
+                ++s.shownRows;
+                s.contentW = std::max(s.contentW, RowRight(h, s, it, ColumnsOf(h, s)));
+            }
+            UpdateBars(h, s, false);
+        }
         InvalidateRect(h, nullptr, TRUE);
         return (LRESULT)it;
     }

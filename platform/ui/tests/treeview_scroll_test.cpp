@@ -375,5 +375,13 @@ TEST_F(TreeFixture, HorizontalBarFollowsTheWidestRowUnlessTurnedOff)
         tree->GetItemRect(groups[0], &first, TRUE);
         EXPECT_GT(first.left, 0);
         EXPECT_EQ(Bar(h, SB_HORZ).nPos, 0);
+        // A wide row added at the top level counts at once; lines at the
+        // root taken away move every row an indent to the left.
+        HTREEITEM top = tree->InsertItem(std::string(60, 'M').c_str());
+        ASSERT_TRUE(HasStyle(h, WS_HSCROLL));
+        ASSERT_TRUE(tree->GetItemRect(top, &label, TRUE));
+        EXPECT_EQ(Bar(h, SB_HORZ).nMax, label.right - 1);
+        SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~TVS_LINESATROOT);
+        EXPECT_EQ(Bar(h, SB_HORZ).nMax, label.right - 1 - (int)tree->GetIndent());
     }
 }

@@ -1,0 +1,39 @@
+// Runs a program's benchmarks with the console table and gives back each
+// benchmark's CPU time per iteration by name, for the ratio lines that
+// follow the table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench
+{
+class TimesReporter : public benchmark::ConsoleReporter
+{
+public:
+    // No colour codes: the ratio lines that follow must start their lines.
+    TimesReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> times;
+};
+
+inline std::map<std::string, double> RunBenchmarks(int* argc, char** argv)
+{
+    benchmark::Initialize(argc, argv);
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout << std::flush;
+    return reporter.times;
+}
+} // namespace bench
