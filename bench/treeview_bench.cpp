@@ -1,6 +1,6 @@
-// Filling a tree view with 20 000 shown items against 2 000, in the same
-// run: the cost per item stays the same (each insert keeps the scroll bars
-// in step without walking the rows already there).
+// Filling a tree view with 20 000 shown items and emptying it again, against
+// 2 000, in the same run: the cost per item stays the same (each insert
+// keeps the scroll bars in step without walking the rows already there).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,6 +33,7 @@ void Fill(benchmark::State& state, int items)
             snprintf(text, sizeof(text), "%06d", i);
             SendMessage(tree, TVM_INSERTITEM, 0, (LPARAM)&in);
         }
+        SendMessage(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
         DestroyWindow(tree);
     }
     state.SetItemsProcessed(state.iterations() * items);

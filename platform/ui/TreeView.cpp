@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/CommCtrl.h"
@@ -36,8 +35,8 @@ namespace
 struct TreeState
 {
     TreeItemTag root;
-    std::vector<std::unique_ptr<TreeItemTag>> all; // owns every item
-    std::unordered_set<TreeItemTag*> live;         // the same, to check handles
+    // Owns every item, found by its handle (so a stale handle is refused).
+    std::unordered_map<TreeItemTag*, std::unique_ptr<TreeItemTag>> all;
     HTREEITEM caret = nullptr;
     HIMAGELIST normal = nullptr, stateImages = nullptr;
     HFONT font = nullptr;
@@ -62,7 +61,7 @@ DWORD Style(HWND h)
 
 bool Valid(TreeState& s, HTREEITEM it)
 {
-    return it && s.live.count(it);
+    return it && s.all.count(it);
 }
 
 int ItemHeight(HWND h, TreeState& s)
@@ -391,14 +390,11 @@ void DeleteTree(HWND h, TreeState& s, HTREEITEM it)
     if (s.caret == it)
         s.caret = nullptr;
     auto& sib = it->parent->kids;
-    sib.erase(std::find(sib.begin(), sib.end(), it));
-    s.live.erase(it);
-    for (auto p = s.all.begin(); p != s.all.end(); ++p)
-        if (p->get() == it)
-        {
-            s.all.erase(p);
-            break;
-        }
+    if (sib.back() == it) // emptying a parent goes from its last child
+        sib.pop_back();
+    else
+        sib.erase(std::find(sib.begin(), sib.end(), it));
+    s.all.erase(it);
 }
 
 void StoreItem(TreeItemTag* it, const TVITEM* in)
@@ -553,7 +549,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         s.font = (HFONT)wp;
         s.fontH = -1;
         for (auto& it : s.all)
-            it->textW = -1;
+            it.second->textW = -1;
         UpdateBars(h, s);
         if (lp)
             InvalidateRect(h, nullptr, TRUE);
@@ -685,9 +681,9 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         TreeItemTag* parent = (in->hParent == TVI_ROOT || !in->hParent) ? &s.root : in->hParent;
         if (parent != &s.root && !Valid(s, parent))
             return 0;
-        s.all.push_back(std::make_unique<TreeItemTag>());
-        TreeItemTag* it = s.all.back().get();
-        s.live.insert(it);
+        auto owned = std::make_unique<TreeItemTag>();
+        TreeItemTag* it = owned.get();
+        s.all.emplace(it, std::move(owned));
         it->parent = parent;
         StoreItem(it, &in->item);
         it->state &= ~(UINT)TVIS_SELECTED;
