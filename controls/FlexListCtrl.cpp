@@ -1,0 +1,1226 @@
+// The record list's window: creation, binding, refreshing, rows, the
+// list view's own messages answered from the record set, check boxes and
+// group rows under the mouse and the space key, hyperlink cells, header
+// sorting and the painting of rows.
+#include "controls/FlexListCtrl.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "controls/GridCtrl.h"
+#include "controls/GridDbf.h"
+
+int CFlexListCtrl::s_nDefaultRowSpace = 7;
+
+namespace
+{
+const char kSequenceCaption[] = "序号";
+
+// Images of the check image list shared with the grid.
+enum
+{
+    kImageUnchecked,
+    kImageChecked,
+    kImagePartly,
+    kImageExpanded,
+    kImageCollapsed
+};
+
+size_t CopyCut(char* to, size_t size, const char* from)
+{
+    size_t len = DbfCutLength(from, strlen(from), size - 1);
+    memmove(to, from, len);
+    to[len] = 0;
+    return len;
+}
+} // namespace
+
+CFlexListCtrl::CFlexListCtrl()
+{
+    m_pExtend = new tagFLEXLISTEXTEND;
+    m_pExtend->nRowSpace = s_nDefaultRowSpace;
+    m_pExtend->data.SetHasHeader(TRUE);
+}
+
+CFlexListCtrl::~CFlexListCtrl()
+{
+    if (m_wndIndicator.m_hWnd)
+        m_wndIndicator.DestroyWindow();
+    if (m_hWnd)
+        DestroyWindow();
+    DestroyExtendData();
+}
+
+void CFlexListCtrl::DestroyExtendData()
+{
+    tagFLEXLISTEXTEND* x = m_pExtend;
+    if (!x)
+        return;
+    // Cleared first: whatever the teardown sends finds no extend data.
+    m_pExtend = nullptr;
+    if (x->pHeader)
+    {
+        if (x->pHeader->m_hWnd && ::IsWindow(x->pHeader->m_hWnd))
+            x->pHeader->UnsubclassWindow();
+        delete x->pHeader;
+    }
+    x->data.Bind((CFixRecord*)nullptr, 0, 0);
+    if (x->hViewFont)
+        ::DeleteObject(x->hViewFont);
+    if (x->hUnderlineFont)
+        ::DeleteObject(x->hUnderlineFont);
+    if (x->hIndicatorBrush)
+        ::DeleteObject(x->hIndicatorBrush);
+    delete x;
+}
+
+int CFlexListCtrl::SetRowSpace(int space)
+{
+    int old = s_nDefaultRowSpace;
+    s_nDefaultRowSpace = space;
+    return old;
+}
+
+// ---- creation ----
+
+BOOL CFlexListCtrl::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style = (cs.style & ~(LVS_TYPEMASK | LVS_OWNERDATA)) | LVS_REPORT | LVS_OWNERDRAWFIXED;
+    return CListCtrl::PreCreateWindow(cs);
+}
+
+void CFlexListCtrl::PreSubclassWindow()
+{
+    DWORD style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
+    if ((style & LVS_TYPEMASK) != LVS_REPORT)
+    {
+        ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)((style & ~LVS_TYPEMASK) | LVS_REPORT));
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
+    ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)(style | LVS_OWNERDRAWFIXED));
+    DWORD cs = GetCtrlExStyle();
+    TakeOverListView();
+    CGridCtrl::GetCheckImageList();
+    CListCtrl::PreSubclassWindow();
+    // The indicator: a bordered static over the list, placed when shown.
+    style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
+    if (cs & FLEXLIST_INDICATOR)
+    {
+        ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)(style | WS_CLIPCHILDREN));
+        if (!m_wndIndicator.m_hWnd)
+        {
+            m_wndIndicator.Create("", WS_CHILD | WS_BORDER | SS_CENTER | SS_CENTERIMAGE,
+                                  CRect(0, 0, 0, 0), this, 0xFFFF);
+            if (m_wndIndicator.m_hWnd)
+                m_wndIndicator.SendMessage(WM_SETFONT, ::SendMessage(m_hWnd, WM_GETFONT, 0, 0), 0);
+        }
+    }
+    else
+    {
+        if (m_wndIndicator.m_hWnd)
+            m_wndIndicator.ShowWindow(SW_HIDE);
+        ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)(style & ~WS_CLIPCHILDREN));
+    }
+}
+
+void CFlexListCtrl::TakeOverListView()
+{
+    // Full-row select, and header drag and drop with the style's bit: only
+    // these two extended styles are changed.
+    DWORD cs = GetCtrlExStyle();
+    ::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE,
+                  LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP,
+                  LVS_EX_FULLROWSELECT | ((cs & FLEXLIST_HEADERDRAG) ? LVS_EX_HEADERDRAGDROP : 0));
+    AttachHeader();
+}
+
+void CFlexListCtrl::AttachHeader()
+{
+    // A window the framework creates is subclassed before it has its
+    // header: the header is taken over when it exists.
+    if (!m_pExtend || m_pExtend->pHeader || !m_hWnd)
+        return;
+    HWND header = (HWND)::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0);
+    if (!header)
+        return;
+    auto* h = new CFlexHeaderCtrl;
+    if (!h->SubclassWindow(header))
+    {
+        delete h;
+        return;
+    }
+    m_pExtend->pHeader = h;
+}
+
+// ---- style ----
+
+DWORD CFlexListCtrl::GetCtrlExStyle()
+{
+    SyncStyle();
+    return m_dwStyle;
+}
+
+void CFlexListCtrl::SyncStyle()
+{
+    if (m_pExtend)
+        m_dwStyle = m_pExtend->data.GetCtrlExStyle();
+}
+
+void CFlexListCtrl::SetCtrlExStyle(DWORD style)
+{
+    if (!m_pExtend)
+    {
+        m_dwStyle = (m_dwStyle & ~(DWORD)FLEXLIST_USERBITS) | (style & FLEXLIST_USERBITS);
+        return;
+    }
+    m_pExtend->data.SetCtrlExStyle(style);
+    SyncStyle();
+    if (!m_hWnd)
+        return;
+    ::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP,
+                  (style & FLEXLIST_HEADERDRAG) ? LVS_EX_HEADERDRAGDROP : 0);
+    if (m_pExtend->pHeader)
+        m_pExtend->pHeader->Invalidate(FALSE);
+    Invalidate(FALSE);
+}
+
+void CFlexListCtrl::SetFixedCols(int count)
+{
+    if (m_pExtend)
+        m_pExtend->data.SetFixedCols(count);
+}
+
+int CFlexListCtrl::GetViewFont(LOGFONT* lf)
+{
+    if (!m_pExtend || !m_pExtend->hViewFont || !lf)
+        return 0;
+    return ::GetObject(m_pExtend->hViewFont, sizeof *lf, lf) ? 1 : 0;
+}
+
+// ---- fonts and row height ----
+
+void CFlexListCtrl::MakeViewFont(const LOGFONT* given)
+{
+    if (!m_pExtend || !m_hWnd)
+        return;
+    LOGFONT lf{};
+    if (given)
+        lf = *given;
+    else if (m_pExtend->hViewFont)
+        ::GetObject(m_pExtend->hViewFont, sizeof lf, &lf);
+    else
+    {
+        HFONT cur = (HFONT)::SendMessage(m_hWnd, WM_GETFONT, 0, 0);
+        if (!cur)
+            cur = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
+        ::GetObject(cur, sizeof lf, &lf);
+    }
+    lf.lfUnderline = 0;
+    HFONT normal = ::CreateFontIndirect(&lf);
+    lf.lfUnderline = 1;
+    HFONT underline = ::CreateFontIndirect(&lf);
+    if (m_pExtend->hViewFont)
+        ::DeleteObject(m_pExtend->hViewFont);
+    if (m_pExtend->hUnderlineFont)
+        ::DeleteObject(m_pExtend->hUnderlineFont);
+    m_pExtend->hViewFont = normal;
+    m_pExtend->hUnderlineFont = underline;
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, normal);
+    TEXTMETRIC tm{};
+    ::GetTextMetrics(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    m_pExtend->nCharWidth = tm.tmAveCharWidth;
+    m_pExtend->nTextHeight = tm.tmHeight + tm.tmExternalLeading;
+    CFlexListData& d = m_pExtend->data;
+    d.SetCharWidth(tm.tmAveCharWidth);
+    d.SetStateBits(FLEXLIST_FIXEDPITCH,
+                   (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) ? 0 : (DWORD)FLEXLIST_FIXEDPITCH);
+    HWND self = m_hWnd;
+    d.SetTextMeasure(
+        [self, normal](const char* text)
+        {
+            HDC dc = ::GetDC(self);
+            HGDIOBJ old = ::SelectObject(dc, normal);
+            SIZE sz{};
+            ::GetTextExtentPoint32(dc, text, (int)strlen(text), &sz);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(self, dc);
+            return (int)sz.cx;
+        });
+    SyncStyle();
+    CListCtrl::WindowProc(WM_SETFONT, (WPARAM)normal, FALSE);
+    RemeasureRows();
+}
+
+int CFlexListCtrl::MeasureRow()
+{
+    if (!m_pExtend)
+        return 16;
+    int h = FlexListRowHeight(m_pExtend->nTextHeight, m_pExtend->nImageHeight,
+                              m_pExtend->nFixedRowHeight, m_pExtend->nRowSpace);
+    m_pExtend->nRowHeight = h;
+    return h;
+}
+
+void CFlexListCtrl::RemeasureRows()
+{
+    // The list view asks for the row height again when its position changes.
+    if (!m_hWnd)
+        return;
+    CRect r;
+    GetWindowRect(&r);
+    WINDOWPOS wp{};
+    wp.hwnd = m_hWnd;
+    wp.cx = r.Width();
+    wp.cy = r.Height();
+    wp.flags = SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    SendMessage(WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
+}
+
+int CFlexListCtrl::SetItemHeight(int height)
+{
+    if (!m_pExtend)
+        return 0;
+    int content = std::max(m_pExtend->nTextHeight, m_pExtend->nImageHeight);
+    if (content > 0 && height >= content && height != m_pExtend->nFixedRowHeight)
+    {
+        m_pExtend->nFixedRowHeight = height;
+        if (m_pExtend->hViewFont)
+            RemeasureRows();
+    }
+    return m_pExtend->nRowHeight;
+}
+
+// ---- binding ----
+
+void CFlexListCtrl::SetRecord(CFixRecord* record, const char* profile, UINT sortIdentity,
+                              int descending)
+{
+    m_pRecord = record;
+    m_pMemRecord = record ? record->GetMemRecord() : nullptr;
+    if (m_pExtend)
+        m_pExtend->data.Bind(record, sortIdentity, descending);
+    BindCommon(profile);
+}
+
+void CFlexListCtrl::SetRecord(CMemRecord* record, const char* profile, int sortField,
+                              int descending)
+{
+    m_pRecord = nullptr;
+    m_pMemRecord = record;
+    if (m_pExtend)
+        m_pExtend->data.Bind(record, sortField, descending);
+    BindCommon(profile);
+}
+
+void CFlexListCtrl::BindCommon(const char* profile)
+{
+    m_strProfile = profile ? profile : "";
+    if (!m_pExtend)
+        return;
+    m_pExtend->nFocusedRow = -1;
+    m_pExtend->nRowSpace = s_nDefaultRowSpace;
+    m_pExtend->nRowHeight = 0;
+    if (!m_hWnd)
+    {
+        SyncStyle();
+        return;
+    }
+    SetRedraw(FALSE);
+    if (!m_pExtend->hIndicatorBrush)
+        m_pExtend->hIndicatorBrush = ::CreateSolidBrush(0xC2F0FF);
+    SyncStyle();
+    ::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES,
+                  (m_dwStyle & FLEXLIST_CHECKBOXES) ? LVS_EX_CHECKBOXES : 0);
+    ApplyProfile();
+    SetRedraw(TRUE);
+    if (m_pMemRecord)
+    {
+        CString layout;
+        if (!m_strProfile.IsEmpty() && m_pExtend->pHeader)
+            layout = ReadFlexListOrder(m_strProfile);
+        SetColumnOrder(layout, 1);
+    }
+    else
+    {
+        // Unbound: no row asks the absent set for a cell.
+        DeleteAllItems();
+        BuildColumns({});
+    }
+    Refresh();
+}
+
+void CFlexListCtrl::ApplyProfile()
+{
+    CFlexListData& d = m_pExtend->data;
+    tagGRIDLOOK look;
+    look.nRowSpace = m_pExtend->nRowSpace;
+    look.crGrid = m_pExtend->crGrid;
+    DWORD style = d.GetCtrlExStyle();
+    if (ReadFlexListAttribute(m_strProfile, style, look))
+    {
+        d.SetStateBits(FLEXLIST_GRIDLINESON | FLEXLIST_INDICATORON, style);
+        m_pExtend->nRowSpace = look.nRowSpace;
+        m_pExtend->crGrid = look.crGrid;
+    }
+    LOGFONT lf{};
+    if (!(d.GetCtrlExStyle() & FLEXLIST_NOFONT) && ReadFlexListFont(m_strProfile, &lf))
+        MakeViewFont(&lf);
+    else
+        MakeViewFont(nullptr);
+    SyncStyle();
+}
+
+// ---- refreshing ----
+
+void CFlexListCtrl::SetItemCountTo(int count)
+{
+    if (GetStyle() & LVS_OWNERDATA)
+    {
+        SetItemCountEx(count, LVSICF_NOINVALIDATEALL);
+        return;
+    }
+    if (count == 0)
+    {
+        DeleteAllItems();
+        return;
+    }
+    int n = GetItemCount();
+    for (; n < count; ++n)
+    {
+        LVITEM it{};
+        it.mask = LVIF_TEXT | LVIF_IMAGE;
+        it.iItem = n;
+        it.pszText = LPSTR_TEXTCALLBACK;
+        it.iImage = I_IMAGECALLBACK;
+        if (InsertItem(&it) < 0)
+            break;
+    }
+    while (n > count)
+        DeleteItem(--n);
+}
+
+void CFlexListCtrl::Refresh(UINT)
+{
+    if (!m_hWnd || !m_pExtend)
+        return;
+    CFlexListData& d = m_pExtend->data;
+    if (m_pMemRecord)
+        d.Refresh();
+    int count = GetViewCount();
+    if (GetItemCount() != count)
+    {
+        CFlexHeaderCtrl* header = m_pExtend->pHeader;
+        if (header)
+            header->SetRedraw(FALSE);
+        SetRedraw(FALSE);
+        SetItemCountTo(count);
+        if (header)
+            header->SetRedraw(TRUE);
+        SetRedraw(TRUE);
+    }
+    int& focused = m_pExtend->nFocusedRow;
+    if (count > 0)
+        focused = std::clamp(focused, 0, count - 1);
+    else
+        focused = -1;
+    if (focused >= 0)
+    {
+        if (m_pMemRecord)
+            d.MoveCursorToRow(focused);
+        if (IsWindowEnabled())
+            SetItemState(focused, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    if (m_pMemRecord && d.UpdateDataWidths())
+    {
+        if (d.GetCtrlExStyle() & FLEXLIST_FITCOLUMNS)
+            FitColumns();
+        else if (d.GetCtrlExStyle() & FLEXLIST_WIDENTOMIN)
+            WidenToMinimum();
+    }
+    UpdateHeaderCheck();
+    Invalidate(FALSE);
+}
+
+void CFlexListCtrl::UpdateHeaderCheck()
+{
+    if (!m_pExtend || !m_pExtend->pHeader)
+        return;
+    m_pExtend->pHeader->SetCheckState(GetCtrlCheckImage());
+    m_pExtend->pHeader->Invalidate(FALSE);
+}
+
+// ---- rows ----
+
+CMemRecord* CFlexListCtrl::GetMapRecord() const
+{
+    if (!m_pExtend || !(m_pExtend->data.GetCtrlExStyle() & FLEXLIST_GROUPBOXES))
+        return nullptr;
+    return m_pExtend->data.GetMapRecord();
+}
+
+int CFlexListCtrl::GetMapRecno(int row) const
+{
+    if (!m_pExtend || !m_pMemRecord)
+        return row;
+    return m_pExtend->data.GetMapRecno(row);
+}
+
+int CFlexListCtrl::GetViewCount() const
+{
+    if (!m_pMemRecord || !m_pExtend)
+        return m_hWnd ? GetItemCount() : 0;
+    return m_pExtend->data.GetViewCount();
+}
+
+int CFlexListCtrl::GetActiveItem() const
+{
+    return m_hWnd ? GetNextItem(-1, LVNI_FOCUSED) : -1;
+}
+
+BOOL CFlexListCtrl::SetActiveItem(int row)
+{
+    if (!m_hWnd)
+        return FALSE;
+    for (int sel = GetNextItem(-1, LVNI_SELECTED); sel >= 0; sel = GetNextItem(sel, LVNI_SELECTED))
+        SetItemState(sel, 0, LVIS_SELECTED);
+    BOOL done = SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (done && m_pMemRecord && m_pExtend)
+        m_pExtend->data.MoveCursorToRow(row);
+    return done;
+}
+
+// ---- record accessors ----
+
+const char* CFlexListCtrl::GetRecordText(int field, int row)
+{
+    if (m_pMemRecord && m_pExtend)
+        return m_pExtend->data.GetRecordText(field, row);
+    static char own[2048];
+    own[0] = 0;
+    if (m_hWnd && row >= 0 && row < GetItemCount())
+    {
+        int column = GetColumnIndex(field);
+        if (column >= 0)
+            CListCtrl::GetItemText(row, column, own, sizeof own);
+    }
+    return own;
+}
+
+int CFlexListCtrl::GetCheckImage(int row) const
+{
+    if (m_pMemRecord && m_pExtend)
+        return m_pExtend->data.GetCheckImage(row);
+    return 0;
+}
+
+void CFlexListCtrl::SetCheckImage(int row, int value)
+{
+    if (m_pMemRecord && m_pExtend)
+        m_pExtend->data.SetCheckImage(row, value);
+}
+
+// ---- columns ----
+
+int CFlexListCtrl::GetColumnCount() const
+{
+    if (!m_hWnd)
+        return 0;
+    CHeaderCtrl* header = const_cast<CFlexListCtrl*>(this)->GetHeaderCtrl();
+    return header ? header->GetItemCount() : 0;
+}
+
+int CFlexListCtrl::GetFieldIndex(int column) const
+{
+    if (column < 0 || column >= GetColumnCount())
+        return -1;
+    HDITEM hi{};
+    hi.mask = HDI_LPARAM;
+    const_cast<CFlexListCtrl*>(this)->GetHeaderCtrl()->GetItem(column, &hi);
+    return (int)((DWORD)hi.lParam & FLEXH_FIELDMASK);
+}
+
+int CFlexListCtrl::GetColumnIndex(int field) const
+{
+    int n = GetColumnCount();
+    for (int c = 0; c < n; ++c)
+        if (GetFieldIndex(c) == field)
+            return c;
+    return -1;
+}
+
+BOOL CFlexListCtrl::IsHyperlinkColumn(int column) const
+{
+    if (column < 0 || column >= GetColumnCount())
+        return FALSE;
+    HDITEM hi{};
+    hi.mask = HDI_LPARAM;
+    const_cast<CFlexListCtrl*>(this)->GetHeaderCtrl()->GetItem(column, &hi);
+    return ((DWORD)hi.lParam & FLEXH_HYPERLINK) != 0;
+}
+
+int CFlexListCtrl::ColumnWidthOfField(int field) const
+{
+    int column = GetColumnIndex(field);
+    return column >= 0 ? const_cast<CFlexListCtrl*>(this)->GetColumnWidth(column) : 0;
+}
+
+void CFlexListCtrl::BuildColumns(const std::vector<tagGRIDCOLUMN>& columns)
+{
+    CHeaderCtrl* header = m_hWnd ? GetHeaderCtrl() : nullptr;
+    if (!header || !m_pExtend)
+        return;
+    // Hyperlink bits stay with their fields.
+    std::vector<int> links;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        if (IsHyperlinkColumn(c))
+            links.push_back(GetFieldIndex(c));
+    int need = (int)columns.size();
+    while (GetColumnCount() > need)
+        DeleteColumn(GetColumnCount() - 1);
+    while (GetColumnCount() < need)
+        InsertColumn(GetColumnCount(), " ", LVCFMT_LEFT, 10);
+    int sortField = m_pExtend->data.GetSortField();
+    for (int pos = 0; pos < need; ++pos)
+    {
+        int field = columns[pos].nField;
+        char name[128] = {};
+        if (field == FLEXLIST_SEQFIELD)
+            strcpy(name, kSequenceCaption);
+        else if (m_pMemRecord)
+            m_pMemRecord->GetFieldInfo(field, name, nullptr, nullptr, nullptr, nullptr);
+        DWORD param = (DWORD)field & FLEXH_FIELDMASK;
+        if (m_pMemRecord && field == sortField)
+            param |= m_pExtend->data.IsSortDescending() ? FLEXH_DESCENDING : FLEXH_ASCENDING;
+        if (std::find(links.begin(), links.end(), field) != links.end())
+            param |= FLEXH_HYPERLINK;
+        HDITEM hi{};
+        hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
+        hi.pszText = name;
+        hi.cxy = columns[pos].nWidth;
+        hi.fmt = HDF_STRING | HDF_LEFT;
+        hi.lParam = (LPARAM)param;
+        header->SetItem(pos, &hi);
+    }
+}
+
+void CFlexListCtrl::SetColumnOrder(const char* layout, int rebinding)
+{
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    auto current = [this](int field) { return ColumnWidthOfField(field); };
+    BuildColumns(
+        m_pExtend->data.SetColumnOrder(layout ? layout : "", rebinding, current, client.Width()));
+}
+
+void CFlexListCtrl::FitColumns()
+{
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    BuildColumns(m_pExtend->data.AdjustViewToFitClient(client.Width()));
+}
+
+void CFlexListCtrl::WidenToMinimum()
+{
+    int n = GetColumnCount();
+    for (int c = 0; c < n; ++c)
+    {
+        int field = GetFieldIndex(c);
+        int min = m_pExtend->data.GetFieldMinWidth(field, c);
+        if (GetColumnWidth(c) < min)
+            SetColumnWidth(c, min);
+    }
+}
+
+void CFlexListCtrl::SetFieldHyperlink(int field, int on)
+{
+    int column = GetColumnIndex(field);
+    if (column < 0)
+        return;
+    HDITEM hi{};
+    hi.mask = HDI_LPARAM;
+    GetHeaderCtrl()->GetItem(column, &hi);
+    DWORD p = (DWORD)hi.lParam;
+    p = on ? (p | FLEXH_HYPERLINK) : (p & ~(DWORD)FLEXH_HYPERLINK);
+    hi.lParam = (LPARAM)p;
+    GetHeaderCtrl()->SetItem(column, &hi);
+    Invalidate(FALSE);
+}
+
+// ---- functors and colours ----
+
+void CFlexListCtrl::SetFieldBkColor(FLEXCOLORFUNCTOR functor, long user)
+{
+    if (!m_pExtend)
+        return;
+    m_pExtend->data.SetFieldBkColor(functor, user);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CFlexListCtrl::SetFieldTextColor(FLEXCOLORFUNCTOR functor, long user)
+{
+    if (!m_pExtend)
+        return;
+    m_pExtend->data.SetFieldTextColor(functor, user);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CFlexListCtrl::SetRecordTextFunctor(FLEXTEXTFUNCTOR functor, long user)
+{
+    if (m_pExtend)
+        m_pExtend->data.SetRecordTextFunctor(functor, user);
+}
+
+void CFlexListCtrl::SetHeaderColor(DWORD text, DWORD background)
+{
+    if (m_pExtend && m_pExtend->pHeader)
+        m_pExtend->pHeader->SetColors(text, background);
+}
+
+void CFlexListCtrl::SetGridlinesColor(DWORD color)
+{
+    if (!m_pExtend)
+        return;
+    m_pExtend->crGrid = color;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+// ---- grouping, filter, sorting, checks ----
+
+void CFlexListCtrl::SetMapDetail(const char* identities)
+{
+    if (!m_pExtend)
+        return;
+    m_pExtend->data.SetMapDetail(identities);
+    SyncStyle();
+}
+
+void CFlexListCtrl::UpdateMapData()
+{
+    if (m_pExtend)
+        m_pExtend->data.UpdateMapData();
+}
+
+void CFlexListCtrl::SetFilterFunctor(FLEXFILTERFUNCTOR functor, long user)
+{
+    if (m_pExtend)
+        m_pExtend->data.SetFilterFunctor(functor, user);
+}
+
+void CFlexListCtrl::SortColumn(int column, int mode)
+{
+    if (!m_pExtend)
+        return;
+    CFlexListData& d = m_pExtend->data;
+    BOOL wasSorted = d.GetSortField() >= 0;
+    // The data counts columns over the full layout; the window's columns
+    // may be fewer (the fitted layout): the field decides.
+    int field = GetFieldIndex(column);
+    int dataColumn = field >= 0 ? d.GetColumnIndex(field) : -1;
+    d.SortColumn(m_pMemRecord ? dataColumn : -1, mode);
+    SortField();
+    if ((d.GetCtrlExStyle() & FLEXLIST_FITCOLUMNS) && (wasSorted || d.GetSortField() >= 0))
+        FitColumns();
+    if (m_hWnd)
+    {
+        if (m_pExtend->pHeader)
+            m_pExtend->pHeader->Invalidate(TRUE);
+        Invalidate(TRUE);
+    }
+}
+
+void CFlexListCtrl::SortField()
+{
+    if (!m_pExtend || !m_hWnd)
+        return;
+    CFlexListData& d = m_pExtend->data;
+    CHeaderCtrl* header = GetHeaderCtrl();
+    int n = GetColumnCount();
+    int sortColumn = -1;
+    for (int c = 0; c < n; ++c)
+    {
+        HDITEM hi{};
+        hi.mask = HDI_LPARAM;
+        header->GetItem(c, &hi);
+        DWORD p = (DWORD)hi.lParam & ~(DWORD)(FLEXH_ASCENDING | FLEXH_DESCENDING);
+        if (m_pMemRecord && d.GetSortField() >= 0 && (int)(p & FLEXH_FIELDMASK) == d.GetSortField())
+        {
+            p |= d.IsSortDescending() ? FLEXH_DESCENDING : FLEXH_ASCENDING;
+            sortColumn = c;
+        }
+        hi.lParam = (LPARAM)p;
+        header->SetItem(c, &hi);
+    }
+    if (m_pMemRecord)
+    {
+        d.UpdateSort();
+        SetItemCountTo(GetViewCount());
+    }
+    header->Invalidate(TRUE);
+    int focused = m_pExtend->nFocusedRow;
+    CWnd* parent = GetParent();
+    if (focused < 0 || !parent)
+        return;
+    // The parent sees the focused row change under the new order.
+    NMLISTVIEW nm{};
+    nm.hdr.hwndFrom = m_hWnd;
+    nm.hdr.idFrom = (UINT_PTR)GetDlgCtrlID();
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = focused;
+    nm.iSubItem = sortColumn;
+    nm.uNewState = GetItemState(focused, 0xFFFFFFFF);
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    ::ScreenToClient(m_hWnd, &pt);
+    nm.ptAction = pt;
+    parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+}
+
+int CFlexListCtrl::GetCtrlCheckImage() const
+{
+    if (m_pMemRecord)
+        return m_pExtend ? m_pExtend->data.GetCtrlCheckImage() : 0;
+    if (!m_hWnd)
+        return 0;
+    int n = GetItemCount(), checked = 0;
+    for (int r = 0; r < n; ++r)
+        checked += GetCheck(r) ? 1 : 0;
+    return checked == 0 ? 0 : checked == n ? 1 : 2;
+}
+
+int CFlexListCtrl::GetCheckCount() const
+{
+    if (m_pMemRecord)
+        return m_pExtend ? m_pExtend->data.GetCheckCount() : 0;
+    if (!m_hWnd)
+        return 0;
+    int n = GetItemCount(), checked = 0;
+    for (int r = 0; r < n; ++r)
+        checked += GetCheck(r) ? 1 : 0;
+    return checked;
+}
+
+int CFlexListCtrl::SetCheckAll(int value)
+{
+    if (!m_pExtend || !m_pMemRecord)
+        return 0;
+    int n = m_pExtend->data.SetCheckAll(value);
+    if (m_hWnd)
+    {
+        UpdateHeaderCheck();
+        Invalidate(TRUE);
+    }
+    return n;
+}
+
+// ---- mouse and keys ----
+
+void CFlexListCtrl::NotifyParent(WPARAM code)
+{
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_FLEXLISTNOTIFY, code, (LPARAM)this);
+}
+
+BOOL CFlexListCtrl::OnLeftButtonDown(CPoint point)
+{
+    if (!m_pExtend || !m_pMemRecord)
+        return FALSE;
+    CFlexListData& d = m_pExtend->data;
+    LVHITTESTINFO ht{};
+    ht.pt = point;
+    SubItemHitTest(&ht);
+    if (ht.iItem < 0)
+        return FALSE;
+    if (ht.iSubItem == d.GetFirstDataColumn())
+    {
+        CRect cell;
+        GetSubItemRect(ht.iItem, ht.iSubItem, LVIR_BOUNDS, cell);
+        int hit = d.HitBoxCell(point.x - cell.left);
+        if (hit == FLEXHIT_GROUP && d.IsGroupRow(ht.iItem))
+        {
+            if (d.ToggleGroup(ht.iItem))
+                Refresh();
+            return TRUE;
+        }
+        if (hit == FLEXHIT_CHECK)
+        {
+            std::vector<int> selected;
+            for (int r = GetNextItem(-1, LVNI_SELECTED); r >= 0; r = GetNextItem(r, LVNI_SELECTED))
+                selected.push_back(r);
+            d.CheckClick(ht.iItem, selected);
+            NotifyParent(FLEXNOTIFY_CHECKS);
+            UpdateHeaderCheck();
+            Invalidate(TRUE);
+            return TRUE;
+        }
+    }
+    if (IsHyperlinkColumn(ht.iSubItem))
+    {
+        NotifyParent(FLEXNOTIFY_HYPERLINK);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CFlexListCtrl::OnSpaceKey()
+{
+    if (!m_pExtend || !m_pMemRecord || !(m_pExtend->data.GetCtrlExStyle() & FLEXLIST_CHECKBOXES))
+        return FALSE;
+    int row = m_pExtend->nFocusedRow;
+    if (row < 0 || row >= GetItemCount())
+        return FALSE;
+    int image = GetCheckImage(row) == 1 ? 1 : 2;
+    SetItemState(row, INDEXTOSTATEIMAGEMASK(image), LVIS_STATEIMAGEMASK);
+    NotifyParent(FLEXNOTIFY_CHECKS);
+    return TRUE;
+}
+
+BOOL CFlexListCtrl::OnSetCursorHere()
+{
+    if (!m_pExtend || !m_pMemRecord)
+        return FALSE;
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    ::ScreenToClient(m_hWnd, &pt);
+    LVHITTESTINFO ht{};
+    ht.pt = pt;
+    SubItemHitTest(&ht);
+    if (ht.iItem < 0 || !IsHyperlinkColumn(ht.iSubItem))
+        return FALSE;
+    ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+    return TRUE;
+}
+
+// ---- notifications ----
+
+BOOL CFlexListCtrl::OnDispInfo(NMLVDISPINFO* info)
+{
+    LVITEM& it = info->item;
+    if (!m_pMemRecord || !m_pExtend)
+        return FALSE;
+    if ((it.mask & LVIF_TEXT) && it.pszText && it.cchTextMax > 0)
+    {
+        int field = GetFieldIndex(it.iSubItem);
+        CopyCut(it.pszText, (size_t)it.cchTextMax,
+                field >= 0 ? GetRecordText(field, it.iItem) : "");
+    }
+    if ((it.mask & LVIF_IMAGE) && m_pExtend->data.GetRowRecord(it.iItem) >= 0)
+        it.iImage = std::max(0, m_pExtend->data.GetRowImage(it.iItem));
+    return FALSE;
+}
+
+BOOL CFlexListCtrl::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
+{
+    if (msg == WM_MEASUREITEM)
+    {
+        ((MEASUREITEMSTRUCT*)lp)->itemHeight = (UINT)MeasureRow();
+        if (result)
+            *result = TRUE;
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY)
+        return CListCtrl::OnChildNotify(msg, wp, lp, result);
+    NMHDR* nm = (NMHDR*)lp;
+    if (nm->code == LVN_GETDISPINFO)
+    {
+        OnDispInfo((NMLVDISPINFO*)lp);
+        return FALSE; // the parent sees it too
+    }
+    if (nm->code == LVN_ITEMCHANGED)
+    {
+        auto* lv = (NMLISTVIEW*)lp;
+        if (lv->iItem >= 0 && (lv->uNewState & LVIS_FOCUSED))
+        {
+            if (m_pExtend && m_pMemRecord)
+                m_pExtend->data.MoveCursorToRow(lv->iItem);
+            if (m_pExtend)
+                m_pExtend->nFocusedRow = lv->iItem;
+            return FALSE;
+        }
+        if (result)
+            *result = 0;
+        return TRUE; // every other change stays with the list
+    }
+    return CListCtrl::OnChildNotify(msg, wp, lp, result);
+}
+
+BOOL CFlexListCtrl::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result)
+{
+    NMHDR* nm = (NMHDR*)lp;
+    HWND header = m_hWnd ? (HWND)::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0) : nullptr;
+    if (header && nm->hwndFrom == header && m_pExtend &&
+        (nm->code == HDN_ITEMCLICKA || nm->code == HDN_ITEMCLICKW ||
+         nm->code == HDN_ITEMDBLCLICKA || nm->code == HDN_ITEMDBLCLICKW))
+    {
+        if (GetItemCount() > 0 && !(m_pExtend->data.GetCtrlExStyle() & FLEXLIST_STANDARDLOOK))
+            SortColumn(((NMHEADER*)lp)->iItem, 0);
+        if (result)
+            *result = 0;
+        return TRUE;
+    }
+    return CListCtrl::OnNotify(wp, lp, result);
+}
+
+LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg)
+    {
+    case WM_CREATE:
+    {
+        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        if (r != -1)
+            TakeOverListView();
+        return r;
+    }
+    case WM_DESTROY:
+    {
+        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        if (m_wndIndicator.m_hWnd)
+            m_wndIndicator.DestroyWindow();
+        DestroyExtendData();
+        return r;
+    }
+    case WM_LBUTTONDOWN:
+        if (OnLeftButtonDown(CPoint((SHORT)LOWORD(lp), (SHORT)HIWORD(lp))))
+            return 0;
+        break;
+    case WM_KEYDOWN:
+        // The list view would toggle the box back: a changed check ends here.
+        if (wp == VK_SPACE && OnSpaceKey())
+            return 0;
+        break;
+    case WM_SETCURSOR:
+        if ((HWND)wp == m_hWnd && LOWORD(lp) == HTCLIENT && OnSetCursorHere())
+            return TRUE;
+        break;
+    case LVM_GETITEMSTATE:
+    {
+        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        if (((UINT)lp & LVIS_STATEIMAGEMASK) && (int)wp >= 0 && m_pMemRecord && m_pExtend)
+            r = (r & ~(LRESULT)LVIS_STATEIMAGEMASK) |
+                INDEXTOSTATEIMAGEMASK((GetCheckImage((int)wp) & 15) + 1);
+        return r;
+    }
+    case LVM_SETITEMSTATE:
+    {
+        auto* it = (const LVITEM*)lp;
+        if (it && (int)wp >= 0 && (it->stateMask & LVIS_STATEIMAGEMASK) && m_pMemRecord &&
+            m_pExtend)
+        {
+            // State image 0 ("no box") leaves the row unchecked.
+            m_pExtend->data.SetStateImage((int)wp, (int)((it->state >> 12) & 15));
+            UpdateHeaderCheck();
+            RedrawItems((int)wp, (int)wp);
+        }
+        break;
+    }
+    case LVM_SETITEMTEXT:
+    {
+        auto* it = (const LVITEM*)lp;
+        if (it && (int)wp >= 0 && it->pszText != LPSTR_TEXTCALLBACK && m_pMemRecord && m_pExtend)
+        {
+            m_pExtend->data.SetRecordText(GetFieldIndex(it->iSubItem), it->pszText, (int)wp);
+            LVITEM copy = *it;
+            copy.pszText = LPSTR_TEXTCALLBACK;
+            return CListCtrl::WindowProc(msg, wp, (LPARAM)&copy);
+        }
+        break;
+    }
+    case LVM_GETITEMTEXT:
+    {
+        // Sub-items of callback rows have no texts of their own: every cell
+        // is answered from the record set.
+        auto* it = (LVITEM*)lp;
+        int row = (int)wp;
+        if (m_pMemRecord && m_pExtend && it && it->pszText && it->cchTextMax > 0 && row >= 0 &&
+            row < GetItemCount())
+        {
+            int field = GetFieldIndex(it->iSubItem);
+            return (LRESULT)CopyCut(it->pszText, (size_t)it->cchTextMax,
+                                    field >= 0 ? GetRecordText(field, row) : "");
+        }
+        break;
+    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+    {
+        DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFF;
+        DWORD value = (DWORD)lp;
+        DWORD style = GetCtrlExStyle();
+        if (mask & LVS_EX_CHECKBOXES)
+            value = (value & ~LVS_EX_CHECKBOXES) |
+                    ((style & FLEXLIST_CHECKBOXES) ? LVS_EX_CHECKBOXES : 0);
+        if (mask & LVS_EX_GRIDLINES)
+        {
+            // The list draws its own grid lines; the list view never does.
+            // On only where the style makes grid lines available.
+            if (m_pExtend)
+                m_pExtend->data.SetStateBits(FLEXLIST_GRIDLINESON, ((value & LVS_EX_GRIDLINES) &&
+                                                                    (style & FLEXLIST_GRIDLINES))
+                                                                       ? FLEXLIST_GRIDLINESON
+                                                                       : 0);
+            SyncStyle();
+            mask &= ~LVS_EX_GRIDLINES;
+            value &= ~LVS_EX_GRIDLINES;
+        }
+        return CListCtrl::WindowProc(msg, mask | LVS_EX_FULLROWSELECT,
+                                     value | LVS_EX_FULLROWSELECT);
+    }
+    case LVM_SETIMAGELIST:
+        if (wp == LVSIL_SMALL && m_pExtend)
+        {
+            LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+            int cx = 0, cy = 0;
+            if (lp && ImageList_GetImageCount((HIMAGELIST)lp) > 0)
+                ImageList_GetIconSize((HIMAGELIST)lp, &cx, &cy);
+            m_pExtend->nImageWidth = cx;
+            m_pExtend->nImageHeight = cy;
+            m_pExtend->data.SetImageWidth(cx);
+            MakeViewFont(nullptr);
+            return r;
+        }
+        break;
+    }
+    return CListCtrl::WindowProc(msg, wp, lp);
+}
+
+// ---- painting ----
+
+void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const RECT& cell, UINT state,
+                                COLORREF text, COLORREF back)
+{
+    CFlexListData& d = m_pExtend->data;
+    int field = GetFieldIndex(column);
+    RECT r = cell;
+    DWORD cellBk = d.GetCellBkColor(row, field);
+    if (!(state & ODS_SELECTED) && cellBk != 0xFFFFFFFF)
+    {
+        HBRUSH b = ::CreateSolidBrush(cellBk);
+        ::FillRect(dc, &r, b);
+        ::DeleteObject(b);
+    }
+    if (column == d.GetFirstDataColumn())
+    {
+        CImageList* images = CGridCtrl::GetCheckImageList();
+        int top = r.top + (r.bottom - r.top - 13) / 2;
+        if (d.GetMapRecord() && (d.GetCtrlExStyle() & FLEXLIST_GROUPBOXES))
+        {
+            if (d.IsGroupRow(row))
+            {
+                int group = d.GetMapRecno(row) & ~GRID_GROUPROW;
+                DWORD ext = d.GetMapRecord()->GetItemExtendStyle(group);
+                // A group that cannot toggle shows all it has: the minus.
+                BOOL expanded = (ext & (GROUP_EXPANDED | GROUP_NOTOGGLE)) != 0;
+                ImageList_Draw(images->GetSafeHandle(), expanded ? kImageExpanded : kImageCollapsed,
+                               dc, r.left + 2, top, ILD_TRANSPARENT);
+            }
+            r.left += FLEXLIST_BOXCELL;
+        }
+        if (d.GetCtrlExStyle() & FLEXLIST_CHECKBOXES)
+        {
+            int value = std::clamp(d.GetCheckImage(row), 0, 2);
+            ImageList_Draw(images->GetSafeHandle(), kImageUnchecked + value, dc, r.left + 2, top,
+                           ILD_TRANSPARENT);
+            r.left += FLEXLIST_BOXCELL;
+        }
+    }
+    DWORD cellText = (state & ODS_SELECTED) ? 0xFFFFFFFF : d.GetCellTextColor(row, field);
+    ::SetTextColor(dc, cellText != 0xFFFFFFFF ? cellText : text);
+    ::SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = nullptr;
+    if (IsHyperlinkColumn(column) && m_pExtend->hUnderlineFont)
+        oldFont = ::SelectObject(dc, m_pExtend->hUnderlineFont);
+    int margin = d.GetCellMargin();
+    r.left += margin;
+    r.right -= margin;
+    const char* t = field >= 0 ? GetRecordText(field, row) : "";
+    ::DrawText(dc, t, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (oldFont)
+        ::SelectObject(dc, oldFont);
+    (void)back;
+}
+
+void CFlexListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    if (!m_pExtend || !dis)
+        return;
+    CFlexListData& d = m_pExtend->data;
+    HDC dc = dis->hDC;
+    int row = (int)dis->itemID;
+    RECT rowRect = dis->rcItem;
+    CRect client;
+    GetClientRect(&client);
+    rowRect.right = std::max(rowRect.right, client.right);
+    DWORD style = d.GetCtrlExStyle();
+    BOOL focused = ::GetFocus() == m_hWnd;
+    BOOL selected =
+        (dis->itemState & ODS_SELECTED) && (focused || (GetStyle() & LVS_SHOWSELALWAYS));
+    COLORREF listText = GetTextColor();
+    COLORREF listBk = GetBkColor();
+    if (listBk == CLR_NONE)
+        listBk = ::GetSysColor(COLOR_WINDOW);
+    COLORREF text = m_pMemRecord ? d.GetRowTextColor(row, listText) : listText;
+    COLORREF back = listBk;
+    if (selected && !(style & FLEXLIST_KEEPSELCOLORS))
+    {
+        DWORD t = focused ? m_pExtend->crFocusText : m_pExtend->crSelText;
+        DWORD b = focused ? m_pExtend->crFocusBk : m_pExtend->crSelBk;
+        back = b != 0xFFFFFFFF ? b : ::GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        text =
+            t != 0xFFFFFFFF ? t : ::GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    }
+    HBRUSH bk = ::CreateSolidBrush(back);
+    ::FillRect(dc, &rowRect, bk);
+    ::DeleteObject(bk);
+    HGDIOBJ oldFont = ::SelectObject(dc, m_pExtend->hViewFont ? (HGDIOBJ)m_pExtend->hViewFont
+                                                              : ::GetStockObject(DEFAULT_GUI_FONT));
+    UINT cellState = selected ? ODS_SELECTED : 0;
+    int n = GetColumnCount();
+    std::vector<int> order(n);
+    if (n > 0)
+        GetColumnOrderArray(order.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        int column = order[i];
+        CRect cell;
+        GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+        if (column == 0 && n > 1)
+            cell.right = cell.left + GetColumnWidth(0);
+        DrawRowCell(dc, row, column, cell, cellState, text, back);
+    }
+    ::SelectObject(dc, oldFont);
+    if (style & FLEXLIST_GRIDLINESON)
+    {
+        // Grid lines: the row's bottom edge and each column's right edge.
+        HPEN pen = ::CreatePen(PS_SOLID, 1, m_pExtend->crGrid);
+        HGDIOBJ oldPen = ::SelectObject(dc, pen);
+        ::MoveToEx(dc, rowRect.left, rowRect.bottom - 1, nullptr);
+        ::LineTo(dc, rowRect.right, rowRect.bottom - 1);
+        for (int i = 0; i < n; ++i)
+        {
+            CRect cell;
+            GetSubItemRect(row, order[i], LVIR_BOUNDS, cell);
+            int x = (order[i] == 0 && n > 1) ? cell.left + GetColumnWidth(0) - 1 : cell.right - 1;
+            ::MoveToEx(dc, x, rowRect.top, nullptr);
+            ::LineTo(dc, x, rowRect.bottom);
+        }
+        ::SelectObject(dc, oldPen);
+        ::DeleteObject(pen);
+    }
+    if (selected && !(style & FLEXLIST_NOSELFRAME) && (dis->itemState & ODS_FOCUS))
+    {
+        RECT frame = rowRect;
+        frame.right = std::min(frame.right, (LONG)client.right);
+        ::DrawFocusRect(dc, &frame);
+    }
+}

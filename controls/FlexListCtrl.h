@@ -1,0 +1,174 @@
+// CFlexListCtrl: the library's second record list. A report list view that
+// draws its rows itself and takes every cell from a bound record set (a
+// CFixRecord handle or a bare CMemRecord) through CFlexListData, which keeps
+// the shown fields, the view map, grouping, filter, sorting and check boxes.
+// The rows are callback items (not owner data); the header is a
+// CFlexHeaderCtrl that reads its settings from the list.
+//
+// The parent learns of check-box changes by the user and of clicks on
+// hyperlink cells through WM_FLEXLISTNOTIFY (posted; lParam the list object).
+#pragma once
+
+#include "controls/FlexHeaderCtrl.h"
+#include "controls/FlexListData.h"
+#include "platform/ui/Afx.h"
+#include "platform/ui/ListCtrl.h"
+
+// Posted to the parent: wParam FLEXNOTIFY_CHECKS after the user changed
+// check boxes (mouse or space key), FLEXNOTIFY_HYPERLINK after a click on a
+// hyperlink cell; lParam the CFlexListCtrl.
+#define WM_FLEXLISTNOTIFY 0x710
+enum
+{
+    FLEXNOTIFY_CHECKS = 1,
+    FLEXNOTIFY_HYPERLINK = 2
+};
+
+// Header item lParam of a column: the field, the sort state and the
+// hyperlink bit.
+enum : DWORD
+{
+    FLEXH_FIELDMASK = 0x03FF,
+    FLEXH_ASCENDING = 0x0400,
+    FLEXH_DESCENDING = 0x0800,
+    FLEXH_HYPERLINK = 0x4000,
+};
+
+// What the list keeps while it has a window; freed with the window.
+struct tagFLEXLISTEXTEND
+{
+    CFlexHeaderCtrl* pHeader = nullptr; // owned
+    CFlexListData data;
+    DWORD crGrid = 0xEBEBEB;
+    DWORD crSelText = 0xFFFFFFFF; // selected rows while the list has no focus
+    DWORD crSelBk = 0xFFFFFFFF;
+    DWORD crFocusText = 0xFFFFFFFF; // the focused row of the focused list
+    DWORD crFocusBk = 0xFFFFFFFF;
+    DWORD crSortedBk = 0x800000;
+    int nRowSpace = 0;
+    int nImageWidth = 0, nImageHeight = 0;
+    int nCharWidth = 0, nTextHeight = 0;
+    int nRowHeight = 0; // measured
+    int nFocusedRow = -1;
+    int nFixedRowHeight = 0;        // 0: from the font and the images
+    HFONT hViewFont = nullptr;      // owned
+    HFONT hUnderlineFont = nullptr; // owned: hyperlink cells
+    HBRUSH hIndicatorBrush = nullptr;
+};
+
+class AFX_EXT_CLASS CFlexListCtrl : public CListCtrl, public CFlexHeaderOwner
+{
+public:
+    CFlexListCtrl();
+    ~CFlexListCtrl() override;
+
+    // ---- binding ----
+    // Binds a handle (NULL unbinds): reserved fields, shown fields, the
+    // profile's attributes, font and column layout, then Refresh.
+    void SetRecord(CFixRecord* record, const char* profile, UINT sortIdentity = 0,
+                   int descending = 0);
+    // Binds a bare set: identities are field indexes throughout.
+    void SetRecord(CMemRecord* record, const char* profile, int sortField = -1, int descending = 0);
+    // Shows the current data: sort, view map, item count, focused row,
+    // data widths, the header's check-all state.
+    void Refresh(UINT reserved = 0);
+    CFixRecord* GetFixRecord() const { return m_pRecord; }
+    CMemRecord* GetMemRecord() const { return m_pMemRecord; }
+    CMemRecord* GetMapRecord() const;
+    const CString& GetProfileName() const { return m_strProfile; }
+    // The extend data, NULL once the window is gone.
+    tagFLEXLISTEXTEND* GetExtendData() const { return m_pExtend; }
+
+    // ---- rows ----
+    int GetMapRecno(int row) const;
+    int GetViewCount() const;
+    int GetActiveItem() const;
+    BOOL SetActiveItem(int row);
+    int GetItemHeight() const { return m_pExtend ? m_pExtend->nRowHeight : 0; }
+    int SetItemHeight(int height);
+    static int SetRowSpace(int space);
+    static void SetTipWndOffset(int, int) {}
+    void SetFixedCols(int count);
+
+    // ---- style ----
+    void SetCtrlExStyle(DWORD style);
+    DWORD GetCtrlExStyle() override;
+    int GetImageWidth() override { return m_pExtend ? m_pExtend->nImageWidth : 0; }
+    int GetViewFont(LOGFONT* lf) override;
+
+    // ---- columns ----
+    int GetColumnCount() const;
+    // Field of a column from its header lParam (FLEXLIST_SEQFIELD for the
+    // sequence column); -1.
+    int GetFieldIndex(int column) const;
+    int GetColumnIndex(int field) const;
+    // Lays out the columns from a layout text ("identity:width,...").
+    void SetColumnOrder(const char* layout, int rebinding);
+    void SetFieldHyperlink(int field, int on);
+    BOOL IsHyperlinkColumn(int column) const;
+
+    // ---- functors and colours ----
+    void SetFieldBkColor(FLEXCOLORFUNCTOR functor, long user);
+    void SetFieldTextColor(FLEXCOLORFUNCTOR functor, long user);
+    void SetRecordTextFunctor(FLEXTEXTFUNCTOR functor, long user);
+    void SetHeaderColor(DWORD text, DWORD background);
+    void SetGridlinesColor(DWORD color);
+
+    // ---- grouping, filter, sorting, checks ----
+    void SetMapDetail(const char* identities);
+    void UpdateMapData();
+    void SetFilterFunctor(FLEXFILTERFUNCTOR functor, long user);
+    // Mode 1 ascending, 2 descending, 0 toggles (descending first).
+    void SortColumn(int column, int mode);
+    int GetCtrlCheckImage() const;
+    int GetCheckCount() const;
+    int SetCheckAll(int value) override;
+
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void PreSubclassWindow() override;
+    BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    BOOL OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+
+    // Cell text of a row: the record accessors of the data, or the list
+    // item's own text without a record set.
+    const char* GetRecordText(int field, int row);
+    int GetCheckImage(int row) const;
+    void SetCheckImage(int row, int value);
+    void SortField();
+    void DestroyExtendData();
+
+private:
+    void BindCommon(const char* profile);
+    void TakeOverListView();
+    void AttachHeader();
+    void SyncStyle();
+    void ApplyProfile();
+    void MakeViewFont(const LOGFONT* lf);
+    void RemeasureRows();
+    int MeasureRow();
+    void SetItemCountTo(int count);
+    void BuildColumns(const std::vector<tagGRIDCOLUMN>& columns);
+    void FitColumns();
+    void WidenToMinimum();
+    void UpdateHeaderCheck();
+    void NotifyParent(WPARAM code);
+    BOOL OnLeftButtonDown(CPoint point);
+    BOOL OnSpaceKey();
+    BOOL OnSetCursorHere();
+    BOOL OnDispInfo(NMLVDISPINFO* info);
+    int ColumnWidthOfField(int field) const;
+    void DrawRowCell(HDC dc, int row, int column, const RECT& cell, UINT state, COLORREF text,
+                     COLORREF back);
+
+    tagFLEXLISTEXTEND* m_pExtend = nullptr;
+    CFixRecord* m_pRecord = nullptr;
+    CMemRecord* m_pMemRecord = nullptr;
+    CString m_strProfile;
+    DWORD m_dwStyle = FLEXLIST_DEFAULTSTYLE;
+    CStatic m_wndIndicator;
+    static int s_nDefaultRowSpace;
+};

@@ -1,0 +1,552 @@
+// The record list's window over the list view: both creation paths with
+// their header object and indicator, binding a handle or a bare set, the
+// callback items and the focused row after a refresh, the list view's own
+// messages answered from the record set, the row height, the window going
+// before the object, group and check-box cells under the mouse, the space
+// key, hyperlink cells, header sorting and the painting of a selected row
+// and of the grid lines.
+#include "controls/FlexListCtrl.h"
+#include "controls/tests/GridTest.h"
+
+#include <cstring>
+
+namespace
+{
+// A host that keeps what the list posts it.
+class CFlexHost : public CGridHost
+{
+public:
+    std::vector<WPARAM> posted;
+    LPARAM lastSender = 0;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_FLEXLISTNOTIFY)
+        {
+            posted.push_back(wp);
+            lastSender = lp;
+            return 0;
+        }
+        return CGridHost::WindowProc(msg, wp, lp);
+    }
+};
+
+struct ListFixture
+{
+    CFlexHost host;
+    CFlexListCtrl list;
+    explicit ListFixture(DWORD style = FLEXLIST_DEFAULTSTYLE, BOOL subclass = FALSE, int w = 400,
+                         int h = 240)
+    {
+        host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, w + 40,
+                      h + 40, nullptr, nullptr);
+        list.SetCtrlExStyle(style);
+        if (subclass)
+        {
+            HWND h0 = ::CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_ICON, 0, 0,
+                                       w, h, host.m_hWnd, (HMENU)(UINT_PTR)71, nullptr, nullptr);
+            list.SubclassWindow(h0);
+        }
+        else
+            list.Create(WS_CHILD | WS_VISIBLE | LVS_SHOWSELALWAYS, CRect(0, 0, w, h), &host, 70);
+    }
+    ~ListFixture()
+    {
+        list.SetRecord((CFixRecord*)nullptr, nullptr);
+        list.DestroyWindow();
+        host.DestroyWindow();
+    }
+};
+
+std::string Cell(CFlexListCtrl& l, int row, int col)
+{
+    char buf[256] = {};
+    l.GetItemText(row, col, buf, sizeof buf);
+    return buf;
+}
+
+std::vector<std::string> Column(CFlexListCtrl& l, int col)
+{
+    std::vector<std::string> out;
+    for (int r = 0; r < l.GetItemCount(); ++r)
+        out.push_back(Cell(l, r, col));
+    return out;
+}
+
+DWORD HeaderParam(CFlexListCtrl& l, int col)
+{
+    HDITEM hi{};
+    hi.mask = HDI_LPARAM;
+    l.GetHeaderCtrl()->GetItem(col, &hi);
+    return (DWORD)hi.lParam;
+}
+
+UINT StateImage(CFlexListCtrl& l, int row)
+{
+    return (l.GetItemState(row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12;
+}
+
+// A press inside a cell, x pixels from its left edge.
+void ClickCell(CFlexListCtrl& l, int row, int col, int x)
+{
+    CRect r;
+    l.GetSubItemRect(row, col, LVIR_BOUNDS, r);
+    uitest::Click(l.m_hWnd, r.left + x, (r.top + r.bottom) / 2);
+    uitest::Pump();
+}
+
+void ClickHeader(CFlexListCtrl& l, int col)
+{
+    CHeaderCtrl* h = l.GetHeaderCtrl();
+    RECT r{};
+    h->GetItemRect(col, &r);
+    uitest::Click(h->m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    uitest::Pump();
+}
+
+std::vector<int> Selected(CFlexListCtrl& l)
+{
+    std::vector<int> out;
+    for (int r = l.GetNextItem(-1, LVNI_SELECTED); r >= 0; r = l.GetNextItem(r, LVNI_SELECTED))
+        out.push_back(r);
+    return out;
+}
+
+// A bare set: key, volume, then the check box and the group key.
+void FillBare(CMemRecord& m, std::initializer_list<const char*> keys)
+{
+    m.Create("key[C8],qty[N10],checkbox[N4],group[C64]");
+    int i = 0;
+    for (const char* k : keys)
+    {
+        m.Append();
+        m.Set(0, k, i);
+        m.Set(1, (LONG)(100 * (i + 1)), i);
+        ++i;
+    }
+}
+
+int PassSecondAndFourth(CFixRecord*, int recno, long)
+{
+    return recno == 1 || recno == 3;
+}
+} // namespace
+
+TEST(FlexListCtrl, BothCreationPathsMakeAnOwnerDrawnReportWithItsHeaderAndIndicator)
+{
+    for (BOOL subclass : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(subclass ? "subclassed" : "created");
+        ListFixture f(FLEXLIST_DEFAULTSTYLE, subclass);
+        DWORD style = f.list.GetStyle();
+        EXPECT_EQ(style & LVS_TYPEMASK, (DWORD)LVS_REPORT);
+        EXPECT_TRUE(style & LVS_OWNERDRAWFIXED);
+        EXPECT_FALSE(style & LVS_OWNERDATA);
+        EXPECT_TRUE(style & WS_CLIPCHILDREN);
+        DWORD ex = f.list.GetExtendedStyle();
+        EXPECT_TRUE(ex & LVS_EX_FULLROWSELECT);
+        EXPECT_TRUE(ex & LVS_EX_HEADERDRAGDROP);
+        tagFLEXLISTEXTEND* x = f.list.GetExtendData();
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(x->pHeader, nullptr);
+        EXPECT_EQ(x->pHeader->m_hWnd, f.list.GetHeaderCtrl()->m_hWnd);
+        // The indicator: a bordered static with id 0xFFFF, hidden until placed.
+        HWND ind = ::GetDlgItem(f.list.m_hWnd, 0xFFFF);
+        ASSERT_NE(ind, nullptr);
+        EXPECT_TRUE(::GetWindowLong(ind, GWL_STYLE) & WS_BORDER);
+        EXPECT_EQ(f.list.GetCtrlExStyle(), (DWORD)FLEXLIST_DEFAULTSTYLE);
+    }
+    // Without the indicator bit there is no indicator and no clipping.
+    ListFixture g(0x0001);
+    EXPECT_EQ(::GetDlgItem(g.list.m_hWnd, 0xFFFF), nullptr);
+    EXPECT_FALSE(g.list.GetStyle() & WS_CLIPCHILDREN);
+}
+
+TEST(FlexListCtrl, BothBindingsShowTheDisplayableFieldsAsCallbackRows)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    EXPECT_EQ(f.list.GetFixRecord(), &rec);
+    EXPECT_EQ(f.list.GetMemRecord(), rec.GetMemRecord());
+    EXPECT_EQ(f.list.GetItemCount(), 5);
+    EXPECT_EQ(f.list.GetViewCount(), 5);
+    ASSERT_EQ(f.list.GetColumnCount(), 4);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(f.list.GetFieldIndex(c), c);
+    EXPECT_EQ(f.list.GetColumnIndex(3), 3);
+    EXPECT_EQ(Cell(f.list, 2, 1), "丙");
+    EXPECT_EQ(Cell(f.list, 3, 2), "500");
+    EXPECT_TRUE(f.list.GetExtendedStyle() & LVS_EX_CHECKBOXES);
+    EXPECT_TRUE(f.list.GetCtrlExStyle() & FLEXLIST_CHECKBOXES);
+    EXPECT_TRUE(f.list.GetCtrlExStyle() & FLEXLIST_COLORS);
+    // LVN_GETDISPINFO is answered from the record set and reaches the parent.
+    char buf[64] = {};
+    NMLVDISPINFO di{};
+    di.hdr.hwndFrom = f.list.m_hWnd;
+    di.hdr.idFrom = 70;
+    di.hdr.code = LVN_GETDISPINFO;
+    di.item.mask = LVIF_TEXT;
+    di.item.iItem = 4;
+    di.item.iSubItem = 1;
+    di.item.pszText = buf;
+    di.item.cchTextMax = sizeof buf;
+    f.host.SendMessage(WM_NOTIFY, 70, (LPARAM)&di);
+    EXPECT_STREQ(buf, "戊");
+    EXPECT_EQ(f.host.Count(LVN_GETDISPINFO), 1);
+
+    // A bare set: field indexes are the identities; a sort field index is taken as it is.
+    CMemRecord bare;
+    FillBare(bare, {"x", "y", "z"});
+    f.list.SetRecord(&bare, "", 1, 1);
+    EXPECT_EQ(f.list.GetFixRecord(), nullptr);
+    EXPECT_EQ(f.list.GetMemRecord(), &bare);
+    ASSERT_EQ(f.list.GetColumnCount(), 2);
+    EXPECT_EQ(Column(f.list, 0), (std::vector<std::string>{"z", "y", "x"}));
+    EXPECT_EQ(HeaderParam(f.list, 1) & 0xC00u, (DWORD)FLEXH_DESCENDING);
+    EXPECT_FALSE(f.list.GetCtrlExStyle() & FLEXLIST_COLORS);
+
+    // Unbinding empties the list; nothing asks the absent set.
+    f.list.SetRecord((CMemRecord*)nullptr, nullptr);
+    EXPECT_EQ(f.list.GetItemCount(), 0);
+    EXPECT_EQ(f.list.GetViewCount(), 0);
+    EXPECT_EQ(f.list.GetColumnCount(), 0);
+}
+
+TEST(FlexListCtrl, RefreshClampsTheFocusedRowSelectsItAndMovesTheCursor)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    // The first refresh focuses row 0.
+    EXPECT_EQ(f.list.GetActiveItem(), 0);
+    EXPECT_EQ(rec.GetMemRecord()->GetNo(), 0);
+    ASSERT_TRUE(f.list.SetActiveItem(4));
+    EXPECT_EQ(Selected(f.list), std::vector<int>{4});
+    EXPECT_EQ(rec.GetMemRecord()->GetNo(), 4);
+    // Two rows pass: focused row 4 becomes the last one (record 3).
+    f.list.SetFilterFunctor(PassSecondAndFourth, 0);
+    f.list.Refresh();
+    EXPECT_EQ(f.list.GetItemCount(), 2);
+    EXPECT_EQ(f.list.GetMapRecno(0), 1);
+    EXPECT_EQ(f.list.GetMapRecno(1), 3);
+    EXPECT_EQ(f.list.GetMapRecno(2), -1);
+    EXPECT_EQ(f.list.GetActiveItem(), 1);
+    EXPECT_TRUE(f.list.GetItemState(1, LVIS_SELECTED) & LVIS_SELECTED);
+    EXPECT_EQ(rec.GetMemRecord()->GetNo(), 3);
+    EXPECT_EQ(Column(f.list, 1), (std::vector<std::string>{"乙", "丁"}));
+    // Nothing passes: an empty list, no checks counted.
+    f.list.SetFilterFunctor([](CFixRecord*, int, long) { return 0; }, 0);
+    f.list.Refresh();
+    EXPECT_EQ(f.list.GetItemCount(), 0);
+    EXPECT_EQ(f.list.GetCheckCount(), 0);
+    EXPECT_EQ(f.list.GetCtrlCheckImage(), 0);
+}
+
+TEST(FlexListCtrl, StateImagesAreTheCheckPlusOneAndImageZeroLeavesTheRowUnchecked)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    CMemRecord* mem = rec.GetMemRecord();
+    int box = mem->FindIndex("checkbox");
+    mem->Set(box, (LONG)1, 1);
+    EXPECT_EQ(StateImage(f.list, 0), 1u);
+    EXPECT_EQ(StateImage(f.list, 1), 2u);
+    struct Case
+    {
+        UINT image;
+        LONG before, after;
+    } cases[] = {{2, 0, 1}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {3, 0, 0}, {4, 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.image);
+        mem->Set(box, c.before, 3);
+        f.list.SetItemState(3, INDEXTOSTATEIMAGEMASK(c.image), LVIS_STATEIMAGEMASK);
+        EXPECT_EQ(mem->GetLong(box, 3), c.after);
+    }
+    // The header's check-all box follows every change.
+    f.list.SetCheckAll(0);
+    EXPECT_EQ(f.list.GetExtendData()->pHeader->GetCheckState(), 0);
+    f.list.SetCheck(2, TRUE);
+    EXPECT_TRUE(f.list.GetCheck(2));
+    EXPECT_EQ(f.list.GetExtendData()->pHeader->GetCheckState(), 2);
+    EXPECT_EQ(f.list.SetCheckAll(1), 5);
+    EXPECT_EQ(f.list.GetExtendData()->pHeader->GetCheckState(), 1);
+    EXPECT_EQ(f.list.GetCheckCount(), 5);
+}
+
+TEST(FlexListCtrl, ItemTextWritesGoToTheRecordAndGridLinesStayTheListsOwn)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    f.list.SetItemText(2, 1, "己");
+    char got[32] = {};
+    rec.GetMemRecord()->GetItemText(1, got, sizeof got, 2);
+    EXPECT_STREQ(got, "己");
+    EXPECT_EQ(Cell(f.list, 2, 1), "己");
+    // Grid lines switch the list's own bit; the list view never draws them,
+    // and full-row select cannot be taken away.
+    f.list.SetExtendedStyle(LVS_EX_GRIDLINES);
+    EXPECT_TRUE(f.list.GetCtrlExStyle() & FLEXLIST_GRIDLINESON);
+    EXPECT_FALSE(f.list.GetExtendedStyle() & LVS_EX_GRIDLINES);
+    EXPECT_TRUE(f.list.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+    // Check boxes follow the record set, whatever is asked.
+    f.list.SetExtendedStyle(0);
+    EXPECT_FALSE(f.list.GetCtrlExStyle() & FLEXLIST_GRIDLINESON);
+    EXPECT_TRUE(f.list.GetExtendedStyle() & LVS_EX_CHECKBOXES);
+    EXPECT_TRUE(f.list.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+    // Without grid lines available they never come on.
+    f.list.SetCtrlExStyle(FLEXLIST_DEFAULTSTYLE & ~FLEXLIST_GRIDLINES);
+    f.list.SetExtendedStyle(LVS_EX_GRIDLINES);
+    EXPECT_FALSE(f.list.GetCtrlExStyle() & FLEXLIST_GRIDLINESON);
+}
+
+TEST(FlexListCtrl, RowHeightIsTextPlusRowSpaceUnlessAFixedHeightHoldsIt)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    tagFLEXLISTEXTEND* x = f.list.GetExtendData();
+    int text = x->nTextHeight;
+    ASSERT_GT(text, 0);
+    EXPECT_EQ(f.list.GetItemHeight(), text + 7);
+    CRect r;
+    f.list.GetItemRect(0, &r, LVIR_BOUNDS);
+    EXPECT_EQ(r.Height(), text + 7);
+    // A fixed height below the content is refused; one above it is taken.
+    EXPECT_EQ(f.list.SetItemHeight(text - 1), text + 7);
+    EXPECT_EQ(f.list.SetItemHeight(text + 20), text + 20);
+    f.list.GetItemRect(0, &r, LVIR_BOUNDS);
+    EXPECT_EQ(r.Height(), text + 20);
+    // The default row space of lists bound later.
+    int old = CFlexListCtrl::SetRowSpace(2);
+    EXPECT_EQ(old, 7);
+    CFlexListCtrl::SetRowSpace(old);
+}
+
+TEST(FlexListCtrl, AfterTheWindowIsGoneEveryEntryPointFindsNoExtendData)
+{
+    CFixRecord rec;
+    FillOrders(rec);
+    CFlexHost host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr);
+    CFlexListCtrl list;
+    list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 280, 180), &host, 70);
+    list.SetRecord(&rec, "", 0, 0);
+    list.DestroyWindow();
+    EXPECT_EQ(list.GetExtendData(), nullptr);
+    list.SetRecord(&rec, "p", 682, 1);
+    list.Refresh();
+    list.SortColumn(0, 0);
+    list.SetMapDetail("682");
+    list.SetFilterFunctor(PassSecondAndFourth, 0);
+    list.SetColumnOrder("682:40", 0);
+    list.SetFieldHyperlink(0, 1);
+    list.SetCtrlExStyle(0x0003);
+    EXPECT_EQ(list.SetCheckAll(1), 0);
+    EXPECT_EQ(list.GetCheckCount(), 0);
+    EXPECT_EQ(list.GetCtrlCheckImage(), 0);
+    EXPECT_EQ(list.GetItemHeight(), 0);
+    EXPECT_EQ(list.SetItemHeight(30), 0);
+    EXPECT_EQ(list.GetImageWidth(), 0);
+    EXPECT_EQ(list.GetActiveItem(), -1);
+    EXPECT_FALSE(list.SetActiveItem(0));
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    EXPECT_EQ(list.GetMapRecord(), nullptr);
+    LOGFONT lf{};
+    EXPECT_EQ(list.GetViewFont(&lf), 0);
+    host.DestroyWindow();
+}
+
+TEST(FlexListCtrl, GroupCellTogglesOnlyGroupsOfMoreThanOneMember)
+{
+    ListFixture f;
+    CMemRecord bare;
+    FillBare(bare, {"x", "y", "x"});
+    f.list.SetRecord(&bare, "", -1, 0);
+    f.list.SetMapDetail("0");
+    f.list.Refresh();
+    ASSERT_NE(f.list.GetMapRecord(), nullptr);
+    ASSERT_EQ(f.list.GetItemCount(), 2);
+    EXPECT_EQ(Column(f.list, 0), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(Cell(f.list, 0, 1), "400"); // the group row's sum
+    // Beyond the group cell nothing toggles.
+    ClickCell(f.list, 0, 0, FLEXLIST_BOXCELL * 2 + 20);
+    EXPECT_EQ(f.list.GetItemCount(), 2);
+    ClickCell(f.list, 0, 0, 4);
+    EXPECT_EQ(Column(f.list, 0), (std::vector<std::string>{"x", "x", "x", "y"}));
+    // "y" has one member: its group row stays alone.
+    ClickCell(f.list, 3, 0, 4);
+    EXPECT_EQ(f.list.GetItemCount(), 4);
+    ClickCell(f.list, 0, 0, 4);
+    EXPECT_EQ(f.list.GetItemCount(), 2);
+    EXPECT_TRUE(f.host.posted.empty());
+}
+
+TEST(FlexListCtrl, CheckCellClicksAndTheSpaceKeyFollowTheSelectionRules)
+{
+    ListFixture f;
+    CMemRecord bare;
+    FillBare(bare, {"a", "b", "c", "d"});
+    f.list.SetRecord(&bare, "", -1, 0);
+    int box = bare.FindIndex("checkbox");
+    bare.Set(box, (LONG)1, 3);
+    for (int r : {1, 2, 3})
+        f.list.SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    f.list.SetItemState(0, 0, LVIS_SELECTED);
+    std::vector<int> before = Selected(f.list);
+    // A checked selected row: every selected row is unchecked; the selection stays.
+    ClickCell(f.list, 3, 0, 6);
+    for (int r : {1, 2, 3})
+        EXPECT_EQ(bare.GetLong(box, r), 0) << r;
+    EXPECT_EQ(Selected(f.list), before);
+    ASSERT_EQ(f.host.posted.size(), 1u);
+    EXPECT_EQ(f.host.posted[0], (WPARAM)FLEXNOTIFY_CHECKS);
+    EXPECT_EQ(f.host.lastSender, (LPARAM)&f.list);
+    // An unselected row changes alone.
+    ClickCell(f.list, 0, 0, 6);
+    EXPECT_EQ(bare.GetLong(box, 0), 1);
+    EXPECT_EQ(bare.GetLong(box, 1), 0);
+    EXPECT_EQ(f.list.GetExtendData()->pHeader->GetCheckState(), 2);
+    // Space on the focused row: checked becomes unchecked, unchecked checked.
+    f.host.posted.clear();
+    f.list.SetActiveItem(0);
+    f.list.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(bare.GetLong(box, 0), 0);
+    f.list.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(bare.GetLong(box, 0), 1);
+    uitest::Pump();
+    EXPECT_EQ(f.host.posted, (std::vector<WPARAM>{FLEXNOTIFY_CHECKS, FLEXNOTIFY_CHECKS}));
+}
+
+TEST(FlexListCtrl, PartlyCheckedGroupIsCheckedBySpaceAndUncheckedByAClick)
+{
+    ListFixture f;
+    CMemRecord bare;
+    FillBare(bare, {"x", "x", "y"});
+    f.list.SetRecord(&bare, "", -1, 0);
+    f.list.SetMapDetail("0");
+    f.list.Refresh();
+    ClickCell(f.list, 0, 0, 4); // expand "x"
+    ASSERT_EQ(f.list.GetItemCount(), 4);
+    int box = bare.FindIndex("checkbox");
+    // One of the two members checked: the group is partly checked.
+    f.list.SetActiveItem(1);
+    ClickCell(f.list, 2, 0, FLEXLIST_BOXCELL + 6);
+    EXPECT_EQ(f.list.GetCheckCount(), 1);
+    EXPECT_EQ(StateImage(f.list, 0), 3u);
+    EXPECT_EQ(f.list.GetExtendData()->pHeader->GetCheckState(), 2);
+    f.list.SetActiveItem(0);
+    f.list.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(bare.GetLong(box, 0), 1);
+    EXPECT_EQ(bare.GetLong(box, 1), 1);
+    EXPECT_EQ(StateImage(f.list, 0), 2u);
+    // Back to partly checked, then a click on the unselected group's box unchecks it.
+    f.list.SetActiveItem(3);
+    ClickCell(f.list, 1, 0, FLEXLIST_BOXCELL + 6);
+    EXPECT_EQ(StateImage(f.list, 0), 3u);
+    ClickCell(f.list, 0, 0, FLEXLIST_BOXCELL + 6);
+    EXPECT_EQ(bare.GetLong(box, 0), 0);
+    EXPECT_EQ(bare.GetLong(box, 1), 0);
+}
+
+TEST(FlexListCtrl, HyperlinkCellClickTellsTheParentOnceAndKeepsTheSelection)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    f.list.SetFieldHyperlink(1, 1);
+    EXPECT_TRUE(HeaderParam(f.list, 1) & FLEXH_HYPERLINK);
+    EXPECT_TRUE(f.list.IsHyperlinkColumn(1));
+    ClickCell(f.list, 3, 1, 10);
+    EXPECT_EQ(f.host.posted, std::vector<WPARAM>{FLEXNOTIFY_HYPERLINK});
+    EXPECT_EQ(f.list.GetActiveItem(), 0);
+    // Another column selects as usual.
+    ClickCell(f.list, 3, 2, 10);
+    EXPECT_EQ(f.host.posted.size(), 1u);
+    EXPECT_EQ(f.list.GetActiveItem(), 3);
+    f.list.SetFieldHyperlink(1, 0);
+    EXPECT_FALSE(f.list.IsHyperlinkColumn(1));
+}
+
+TEST(FlexListCtrl, HeaderClicksSortDescendingThenAscendingAndTellTheParent)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    f.host.notes.clear();
+    ClickHeader(f.list, 2);
+    EXPECT_EQ(Column(f.list, 2), (std::vector<std::string>{"500", "400", "300", "200", "100"}));
+    EXPECT_EQ(HeaderParam(f.list, 2) & 0xC00u, (DWORD)FLEXH_DESCENDING);
+    ASSERT_GE(f.host.Count(LVN_ITEMCHANGED), 1);
+    EXPECT_EQ(f.host.notes.back().item, 0);
+    EXPECT_EQ(f.host.notes.back().sub, 2);
+    ClickHeader(f.list, 2);
+    EXPECT_EQ(Column(f.list, 2), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
+    EXPECT_EQ(HeaderParam(f.list, 2) & 0xC00u, (DWORD)FLEXH_ASCENDING);
+    // Another column: the old one loses its arrow.
+    ClickHeader(f.list, 1);
+    EXPECT_EQ(HeaderParam(f.list, 2) & 0xC00u, 0u);
+    EXPECT_EQ(HeaderParam(f.list, 1) & 0xC00u, (DWORD)FLEXH_DESCENDING);
+    // Modes 1 and 2 name the direction.
+    f.list.SortColumn(3, 1);
+    EXPECT_EQ(Cell(f.list, 0, 3), "1.50");
+    f.list.SortColumn(3, 2);
+    EXPECT_EQ(Cell(f.list, 0, 3), "5.50");
+}
+
+TEST(FlexListCtrl, SequenceColumnSortsInPlaceAndTheStandardLookNeverSorts)
+{
+    ListFixture f(FLEXLIST_DEFAULTSTYLE | FLEXLIST_SEQUENCE);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    ASSERT_EQ(f.list.GetColumnCount(), 5);
+    EXPECT_EQ(f.list.GetFieldIndex(0), FLEXLIST_SEQFIELD);
+    EXPECT_EQ(Column(f.list, 0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    std::vector<std::string> names = Column(f.list, 2);
+    ClickHeader(f.list, 0);
+    EXPECT_EQ(HeaderParam(f.list, 0) & 0xC00u, (DWORD)FLEXH_DESCENDING);
+    EXPECT_EQ(Column(f.list, 2), names);
+    EXPECT_EQ(Column(f.list, 0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+
+    ListFixture g(FLEXLIST_DEFAULTSTYLE | FLEXLIST_STANDARDLOOK);
+    g.list.SetRecord(&rec, "", 0, 0);
+    ClickHeader(g.list, 2);
+    EXPECT_EQ(HeaderParam(g.list, 2) & 0xC00u, 0u);
+}
+
+TEST(FlexListCtrl, SelectedRowAndGridLinesArePainted)
+{
+    ListFixture f(FLEXLIST_DEFAULTSTYLE & ~FLEXLIST_INDICATOR);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    f.list.SetExtendedStyle(LVS_EX_GRIDLINES);
+    f.list.SetGridlinesColor(RGB(255, 0, 0));
+    f.list.SetActiveItem(2);
+    f.list.SetFocus();
+    QImage img = Shot(f.list.m_hWnd);
+    CRect r2, r0;
+    f.list.GetItemRect(2, &r2, LVIR_BOUNDS);
+    f.list.GetItemRect(0, &r0, LVIR_BOUNDS);
+    int lastRight = 0;
+    for (int c = 0; c < f.list.GetColumnCount(); ++c)
+        lastRight += f.list.GetColumnWidth(c);
+    // The selected row's background, away from its text.
+    EXPECT_EQ(Pixel(img, lastRight + 20, (r2.top + r2.bottom) / 2), ::GetSysColor(COLOR_HIGHLIGHT));
+    // An unselected row: the list's background, the line at its bottom and
+    // at the right of the first column.
+    EXPECT_EQ(Pixel(img, lastRight + 20, (r0.top + r0.bottom) / 2), f.list.GetBkColor());
+    EXPECT_EQ(Pixel(img, lastRight + 20, r0.bottom - 1), RGB(255, 0, 0));
+    int x0 = f.list.GetColumnWidth(0) - 1;
+    EXPECT_EQ(Pixel(img, x0, (r0.top + r0.bottom) / 2), RGB(255, 0, 0));
+}
