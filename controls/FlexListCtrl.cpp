@@ -704,6 +704,14 @@ void CFlexListCtrl::SetMapDetail(const char* identities)
         return;
     m_pExtend->data.SetMapDetail(identities);
     SyncStyle();
+    // The first data column gains (or loses) the group cell: a column left
+    // narrower than its content would hide the texts behind the boxes.
+    if (!m_hWnd || !m_pMemRecord)
+        return;
+    if (GetCtrlExStyle() & FLEXLIST_FITCOLUMNS)
+        FitColumns();
+    else
+        WidenToMinimum();
 }
 
 void CFlexListCtrl::UpdateMapData()
@@ -989,6 +997,14 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         if (m_wndIndicator.m_hWnd)
             m_wndIndicator.DestroyWindow();
         DestroyExtendData();
+        return r;
+    }
+    case WM_SIZE:
+    {
+        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        // The fitted layout follows the client width.
+        if (m_pExtend && (m_pExtend->data.GetCtrlExStyle() & FLEXLIST_FITCOLUMNS))
+            FitColumns();
         return r;
     }
     case WM_LBUTTONDOWN:

@@ -7,8 +7,10 @@
 // and of the grid lines.
 #include "controls/FlexListCtrl.h"
 #include "controls/tests/GridTest.h"
+#include "controls/tests/StoreTest.h"
 
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -472,8 +474,42 @@ TEST(FlexListCtrl, HyperlinkCellClickTellsTheParentOnceAndKeepsTheSelection)
     ClickCell(f.list, 3, 2, 10);
     EXPECT_EQ(f.host.posted.size(), 1u);
     EXPECT_EQ(f.list.GetActiveItem(), 3);
+    // Over a hyperlink cell the cursor is the hand; elsewhere the list's own.
+    HCURSOR hand = ::LoadCursor(nullptr, IDC_HAND);
+    struct Case
+    {
+        int column;
+        bool hand;
+    } cases[] = {{1, true}, {2, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.column);
+        ::SetCursor(nullptr);
+        CRect r;
+        f.list.GetSubItemRect(1, c.column, LVIR_BOUNDS, r);
+        POINT pt{r.left + 5, (r.top + r.bottom) / 2};
+        f.list.ClientToScreen(&pt);
+        ::SetCursorPos(pt.x, pt.y);
+        f.list.SendMessage(WM_SETCURSOR, (WPARAM)f.list.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::GetCursor() == hand, c.hand);
+    }
     f.list.SetFieldHyperlink(1, 0);
     EXPECT_FALSE(f.list.IsHyperlinkColumn(1));
+}
+
+TEST(FlexListCtrl, OnlyAFocusChangeReachesTheParentAndMovesTheCursor)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    f.host.notes.clear();
+    f.list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(f.host.Count(LVN_ITEMCHANGED), 0);
+    f.list.SetItemState(3, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_GE(f.host.Count(LVN_ITEMCHANGED), 1);
+    EXPECT_EQ(rec.GetMemRecord()->GetNo(), 3);
+    EXPECT_EQ(f.list.GetExtendData()->nFocusedRow, 3);
 }
 
 TEST(FlexListCtrl, HeaderClicksSortDescendingThenAscendingAndTellTheParent)
@@ -549,4 +585,129 @@ TEST(FlexListCtrl, SelectedRowAndGridLinesArePainted)
     EXPECT_EQ(Pixel(img, lastRight + 20, r0.bottom - 1), RGB(255, 0, 0));
     int x0 = f.list.GetColumnWidth(0) - 1;
     EXPECT_EQ(Pixel(img, x0, (r0.top + r0.bottom) / 2), RGB(255, 0, 0));
+}
+
+TEST(FlexListCtrl, GroupingWidensTheFirstColumnForItsGroupCell)
+{
+    ListFixture f;
+    CMemRecord bare;
+    FillBare(bare, {"x", "x", "y"});
+    f.list.SetRecord(&bare, "", -1, 0);
+    int before = f.list.GetColumnWidth(0);
+    f.list.SetMapDetail("0");
+    EXPECT_GE(f.list.GetColumnWidth(0), before + FLEXLIST_BOXCELL);
+    EXPECT_GE(f.list.GetColumnWidth(0), f.list.GetExtendData()->data.GetFieldMinWidth(0, 0));
+}
+
+TEST(FlexListCtrl, HeaderCheckAllBoxChecksAndUnchecksEveryRow)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    CFlexHeaderCtrl* h = f.list.GetExtendData()->pHeader;
+    RECT box = h->CheckBoxRect();
+    ASSERT_FALSE(::IsRectEmpty(&box));
+    uitest::Click(h->m_hWnd, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    uitest::Pump();
+    EXPECT_EQ(f.list.GetCheckCount(), 5);
+    EXPECT_EQ(h->GetCheckState(), 1);
+    uitest::Click(h->m_hWnd, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    uitest::Pump();
+    EXPECT_EQ(f.list.GetCheckCount(), 0);
+    EXPECT_EQ(h->GetCheckState(), 0);
+}
+
+TEST(FlexListCtrl, FittedColumnsFillTheClientAndFollowItsWidth)
+{
+    ListFixture f(FLEXLIST_DEFAULTSTYLE | FLEXLIST_FITCOLUMNS);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    auto total = [&]
+    {
+        int w = 0;
+        for (int c = 0; c < f.list.GetColumnCount(); ++c)
+            w += f.list.GetColumnWidth(c);
+        return w;
+    };
+    // The spare width is shared in whole pixels: less than one per column is left.
+    CRect client;
+    f.list.GetClientRect(&client);
+    ASSERT_EQ(f.list.GetColumnCount(), 4);
+    EXPECT_LE(total(), client.Width());
+    EXPECT_GT(total(), client.Width() - 4);
+    f.list.SetWindowPos(nullptr, 0, 0, 300, 240, SWP_NOMOVE | SWP_NOZORDER);
+    f.list.GetClientRect(&client);
+    EXPECT_LE(total(), client.Width());
+    EXPECT_GT(total(), client.Width() - 4);
+}
+
+TEST(FlexListCtrl, RowTextTakesItsColourFromTheColorField)
+{
+    ListFixture f(FLEXLIST_DEFAULTSTYLE & ~FLEXLIST_INDICATOR);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    CMemRecord* mem = rec.GetMemRecord();
+    int color = mem->FindIndex("color");
+    tagFLEXLISTEXTEND* x = f.list.GetExtendData();
+    // Rows 1 and 3 in colour 1, row 3 with a negative value: the default.
+    mem->Set(color, (LONG)1, 1);
+    mem->Set(color, (LONG)-3, 3);
+    COLORREF list = f.list.GetTextColor();
+    EXPECT_NE(x->data.GetRowTextColor(1, list), list);
+    EXPECT_EQ(x->data.GetRowTextColor(3, list), list);
+    f.list.SetExtendedStyle(0); // no grid lines
+    f.list.SetActiveItem(4);
+    QImage img = Shot(f.list.m_hWnd);
+    // The colour of the most frequent non-background pixel of a row's code cell.
+    auto textColour = [&](int row)
+    {
+        CRect r;
+        f.list.GetSubItemRect(row, 0, LVIR_BOUNDS, r);
+        std::map<COLORREF, int> seen;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int xx = r.left + 2 * FLEXLIST_BOXCELL; xx < r.left + f.list.GetColumnWidth(0);
+                 ++xx)
+            {
+                COLORREF c = Pixel(img, xx, y);
+                if (c != f.list.GetBkColor())
+                    ++seen[c];
+            }
+        COLORREF best = 0xFFFFFFFF;
+        int most = 0;
+        for (auto& [c, n] : seen)
+            if (n > most)
+                most = n, best = c;
+        return best;
+    };
+    // Text is smoothed: compare the tint, not the exact value. Colour 1 is
+    // the dark red of the table, the default black.
+    ASSERT_EQ(x->data.GetRowTextColor(1, list), RGB(128, 0, 0));
+    COLORREF red = textColour(1), plain = textColour(3);
+    EXPECT_GT(GetRValue(red), GetBValue(red) + 60);
+    EXPECT_LT(std::abs(GetRValue(plain) - GetBValue(plain)), 20);
+}
+
+class FlexListStoreTest : public PrivateStoreTest
+{
+};
+
+TEST_F(FlexListStoreTest, BindingLaysOutTheColumnsOfTheProfilesStoredOrder)
+{
+    ASSERT_TRUE(WriteFlexListOrder("orders", "38:90,682:70"));
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "orders", 0, 0);
+    ASSERT_EQ(f.list.GetColumnCount(), 2);
+    EXPECT_EQ(f.list.GetFieldIndex(0), 2);
+    EXPECT_EQ(f.list.GetFieldIndex(1), 0);
+    EXPECT_EQ(f.list.GetColumnWidth(0), 90);
+    EXPECT_EQ(Cell(f.list, 3, 0), "500");
+    // A layout naming a field the set lacks is ignored.
+    ASSERT_TRUE(WriteFlexListOrder("orders", "38:90,999:70"));
+    f.list.SetRecord(&rec, "orders", 0, 0);
+    EXPECT_EQ(f.list.GetColumnCount(), 4);
 }
