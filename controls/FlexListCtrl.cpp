@@ -9,6 +9,7 @@
 
 #include "controls/GridCtrl.h"
 #include "controls/GridDbf.h"
+#include "controls/ListRows.h"
 
 int CFlexListCtrl::s_nDefaultRowSpace = 7;
 
@@ -268,17 +269,7 @@ int CFlexListCtrl::MeasureRow()
 
 void CFlexListCtrl::RemeasureRows()
 {
-    // The list view asks for the row height again when its position changes.
-    if (!m_hWnd)
-        return;
-    CRect r;
-    GetWindowRect(&r);
-    WINDOWPOS wp{};
-    wp.hwnd = m_hWnd;
-    wp.cx = r.Width();
-    wp.cy = r.Height();
-    wp.flags = SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
-    SendMessage(WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
+    RemeasureListRows(*this);
 }
 
 int CFlexListCtrl::SetItemHeight(int height)
@@ -379,29 +370,7 @@ void CFlexListCtrl::ApplyProfile()
 
 void CFlexListCtrl::SetItemCountTo(int count)
 {
-    if (GetStyle() & LVS_OWNERDATA)
-    {
-        SetItemCountEx(count, LVSICF_NOINVALIDATEALL);
-        return;
-    }
-    if (count == 0)
-    {
-        DeleteAllItems();
-        return;
-    }
-    int n = GetItemCount();
-    for (; n < count; ++n)
-    {
-        LVITEM it{};
-        it.mask = LVIF_TEXT | LVIF_IMAGE;
-        it.iItem = n;
-        it.pszText = LPSTR_TEXTCALLBACK;
-        it.iImage = I_IMAGECALLBACK;
-        if (InsertItem(&it) < 0)
-            break;
-    }
-    while (n > count)
-        DeleteItem(--n);
+    SetListRowCount(*this, count);
 }
 
 void CFlexListCtrl::Refresh(UINT)
@@ -776,23 +745,9 @@ void CFlexListCtrl::SortField()
         SetItemCountTo(GetViewCount());
     }
     header->Invalidate(TRUE);
-    int focused = m_pExtend->nFocusedRow;
-    CWnd* parent = GetParent();
-    if (focused < 0 || !parent)
-        return;
     // The parent sees the focused row change under the new order.
-    NMLISTVIEW nm{};
-    nm.hdr.hwndFrom = m_hWnd;
-    nm.hdr.idFrom = (UINT_PTR)GetDlgCtrlID();
-    nm.hdr.code = LVN_ITEMCHANGED;
-    nm.iItem = focused;
-    nm.iSubItem = sortColumn;
-    nm.uNewState = GetItemState(focused, 0xFFFFFFFF);
-    POINT pt{};
-    ::GetCursorPos(&pt);
-    ::ScreenToClient(m_hWnd, &pt);
-    nm.ptAction = pt;
-    parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+    if (m_pExtend->nFocusedRow >= 0)
+        SendListItemChanged(*this, m_pExtend->nFocusedRow, sortColumn);
 }
 
 int CFlexListCtrl::GetCtrlCheckImage() const

@@ -8,6 +8,7 @@
 
 #include "controls/ControlsModule.h"
 #include "controls/GridDbf.h"
+#include "controls/ListRows.h"
 #include "controls/res/controls_ids.h"
 #include "records/Configure.h"
 
@@ -261,30 +262,7 @@ void CGridCtrl::OnSetGridFont(HFONT font, LPARAM redraw)
 
 void CGridCtrl::SetItemCountTo(int count)
 {
-    if (GetStyle() & LVS_OWNERDATA)
-    {
-        SetItemCountEx(count, LVSICF_NOINVALIDATEALL);
-        return;
-    }
-    if (count == 0)
-    {
-        DeleteAllItems();
-        return;
-    }
-    int n = GetItemCount();
-    while (n < count)
-    {
-        LVITEM it{};
-        it.mask = LVIF_TEXT | LVIF_IMAGE;
-        it.iItem = n;
-        it.pszText = LPSTR_TEXTCALLBACK;
-        it.iImage = I_IMAGECALLBACK;
-        if (InsertItem(&it) < 0)
-            break;
-        ++n;
-    }
-    while (n > count)
-        DeleteItem(--n);
+    SetListRowCount(*this, count);
 }
 
 void CGridCtrl::MoveCursorToFocus()
@@ -438,16 +416,7 @@ int CGridCtrl::OnMeasureRow()
 
 void CGridCtrl::MeasureItemHeight()
 {
-    if (!m_hWnd)
-        return;
-    CRect r;
-    GetWindowRect(&r);
-    WINDOWPOS wp{};
-    wp.hwnd = m_hWnd;
-    wp.cx = r.Width();
-    wp.cy = r.Height();
-    wp.flags = SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
-    SendMessage(WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
+    RemeasureListRows(*this);
 }
 
 void CGridCtrl::SetExStyle(DWORD value, DWORD mask)
@@ -477,21 +446,7 @@ void CGridCtrl::HideIndicator(int hide)
 
 void CGridCtrl::NotifyItemChange(int column)
 {
-    CWnd* parent = GetParent();
-    if (!parent)
-        return;
-    NMLISTVIEW nm{};
-    nm.hdr.hwndFrom = m_hWnd;
-    nm.hdr.idFrom = (UINT_PTR)GetDlgCtrlID();
-    nm.hdr.code = LVN_ITEMCHANGED;
-    nm.iItem = GetActiveItem();
-    nm.iSubItem = column;
-    nm.uNewState = nm.iItem >= 0 ? GetItemState(nm.iItem, 0xFFFFFFFF) : 0;
-    POINT pt;
-    ::GetCursorPos(&pt);
-    ::ScreenToClient(m_hWnd, &pt);
-    nm.ptAction = pt;
-    parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+    SendListItemChanged(*this, GetActiveItem(), column);
 }
 
 // ---- functors and colours ----

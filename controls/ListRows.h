@@ -1,0 +1,18 @@
+// Row helpers shared by the library's two record lists (the grid and the
+// record list): both keep their rows in a report list view and answer every
+// cell themselves.
+#pragma once
+
+#include "platform/core/Export.h"
+#include "platform/ui/ListCtrl.h"
+
+// Gives the list count rows: the item count of an owner-data list, else
+// items with callback text and image appended, or deleted from the end.
+AFX_EXT_API void SetListRowCount(CListCtrl& list, int count);
+// Makes the list view ask its owner for the row height again (it measures
+// owner-drawn rows when its position changes).
+AFX_EXT_API void RemeasureListRows(CWnd& list);
+// Sends the list's parent LVN_ITEMCHANGED for item, with its full state as
+// the new state, nothing changed, and the mouse position in client
+// coordinates: how a list says that what the row shows moved under it.
+AFX_EXT_API void SendListItemChanged(CListCtrl& list, int item, int column);
