@@ -571,7 +571,9 @@ void CFlexListCtrl::BuildColumns(const std::vector<tagGRIDCOLUMN>& columns)
         hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
         hi.pszText = name;
         hi.cxy = columns[pos].nWidth;
-        hi.fmt = HDF_STRING | HDF_LEFT;
+        hi.fmt = HDF_STRING | (field == FLEXLIST_SEQFIELD ? HDF_CENTER
+                               : m_pMemRecord             ? ListFieldFormat(m_pMemRecord, field)
+                                                          : HDF_LEFT);
         hi.lParam = (LPARAM)param;
         header->SetItem(pos, &hi);
     }
@@ -607,6 +609,128 @@ void CFlexListCtrl::WidenToMinimum()
         if (GetColumnWidth(c) < min)
             SetColumnWidth(c, min);
     }
+}
+
+void CFlexListCtrl::AdjustField(int column)
+{
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord ||
+        (m_pExtend->data.GetCtrlExStyle() & FLEXLIST_FITCOLUMNS))
+        return;
+    CFlexListData& d = m_pExtend->data;
+    int n = GetColumnCount();
+    SetRedraw(FALSE);
+    for (int c = 0; c < n; ++c)
+    {
+        if (column >= 0 && column < n && c != column)
+            continue;
+        int field = GetFieldIndex(c);
+        if (field == FLEXLIST_SEQFIELD)
+            continue; // only repainted
+        int position = d.GetFieldOrderIndex(field);
+        if (position < 0)
+            continue;
+        d.UpdateFieldDataWidth(position, -1);
+        SetColumnWidth(c, d.GetFieldMinWidth(field, c));
+    }
+    SetRedraw(TRUE);
+    if (m_pExtend->pHeader)
+        m_pExtend->pHeader->Invalidate(FALSE);
+    Invalidate(FALSE);
+}
+
+void CFlexListCtrl::MoveField(int from, int to)
+{
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord)
+        return;
+    std::vector<int> widths;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        widths.push_back(GetColumnWidth(c));
+    CString layout = m_pExtend->data.MoveFieldLayout(from, to, widths);
+    if (layout.IsEmpty())
+        return;
+    SetColumnOrder(layout, 0);
+    WriteHeaderOrderWidths();
+}
+
+void CFlexListCtrl::WriteHeaderOrderWidths()
+{
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord || m_strProfile.IsEmpty())
+        return;
+    auto current = [this](int field) { return ColumnWidthOfField(field); };
+    WriteFlexListOrder(m_strProfile, m_pExtend->data.GetOrderWidths(current));
+}
+
+BOOL CFlexListCtrl::OnHeaderNotify(NMHDR* nm, LRESULT* result)
+{
+    CFlexListData& d = m_pExtend->data;
+    BOOL fitted = (d.GetCtrlExStyle() & FLEXLIST_FITCOLUMNS) != 0;
+    auto* hn = (NMHEADER*)nm;
+    switch (nm->code)
+    {
+    case HDN_ITEMCLICKA:
+    case HDN_ITEMCLICKW:
+    case HDN_ITEMDBLCLICKA:
+    case HDN_ITEMDBLCLICKW:
+        if (GetItemCount() > 0 && !(d.GetCtrlExStyle() & FLEXLIST_STANDARDLOOK))
+            SortColumn(hn->iItem, 0);
+        return FALSE;
+    case HDN_ENDTRACKA:
+    case HDN_ENDTRACKW:
+        if (fitted)
+        {
+            *result = 1;
+            return TRUE;
+        }
+        // The header has not taken the new width yet when it tells.
+        if (hn->pitem && (hn->pitem->mask & HDI_WIDTH) && hn->iItem >= 0)
+        {
+            HDITEM hi{};
+            hi.mask = HDI_WIDTH;
+            hi.cxy = hn->pitem->cxy;
+            GetHeaderCtrl()->SetItem(hn->iItem, &hi);
+        }
+        WriteHeaderOrderWidths();
+        return FALSE;
+    case HDN_DIVIDERDBLCLICKA:
+    case HDN_DIVIDERDBLCLICKW:
+        if (fitted)
+        {
+            *result = 1;
+            return TRUE;
+        }
+        if (hn->iItem < 0)
+            return FALSE;
+        AdjustField(hn->iItem);
+        WriteHeaderOrderWidths();
+        *result = 1;
+        return TRUE;
+    case HDN_BEGINDRAG:
+    {
+        // Neither the sequence column nor a fixed column moves.
+        int field = GetFieldIndex(hn->iItem);
+        int position = d.GetFieldOrderIndex(field);
+        if (field < 0 || field == FLEXLIST_SEQFIELD || position < d.GetFixedCols())
+        {
+            m_pExtend->nDragColumn = -1;
+            *result = 1;
+            return TRUE;
+        }
+        m_pExtend->nDragColumn = hn->iItem;
+        *result = 0;
+        return TRUE;
+    }
+    case HDN_ENDDRAG:
+    {
+        // The header never reorders itself: the layout is rebuilt instead.
+        int from = m_pExtend->nDragColumn;
+        m_pExtend->nDragColumn = -1;
+        *result = 1;
+        if (from >= 0 && hn->pitem && (hn->pitem->mask & HDI_ORDER) && hn->pitem->iOrder != from)
+            MoveField(from, hn->pitem->iOrder);
+        return TRUE;
+    }
+    }
+    return FALSE;
 }
 
 void CFlexListCtrl::SetFieldHyperlink(int field, int on)
@@ -922,16 +1046,10 @@ BOOL CFlexListCtrl::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result)
 {
     NMHDR* nm = (NMHDR*)lp;
     HWND header = m_hWnd ? (HWND)::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0) : nullptr;
+    LRESULT dummy = 0;
     if (header && nm->hwndFrom == header && m_pExtend &&
-        (nm->code == HDN_ITEMCLICKA || nm->code == HDN_ITEMCLICKW ||
-         nm->code == HDN_ITEMDBLCLICKA || nm->code == HDN_ITEMDBLCLICKW))
-    {
-        if (GetItemCount() > 0 && !(m_pExtend->data.GetCtrlExStyle() & FLEXLIST_STANDARDLOOK))
-            SortColumn(((NMHEADER*)lp)->iItem, 0);
-        if (result)
-            *result = 0;
+        OnHeaderNotify(nm, result ? result : &dummy))
         return TRUE;
-    }
     return CListCtrl::OnNotify(wp, lp, result);
 }
 
@@ -1115,7 +1233,13 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const RECT& cell, U
     r.left += margin;
     r.right -= margin;
     const char* t = field >= 0 ? GetRecordText(field, row) : "";
-    ::DrawText(dc, t, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    HDITEM hi{};
+    hi.mask = HDI_FORMAT;
+    GetHeaderCtrl()->GetItem(column, &hi);
+    UINT align = (hi.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
+                 : (hi.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                                                            : DT_LEFT;
+    ::DrawText(dc, t, -1, &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (oldFont)
         ::SelectObject(dc, oldFont);
     (void)back;

@@ -51,6 +51,7 @@ struct tagFLEXLISTEXTEND
     int nRowHeight = 0; // measured
     int nFocusedRow = -1;
     int nFixedRowHeight = 0;        // 0: from the font and the images
+    int nDragColumn = -1;           // header column whose drag began
     HFONT hViewFont = nullptr;      // owned
     HFONT hUnderlineFont = nullptr; // owned: hyperlink cells
     HBRUSH hIndicatorBrush = nullptr;
@@ -104,6 +105,14 @@ public:
     int GetColumnIndex(int field) const;
     // Lays out the columns from a layout text ("identity:width,...").
     void SetColumnOrder(const char* layout, int rebinding);
+    // Fits a column (every column for one outside the header) to its
+    // content; nothing in the fitted layout.
+    void AdjustField(int column);
+    // Moves a column to header position to and saves the layout; refused
+    // for an invalid or equal column and for the sequence column.
+    void MoveField(int from, int to);
+    // Saves "LISTORDER" of the profile: the shown fields with their widths.
+    void WriteHeaderOrderWidths();
     void SetFieldHyperlink(int field, int on);
     BOOL IsHyperlinkColumn(int column) const;
 
@@ -156,6 +165,7 @@ private:
     void WidenToMinimum();
     void UpdateHeaderCheck();
     void NotifyParent(WPARAM code);
+    BOOL OnHeaderNotify(NMHDR* nm, LRESULT* result);
     BOOL OnLeftButtonDown(CPoint point);
     BOOL OnSpaceKey();
     BOOL OnSetCursorHere();

@@ -5,27 +5,11 @@
 #include <cstring>
 
 #include "controls/GridCtrl.h"
+#include "controls/ListRows.h"
 
 namespace
 {
 const DWORD kShownBit = 0x08000000;
-
-// Alignment of a field: extend style bits 0-1 (1 left, 2 right, 3 centred);
-// 0 = right for numbers, left for text.
-int FieldFormat(CMemRecord* mem, int field)
-{
-    switch (mem->GetFieldExtendStyle(field) & 3)
-    {
-    case 1:
-        return HDF_LEFT;
-    case 2:
-        return HDF_RIGHT;
-    case 3:
-        return HDF_CENTER;
-    }
-    int type = mem->GetFieldType(field);
-    return (type == 'I' || type == 'R') ? HDF_RIGHT : HDF_LEFT;
-}
 } // namespace
 
 int CGridCtrl::GetColumnCount() const
@@ -173,7 +157,7 @@ void CGridCtrl::BuildHeader(const std::vector<tagGRIDCOLUMN>& input)
         hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
         hi.pszText = name;
         hi.cxy = columns[pos].nWidth;
-        hi.fmt = HDF_STRING | FieldFormat(mem, field);
+        hi.fmt = HDF_STRING | ListFieldFormat(mem, field);
         DWORD param = (DWORD)field & GRIDH_FIELDMASK;
         if (field == sortField)
             param |= m_data.IsSortDescending() ? GRIDH_DESCENDING : GRIDH_ASCENDING;

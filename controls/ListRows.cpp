@@ -59,3 +59,18 @@ void SendListItemChanged(CListCtrl& list, int item, int column)
     nm.ptAction = pt;
     parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
 }
+
+int ListFieldFormat(CMemRecord* mem, int field)
+{
+    switch (mem->GetFieldExtendStyle(field) & 3)
+    {
+    case 1:
+        return HDF_LEFT;
+    case 2:
+        return HDF_RIGHT;
+    case 3:
+        return HDF_CENTER;
+    }
+    int type = mem->GetFieldType(field);
+    return (type == 'I' || type == 'R') ? HDF_RIGHT : HDF_LEFT;
+}

@@ -5,6 +5,7 @@
 
 #include "platform/core/Export.h"
 #include "platform/ui/ListCtrl.h"
+#include "records/MemRecord.h"
 
 // Gives the list count rows: the item count of an owner-data list, else
 // items with callback text and image appended, or deleted from the end.
@@ -16,3 +17,6 @@ AFX_EXT_API void RemeasureListRows(CWnd& list);
 // the new state, nothing changed, and the mouse position in client
 // coordinates: how a list says that what the row shows moved under it.
 AFX_EXT_API void SendListItemChanged(CListCtrl& list, int item, int column);
+// Header alignment of a field: its extend style's bits 0-1 (1 left, 2
+// right, 3 centred); 0: right for integer and real fields, left for text.
+AFX_EXT_API int ListFieldFormat(CMemRecord* mem, int field);

@@ -9,6 +9,7 @@
 #include "controls/tests/GridTest.h"
 #include "controls/tests/StoreTest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -523,8 +524,10 @@ TEST(FlexListCtrl, HeaderClicksSortDescendingThenAscendingAndTellTheParent)
     EXPECT_EQ(Column(f.list, 2), (std::vector<std::string>{"500", "400", "300", "200", "100"}));
     EXPECT_EQ(HeaderParam(f.list, 2) & 0xC00u, (DWORD)FLEXH_DESCENDING);
     ASSERT_GE(f.host.Count(LVN_ITEMCHANGED), 1);
-    EXPECT_EQ(f.host.notes.back().item, 0);
-    EXPECT_EQ(f.host.notes.back().sub, 2);
+    auto last = std::find_if(f.host.notes.rbegin(), f.host.notes.rend(),
+                             [](const CGridHost::Note& n) { return n.code == LVN_ITEMCHANGED; });
+    EXPECT_EQ(last->item, 0);
+    EXPECT_EQ(last->sub, 2);
     ClickHeader(f.list, 2);
     EXPECT_EQ(Column(f.list, 2), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
     EXPECT_EQ(HeaderParam(f.list, 2) & 0xC00u, (DWORD)FLEXH_ASCENDING);
@@ -710,4 +713,115 @@ TEST_F(FlexListStoreTest, BindingLaysOutTheColumnsOfTheProfilesStoredOrder)
     ASSERT_TRUE(WriteFlexListOrder("orders", "38:90,999:70"));
     f.list.SetRecord(&rec, "orders", 0, 0);
     EXPECT_EQ(f.list.GetColumnCount(), 4);
+}
+
+namespace
+{
+// A header notification as the header sends it to the list; the answer.
+LRESULT HeaderNote(CFlexListCtrl& l, UINT code, int item, HDITEM* hi = nullptr)
+{
+    NMHEADER nm{};
+    nm.hdr.hwndFrom = l.GetHeaderCtrl()->m_hWnd;
+    nm.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(nm.hdr.hwndFrom);
+    nm.hdr.code = code;
+    nm.iItem = item;
+    nm.pitem = hi;
+    return l.SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+}
+
+std::vector<int> Fields(CFlexListCtrl& l)
+{
+    std::vector<int> out;
+    for (int c = 0; c < l.GetColumnCount(); ++c)
+        out.push_back(l.GetFieldIndex(c));
+    return out;
+}
+} // namespace
+
+TEST_F(FlexListStoreTest, MovedColumnStandsWhereItWasDroppedAndTheLayoutIsSaved)
+{
+    struct Case
+    {
+        int from, to;
+        std::vector<int> fields;
+        const char* saved; // the stored layout's start
+    } cases[] = {
+        {0, 2, {1, 2, 0, 3}, "17:"},
+        {3, 0, {3, 0, 1, 2}, "44:"},
+        {1, 3, {0, 2, 3, 1}, "682:"},
+        {2, 2, {0, 1, 2, 3}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.from * 10 + c.to);
+        WriteFlexListOrder("moves", "");
+        ListFixture f;
+        CFixRecord rec;
+        FillOrders(rec);
+        f.list.SetRecord(&rec, "moves", 0, 0);
+        int width = f.list.GetColumnWidth(c.from);
+        f.list.MoveField(c.from, c.to);
+        EXPECT_EQ(Fields(f.list), c.fields);
+        EXPECT_EQ(f.list.GetColumnWidth(f.list.GetColumnIndex(c.fields[c.to])),
+                  c.from == c.to ? f.list.GetColumnWidth(c.to) : width);
+        EXPECT_EQ(std::string(ReadFlexListOrder("moves")).substr(0, strlen(c.saved)), c.saved);
+        f.list.SetRecord((CFixRecord*)nullptr, nullptr);
+    }
+}
+
+TEST_F(FlexListStoreTest, HeaderDragsRefuseTheSequenceAndFixedColumns)
+{
+    ListFixture f(FLEXLIST_DEFAULTSTYLE | FLEXLIST_SEQUENCE);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetFixedCols(1);
+    f.list.SetRecord(&rec, "drags", 0, 0);
+    ASSERT_EQ(Fields(f.list), (std::vector<int>{FLEXLIST_SEQFIELD, 0, 1, 2, 3}));
+    struct Case
+    {
+        int column;
+        LRESULT refused;
+    } cases[] = {{0, 1}, {1, 1}, {2, 0}, {4, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HeaderNote(f.list, HDN_BEGINDRAG, c.column), c.refused) << c.column;
+    // Column 2 dropped at the last position; the header's own move is refused.
+    ASSERT_EQ(HeaderNote(f.list, HDN_BEGINDRAG, 2), 0);
+    HDITEM hi{};
+    hi.mask = HDI_ORDER;
+    hi.iOrder = 4;
+    EXPECT_EQ(HeaderNote(f.list, HDN_ENDDRAG, 2, &hi), 1);
+    EXPECT_EQ(Fields(f.list), (std::vector<int>{FLEXLIST_SEQFIELD, 0, 2, 3, 1}));
+    EXPECT_EQ(std::string(ReadFlexListOrder("drags")).substr(0, 4), "682:");
+    // A drop without a begun drag moves nothing.
+    EXPECT_EQ(HeaderNote(f.list, HDN_ENDDRAG, 2, &hi), 1);
+    EXPECT_EQ(Fields(f.list), (std::vector<int>{FLEXLIST_SEQFIELD, 0, 2, 3, 1}));
+}
+
+TEST(FlexListCtrl, DividerDoubleClickFitsAColumnAlsoNarrowerButNotInTheFittedLayout)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    int min = f.list.GetColumnWidth(1);
+    f.list.SetColumnWidth(1, min + 100);
+    EXPECT_EQ(HeaderNote(f.list, HDN_DIVIDERDBLCLICK, 1), 1);
+    EXPECT_EQ(f.list.GetColumnWidth(1), min);
+    // Every column at once.
+    f.list.SetColumnWidth(0, 200);
+    f.list.SetColumnWidth(2, 200);
+    f.list.AdjustField(-1);
+    EXPECT_LT(f.list.GetColumnWidth(0), 200);
+    EXPECT_LT(f.list.GetColumnWidth(2), 200);
+
+    ListFixture g(FLEXLIST_DEFAULTSTYLE | FLEXLIST_FITCOLUMNS);
+    g.list.SetRecord(&rec, "", 0, 0);
+    int before = g.list.GetColumnWidth(1);
+    EXPECT_EQ(HeaderNote(g.list, HDN_DIVIDERDBLCLICK, 1), 1);
+    EXPECT_EQ(g.list.GetColumnWidth(1), before);
+    HDITEM hi{};
+    hi.mask = HDI_WIDTH;
+    hi.cxy = before + 50;
+    EXPECT_EQ(HeaderNote(g.list, HDN_ENDTRACK, 1, &hi), 1);
+    EXPECT_EQ(g.list.GetColumnWidth(1), before);
 }
