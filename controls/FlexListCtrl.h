@@ -57,6 +57,19 @@ struct tagFLEXLISTEXTEND
     HBRUSH hIndicatorBrush = nullptr;
 };
 
+// How one row is painted: worked out once per row, used by every cell.
+struct tagFLEXROWLOOK
+{
+    BOOL selected = FALSE;   // ODS_SELECTED or ODS_FOCUS
+    BOOL focusLook = FALSE;  // the focused row of the focused list
+    BOOL showAlways = FALSE; // LVS_SHOWSELALWAYS
+    BOOL framed = FALSE;     // the selection frame around the row
+    BOOL gridLines = FALSE;
+    COLORREF listBk = 0;
+    COLORREF rowText = 0; // from the "color" field
+    int lastColumn = -1;  // in display order
+};
+
 class AFX_EXT_CLASS CFlexListCtrl : public CListCtrl, public CFlexHeaderOwner
 {
 public:
@@ -171,8 +184,7 @@ private:
     BOOL OnSetCursorHere();
     BOOL OnDispInfo(NMLVDISPINFO* info);
     int ColumnWidthOfField(int field) const;
-    void DrawRowCell(HDC dc, int row, int column, const RECT& cell, UINT state, COLORREF text,
-                     COLORREF back);
+    void DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOOK& look);
 
     tagFLEXLISTEXTEND* m_pExtend = nullptr;
     CFixRecord* m_pRecord = nullptr;

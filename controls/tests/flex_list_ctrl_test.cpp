@@ -128,6 +128,29 @@ void FillBare(CMemRecord& m, std::initializer_list<const char*> keys)
     }
 }
 
+// The most frequent pixel of a cell that is not the list's background:
+// the colour its text is drawn in (smoothed at the edges).
+COLORREF Ink(const QImage& img, CFlexListCtrl& l, int row, int col, int skip = 0)
+{
+    CRect r;
+    l.GetSubItemRect(row, col, LVIR_BOUNDS, r);
+    int right = col == 0 ? r.left + l.GetColumnWidth(0) : r.right;
+    std::map<COLORREF, int> seen;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+        for (int x = r.left + skip; x < right - 1; ++x)
+        {
+            COLORREF c = Pixel(img, x, y);
+            if (c != l.GetBkColor())
+                ++seen[c];
+        }
+    COLORREF best = 0xFFFFFFFF;
+    int most = 0;
+    for (auto& [c, n] : seen)
+        if (n > most)
+            most = n, best = c;
+    return best;
+}
+
 int PassSecondAndFourth(CFixRecord*, int recno, long)
 {
     return recno == 1 || recno == 3;
@@ -573,19 +596,30 @@ TEST(FlexListCtrl, SelectedRowAndGridLinesArePainted)
     f.list.SetGridlinesColor(RGB(255, 0, 0));
     f.list.SetActiveItem(2);
     f.list.SetFocus();
+    ASSERT_EQ(::GetFocus(), f.list.m_hWnd);
     QImage img = Shot(f.list.m_hWnd);
     CRect r2, r0;
     f.list.GetItemRect(2, &r2, LVIR_BOUNDS);
     f.list.GetItemRect(0, &r0, LVIR_BOUNDS);
-    int lastRight = 0;
-    for (int c = 0; c < f.list.GetColumnCount(); ++c)
-        lastRight += f.list.GetColumnWidth(c);
-    // The selected row's background, away from its text.
-    EXPECT_EQ(Pixel(img, lastRight + 20, (r2.top + r2.bottom) / 2), ::GetSysColor(COLOR_HIGHLIGHT));
+    // Away from the texts: the right end of the name column.
+    int x = f.list.GetColumnWidth(0) + f.list.GetColumnWidth(1) - 4;
+    auto near = [](COLORREF a, COLORREF b)
+    {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= 8 &&
+               std::abs(GetGValue(a) - GetGValue(b)) <= 8 &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= 8;
+    };
+    // The focused row: its frame, and the selection gradient from white at
+    // the top to light blue at the bottom.
+    EXPECT_EQ(Pixel(img, r2.left, (r2.top + r2.bottom) / 2), (COLORREF)0xCEA27D);
+    EXPECT_EQ(Pixel(img, x, r2.top), (COLORREF)0xCEA27D);
+    EXPECT_TRUE(near(Pixel(img, x, r2.top + 1), 0xFFFFFF)) << std::hex << Pixel(img, x, r2.top + 1);
+    EXPECT_TRUE(near(Pixel(img, x, r2.bottom - 2), 0xFCDBC1))
+        << std::hex << Pixel(img, x, r2.bottom - 2);
     // An unselected row: the list's background, the line at its bottom and
     // at the right of the first column.
-    EXPECT_EQ(Pixel(img, lastRight + 20, (r0.top + r0.bottom) / 2), f.list.GetBkColor());
-    EXPECT_EQ(Pixel(img, lastRight + 20, r0.bottom - 1), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(img, x, (r0.top + r0.bottom) / 2), f.list.GetBkColor());
+    EXPECT_EQ(Pixel(img, x, r0.bottom - 1), RGB(255, 0, 0));
     int x0 = f.list.GetColumnWidth(0) - 1;
     EXPECT_EQ(Pixel(img, x0, (r0.top + r0.bottom) / 2), RGB(255, 0, 0));
 }
@@ -664,27 +698,7 @@ TEST(FlexListCtrl, RowTextTakesItsColourFromTheColorField)
     f.list.SetExtendedStyle(0); // no grid lines
     f.list.SetActiveItem(4);
     QImage img = Shot(f.list.m_hWnd);
-    // The colour of the most frequent non-background pixel of a row's code cell.
-    auto textColour = [&](int row)
-    {
-        CRect r;
-        f.list.GetSubItemRect(row, 0, LVIR_BOUNDS, r);
-        std::map<COLORREF, int> seen;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int xx = r.left + 2 * FLEXLIST_BOXCELL; xx < r.left + f.list.GetColumnWidth(0);
-                 ++xx)
-            {
-                COLORREF c = Pixel(img, xx, y);
-                if (c != f.list.GetBkColor())
-                    ++seen[c];
-            }
-        COLORREF best = 0xFFFFFFFF;
-        int most = 0;
-        for (auto& [c, n] : seen)
-            if (n > most)
-                most = n, best = c;
-        return best;
-    };
+    auto textColour = [&](int row) { return Ink(img, f.list, row, 0, 2 * FLEXLIST_BOXCELL); };
     // Text is smoothed: compare the tint, not the exact value. Colour 1 is
     // the dark red of the table, the default black.
     ASSERT_EQ(x->data.GetRowTextColor(1, list), RGB(128, 0, 0));
@@ -824,4 +838,22 @@ TEST(FlexListCtrl, DividerDoubleClickFitsAColumnAlsoNarrowerButNotInTheFittedLay
     hi.cxy = before + 50;
     EXPECT_EQ(HeaderNote(g.list, HDN_ENDTRACK, 1, &hi), 1);
     EXPECT_EQ(g.list.GetColumnWidth(1), before);
+}
+
+TEST(FlexListCtrl, SequenceNumbersAreGreyAndHyperlinksBlue)
+{
+    ListFixture f((FLEXLIST_DEFAULTSTYLE | FLEXLIST_SEQUENCE) & ~FLEXLIST_INDICATOR);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    f.list.SetExtendedStyle(0);
+    f.list.SetFieldHyperlink(1, 1);
+    f.list.SetActiveItem(4);
+    QImage img = Shot(f.list.m_hWnd);
+    COLORREF seq = Ink(img, f.list, 1, 0), link = Ink(img, f.list, 1, 2),
+             plain = Ink(img, f.list, 1, 3);
+    EXPECT_GT(GetRValue(seq), 0x90);
+    EXPECT_LT(std::abs(GetRValue(seq) - GetBValue(seq)), 20);
+    EXPECT_GT(GetBValue(link), GetRValue(link) + 60);
+    EXPECT_LT(GetRValue(plain), 0x60);
 }
