@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
@@ -35,5 +36,16 @@ inline std::map<std::string, double> RunBenchmarks(int* argc, char** argv)
     benchmark::Shutdown();
     std::cout << std::flush;
     return reporter.times;
+}
+
+// Prints "ratio <name> <time of a / time of b> goal <= <goal>" when both
+// benchmarks ran.
+inline void PrintTimeRatio(const std::map<std::string, double>& times, const char* name,
+                           const char* a, const char* b, double goal)
+{
+    const auto ia = times.find(a), ib = times.find(b);
+    if (ia == times.end() || ib == times.end() || ia->second <= 0 || ib->second <= 0)
+        return;
+    printf("ratio %s %.3f goal <= %.1f\n", name, ia->second / ib->second, goal);
 }
 } // namespace bench

@@ -20,6 +20,7 @@
 #include <openssl/blowfish.h>
 #include <openssl/rc4.h>
 
+#include "bench/RunBenchmarks.h"
 #include "comm/BlowfishAlgorithm.h"
 #include "comm/Rc4Algorithm.h"
 #include "comm/XorAlgorithm.h"
@@ -132,22 +133,6 @@ void BareRc4(benchmark::State& state)
     }
     state.SetBytesProcessed((int64_t)state.iterations() * kBody * 2);
 }
-
-// Keeps the time per iteration of every run beside the normal report.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    // No colour codes, so the ratio lines after the table start clean.
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,16 +147,13 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("cipher_") + p.first).c_str(), p.second.first);
         benchmark::RegisterBenchmark((std::string("bare_") + p.first).c_str(), p.second.second);
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::map<std::string, double> times = bench::RunBenchmarks(&argc, argv);
     for (const auto& p : pairs)
     {
-        double cipher = reporter.perIteration[std::string("cipher_") + p.first];
-        double bare = reporter.perIteration[std::string("bare_") + p.first];
+        double cipher = times[std::string("cipher_") + p.first];
+        double bare = times[std::string("bare_") + p.first];
         if (cipher > 0 && bare > 0)
             printf("ratio cipher_%s %.3f goal >= 0.8\n", p.first, bare / cipher);
     }
-    benchmark::Shutdown();
     return 0;
 }

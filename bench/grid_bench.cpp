@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "bench/RunBenchmarks.h"
 #include "controls/GridCtrl.h"
 #include "controls/GridData.h"
 
@@ -183,44 +184,18 @@ BENCHMARK(BM_Sort_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Sort_Grid)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Refresh)->Arg(1000)->Arg(1000000);
 
-namespace
-{
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> times;
-};
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::cout << std::flush;
-    auto ratio = [&](const char* name, const char* a, const char* b, double goal)
-    {
-        const double ta = reporter.times[a], tb = reporter.times[b];
-        if (ta <= 0 || tb <= 0)
-            return;
-        printf("ratio %s %.3f goal <= %.1f\n", name, ta / tb, goal);
-    };
-    ratio("grid_sort", "BM_Sort_Grid/iterations:5", "BM_Sort_Baseline/iterations:5", 1.1);
-    ratio("grid_refresh", "BM_Refresh/1000000", "BM_Refresh/1000", 1.2);
-    ratio("grid_header_click_sort", "BM_Sort_HeaderClick/iterations:5",
-          "BM_Sort_Baseline/iterations:5", 1.1);
-    ratio("grid_refresh_paint", "BM_RefreshPaint/1000000", "BM_RefreshPaint/1000", 1.2);
+    const std::map<std::string, double> times = bench::RunBenchmarks(&argc, argv);
+    bench::PrintTimeRatio(times, "grid_sort", "BM_Sort_Grid/iterations:5",
+                          "BM_Sort_Baseline/iterations:5", 1.1);
+    bench::PrintTimeRatio(times, "grid_refresh", "BM_Refresh/1000000", "BM_Refresh/1000", 1.2);
+    bench::PrintTimeRatio(times, "grid_header_click_sort", "BM_Sort_HeaderClick/iterations:5",
+                          "BM_Sort_Baseline/iterations:5", 1.1);
+    bench::PrintTimeRatio(times, "grid_refresh_paint", "BM_RefreshPaint/1000000",
+                          "BM_RefreshPaint/1000", 1.2);
     return 0;
 }

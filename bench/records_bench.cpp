@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunBenchmarks.h"
 #include "records/MemRecord.h"
 
 namespace
@@ -240,23 +241,6 @@ BENCHMARK(BM_Find_Baseline);
 BENCHMARK(BM_Find_Set);
 BENCHMARK(BM_QuickFind_Set);
 
-// Keeps each benchmark's processor time per iteration for the ratio lines
-// (less disturbed than wall time on a shared machine).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    // No colour codes: the ratio lines that follow must start their lines.
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> times;
-};
-
 size_t HeapInUse()
 {
     const struct mallinfo2 mi = mallinfo2();
@@ -287,24 +271,18 @@ double MemoryRatio()
 int main(int argc, char** argv)
 {
     const double memory = MemoryRatio();
-    benchmark::Initialize(&argc, argv);
+    // The shared records are built before timing starts. Ratios use
+    // processor time, less disturbed than wall time on a shared machine.
     Shared();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::cout << std::flush;
-    auto ratio = [&](const char* name, const char* a, const char* b, double goal)
-    {
-        const double ta = reporter.times[a], tb = reporter.times[b];
-        if (ta <= 0 || tb <= 0)
-            return;
-        printf("ratio %s %.3f goal <= %.1f\n", name, ta / tb, goal);
-    };
-    ratio("sort_i", "BM_SortI_Set/iterations:5", "BM_SortI_Baseline/iterations:5", 1.3);
-    ratio("sort_c", "BM_SortC_Set/iterations:5", "BM_SortC_Baseline/iterations:5", 1.3);
-    ratio("sort_2keys", "BM_Sort2_Set/iterations:5", "BM_Sort2_Baseline/iterations:5", 1.3);
-    ratio("find", "BM_Find_Set", "BM_Find_Baseline", 1.5);
-    ratio("quickfind", "BM_QuickFind_Set", "BM_Find_Baseline", 1.5);
+    const std::map<std::string, double> times = bench::RunBenchmarks(&argc, argv);
+    bench::PrintTimeRatio(times, "sort_i", "BM_SortI_Set/iterations:5",
+                          "BM_SortI_Baseline/iterations:5", 1.3);
+    bench::PrintTimeRatio(times, "sort_c", "BM_SortC_Set/iterations:5",
+                          "BM_SortC_Baseline/iterations:5", 1.3);
+    bench::PrintTimeRatio(times, "sort_2keys", "BM_Sort2_Set/iterations:5",
+                          "BM_Sort2_Baseline/iterations:5", 1.3);
+    bench::PrintTimeRatio(times, "find", "BM_Find_Set", "BM_Find_Baseline", 1.5);
+    bench::PrintTimeRatio(times, "quickfind", "BM_QuickFind_Set", "BM_Find_Baseline", 1.5);
     printf("ratio memory %.3f goal <= 1.1\n", memory);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -254,12 +255,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if ((st & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && !(st & CBS_HASSTRINGS))
             lbStyle &= ~(DWORD)LBS_HASSTRINGS;
         // The selection field's height from the font (or the owner).
-        HDC dc = GetDC(nullptr);
-        TEXTMETRICA tm{};
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        GetTextMetrics(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
+        const TEXTMETRIC tm = ui::ControlTextMetrics(nullptr, nullptr);
         s.fieldHeight = (tm.tmHeight > 0 ? (int)tm.tmHeight : 13) + 8;
         if (st & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))
         {
@@ -661,11 +657,7 @@ namespace ui
 {
 void RegisterComboBoxClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &ComboProc;
-    wc.lpszClassName = "ComboBox";
-    RegisterClassInternal(wc);
+    RegisterControlClass("ComboBox", &ComboProc,
+                         CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 } // namespace ui

@@ -7,7 +7,7 @@ namespace
 template <class Measure> void WithControlFont(HWND h, HFONT font, Measure measure)
 {
     HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, ui::ControlFont(font));
     measure(dc);
     SelectObject(dc, old);
     ReleaseDC(h, dc);
@@ -16,6 +16,11 @@ template <class Measure> void WithControlFont(HWND h, HFONT font, Measure measur
 
 namespace ui
 {
+HFONT ControlFont(HFONT font)
+{
+    return font ? font : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+}
+
 TEXTMETRIC ControlTextMetrics(HWND h, HFONT font)
 {
     TEXTMETRIC tm{};

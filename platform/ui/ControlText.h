@@ -8,6 +8,9 @@
 
 namespace ui
 {
+// The font a control draws with: the one it was given, else the default GUI
+// font.
+HFONT ControlFont(HFONT font);
 TEXTMETRIC ControlTextMetrics(HWND h, HFONT font);
 SIZE ControlTextExtent(HWND h, HFONT font, const char* text, int len);
 } // namespace ui

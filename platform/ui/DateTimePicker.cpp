@@ -24,6 +24,7 @@
 
 #include "platform/ui/Afx.h"
 #include "platform/ui/DateTimeCtrl.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 
 namespace
@@ -31,10 +32,6 @@ namespace
 DWORD Style(HWND h)
 {
     return (DWORD)GetWindowLong(h, GWL_STYLE);
-}
-HFONT FontOr(HFONT f)
-{
-    return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
 }
 
 // ---- calendar arithmetic (proleptic Gregorian, no time zone) ----
@@ -246,7 +243,7 @@ void PaintPicker(HWND h, HDC dc, Picker& p)
     GetClientRect(h, &rc);
     bool enabled = IsWindowEnabled(h);
     FillRect(dc, &rc, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
-    HGDIOBJ old = SelectObject(dc, FontOr(p.font));
+    HGDIOBJ old = SelectObject(dc, ui::ControlFont(p.font));
     SetBkMode(dc, TRANSPARENT);
     DWORD st = Style(h);
     if (st & DTS_SHOWNONE)
@@ -441,11 +438,15 @@ void CellDate(int y, int m, int row, int col, int* cy, int* cm, int* cd)
     CivilFromDays(z, cy, cm, cd);
 }
 
-HDC CalDC(HWND cal, HFONT font, HGDIOBJ* old)
+// The layout of a calendar window measured in its font.
+CalLayout CalendarLayout(HWND cal, HFONT font)
 {
     HDC dc = GetDC(cal);
-    *old = SelectObject(dc, FontOr(font));
-    return dc;
+    HGDIOBJ old = SelectObject(dc, ui::ControlFont(font));
+    CalLayout l = Layout(dc);
+    SelectObject(dc, old);
+    ReleaseDC(cal, dc);
+    return l;
 }
 
 // What is under a calendar point.
@@ -454,11 +455,7 @@ MCHITTESTINFO HitTest(HWND cal, const Picker& p, POINT pt)
     MCHITTESTINFO hi{};
     hi.cbSize = sizeof(hi);
     hi.pt = pt;
-    HGDIOBJ old;
-    HDC dc = CalDC(cal, p.font, &old);
-    CalLayout l = Layout(dc);
-    SelectObject(dc, old);
-    ReleaseDC(cal, dc);
+    CalLayout l = CalendarLayout(cal, p.font);
     int y = p.calSel.wYear, m = p.calSel.wMonth;
     if (pt.y >= l.margin && pt.y < l.margin + l.titleH)
     {
@@ -508,7 +505,7 @@ void PaintCalendar(HWND cal, HDC dc, Picker& p)
     RECT rc;
     GetClientRect(cal, &rc);
     FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
-    HFONT base = FontOr(p.font);
+    HFONT base = ui::ControlFont(p.font);
     LOGFONT lf{};
     GetObject(base, sizeof(lf), &lf);
     lf.lfWeight = FW_BOLD;
@@ -725,11 +722,7 @@ LRESULT CALLBACK CalendarProc(HWND cal, UINT msg, WPARAM wp, LPARAM lp)
     {
         if (!lp || !p)
             return FALSE;
-        HGDIOBJ old;
-        HDC dc = CalDC(cal, p->font, &old);
-        CalLayout l = Layout(dc);
-        SelectObject(dc, old);
-        ReleaseDC(cal, dc);
+        CalLayout l = CalendarLayout(cal, p->font);
         *(RECT*)lp = RECT{0, 0, l.width, l.height};
         return TRUE;
     }
@@ -905,7 +898,7 @@ LRESULT CALLBACK DateTimeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         // A click on a field makes it the current one.
         HDC dc = GetDC(h);
-        HGDIOBJ old = SelectObject(dc, FontOr(p.font));
+        HGDIOBJ old = SelectObject(dc, ui::ControlFont(p.font));
         std::vector<Piece> pieces = Pieces(h, p);
         std::vector<int> edges = PieceEdges(h, dc, pieces);
         SelectObject(dc, old);
@@ -1033,16 +1026,8 @@ namespace ui
 {
 void RegisterDateTimeClasses()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &DateTimeProc;
-    wc.lpszClassName = DATETIMEPICK_CLASS;
-    RegisterClassInternal(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS;
-    wc.lpfnWndProc = &CalendarProc;
-    wc.lpszClassName = MONTHCAL_CLASS;
-    RegisterClassInternal(wc);
+    RegisterControlClass(DATETIMEPICK_CLASS, &DateTimeProc, CS_HREDRAW | CS_VREDRAW);
+    RegisterControlClass(MONTHCAL_CLASS, &CalendarProc, CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS);
 }
 } // namespace ui
 

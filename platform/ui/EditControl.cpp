@@ -21,6 +21,7 @@
 
 #include "platform/ui/ControlDefs.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -1444,9 +1445,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (!Multi(h))
             return FALSE;
         int chars = (int)(INT_PTR)wp;
-        FontDC fd(h, s);
-        TEXTMETRIC tm{};
-        GetTextMetrics(fd.dc, &tm);
+        const TEXTMETRIC tm = ui::ControlTextMetrics(h, s.font);
         ScrollTo(h, s, s.firstLine + (int)lp, s.xOffset + chars * (int)tm.tmAveCharWidth);
         return TRUE;
     }
@@ -1483,11 +1482,6 @@ namespace ui
 {
 void RegisterEditClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = &EditProc;
-    wc.lpszClassName = "Edit";
-    RegisterClassInternal(wc);
+    RegisterControlClass("Edit", &EditProc, CS_DBLCLKS | CS_PARENTDC);
 }
 } // namespace ui

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -86,12 +87,7 @@ void EnsureVisible(HWND h, ListState& s, int i)
 
 int FontHeight(HFONT f)
 {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, f ? (HGDIOBJ)f : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICA tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    const TEXTMETRIC tm = ui::ControlTextMetrics(nullptr, f);
     return tm.tmHeight > 0 ? (int)tm.tmHeight : 13;
 }
 
@@ -670,14 +666,7 @@ namespace ui
 {
 void RegisterListBoxClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = &ListBoxProc;
-    wc.lpszClassName = "ListBox";
-    RegisterClassInternal(wc);
-    wc.lpszClassName = "ComboLBox";
-    wc.style = CS_DBLCLKS | CS_SAVEBITS;
-    RegisterClassInternal(wc);
+    RegisterControlClass("ListBox", &ListBoxProc, CS_DBLCLKS | CS_PARENTDC);
+    RegisterControlClass("ComboLBox", &ListBoxProc, CS_DBLCLKS | CS_SAVEBITS);
 }
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/ui/CommCtrlDefs.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -14,11 +15,6 @@ namespace
 DWORD Style(HWND h)
 {
     return (DWORD)GetWindowLong(h, GWL_STYLE);
-}
-
-HFONT FontOr(HFONT f)
-{
-    return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
 }
 
 // ---- progress ----
@@ -190,7 +186,7 @@ void PaintHotKey(HWND h, HDC dc, HotKeyState& s)
     RECT rc;
     GetClientRect(h, &rc);
     FillRect(dc, &rc, GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
-    HGDIOBJ old = SelectObject(dc, FontOr(s.font));
+    HGDIOBJ old = SelectObject(dc, ui::ControlFont(s.font));
     SetBkMode(dc, TRANSPARENT);
     std::string t = HotKeyText(s);
     RECT tr = rc;
@@ -437,18 +433,9 @@ void RegisterDateTimeClasses(); // DateTimePicker.cpp
 void RegisterSmallControlClasses()
 {
     RegisterDateTimeClasses();
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &ProgressProc;
-    wc.lpszClassName = PROGRESS_CLASS;
-    RegisterClassInternal(wc);
-    wc.lpfnWndProc = &HotKeyProc;
-    wc.lpszClassName = HOTKEY_CLASS;
-    RegisterClassInternal(wc);
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
-    wc.lpfnWndProc = &ScrollBarProc;
-    wc.lpszClassName = "ScrollBar";
-    RegisterClassInternal(wc);
+    RegisterControlClass(PROGRESS_CLASS, &ProgressProc, CS_HREDRAW | CS_VREDRAW);
+    RegisterControlClass(HOTKEY_CLASS, &HotKeyProc, CS_HREDRAW | CS_VREDRAW);
+    RegisterControlClass("ScrollBar", &ScrollBarProc,
+                         CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC);
 }
 } // namespace ui

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/ToolBarCtrl.h"
+#include "platform/ui/ControlText.h"
 #include "platform/ui/UiInternal.h"
 
 namespace
@@ -48,13 +49,7 @@ DWORD Style(HWND h)
 
 int TextHeight(HWND h, const StatusBar& s)
 {
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    return tm.tmHeight;
+    return ui::ControlTextMetrics(h, s.font).tmHeight;
 }
 
 // The bar's height: the text (or the least drawing height) with its borders.
@@ -381,11 +376,6 @@ int StatusBarHeight(HWND h)
 
 void RegisterStatusBarClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &StatusProc;
-    wc.lpszClassName = STATUSCLASSNAME;
-    RegisterClassInternal(wc);
+    RegisterControlClass(STATUSCLASSNAME, &StatusProc, CS_DBLCLKS);
 }
 } // namespace ui

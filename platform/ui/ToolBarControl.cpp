@@ -1216,11 +1216,6 @@ void ToolBarSetOrigin(HWND h, POINT origin)
 
 void RegisterToolBarClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &ToolBarProc;
-    wc.lpszClassName = TOOLBARCLASSNAME;
-    RegisterClassInternal(wc);
+    RegisterControlClass(TOOLBARCLASSNAME, &ToolBarProc, CS_DBLCLKS);
 }
 } // namespace ui

@@ -256,11 +256,6 @@ namespace ui
 {
 void RegisterUpDownClass()
 {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &UpDownProc;
-    wc.lpszClassName = UPDOWN_CLASS;
-    RegisterClassInternal(wc);
+    RegisterControlClass(UPDOWN_CLASS, &UpDownProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 } // namespace ui
