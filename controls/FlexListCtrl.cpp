@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "controls/GridCtrl.h"
 #include "controls/DrawFunctions.h"
@@ -912,6 +913,130 @@ int CFlexListCtrl::SetCheckAll(int value)
     return n;
 }
 
+// ---- commands and export ----
+
+std::vector<int> CFlexListCtrl::DisplayFields() const
+{
+    std::vector<int> fields;
+    int n = GetColumnCount();
+    if (n <= 0)
+        return fields;
+    std::vector<int> order(n);
+    const_cast<CFlexListCtrl*>(this)->GetColumnOrderArray(order.data(), n);
+    for (int c : order)
+        fields.push_back(GetFieldIndex(c));
+    return fields;
+}
+
+int CFlexListCtrl::SaveToFile(const char* path, std::string* errorText)
+{
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord || !path || !*path)
+        return -1;
+    std::vector<tagDBFCOLUMN> columns;
+    std::vector<std::vector<std::string>> rows;
+    FlexListDbfSnapshot(m_pExtend->data, DisplayFields(), columns, rows);
+    time_t now = time(nullptr);
+    struct tm local
+    {
+    };
+    localtime_r(&now, &local);
+    return WriteDbfFile(
+        path, BuildDbf(columns, rows, local.tm_year, local.tm_mon + 1, local.tm_mday), errorText);
+}
+
+LRESULT CFlexListCtrl::OnGridCommand(WPARAM command, LPARAM value)
+{
+    if (!m_pExtend)
+        return 0;
+    CFlexListData& d = m_pExtend->data;
+    DWORD style = d.GetCtrlExStyle();
+    auto repaint = [this](BOOL erase)
+    {
+        if (!m_hWnd)
+            return;
+        if (erase && m_pExtend->pHeader)
+            m_pExtend->pHeader->Invalidate(TRUE);
+        Invalidate(erase);
+    };
+    switch (command)
+    {
+    case 1:
+    case 2:
+        SortColumn((int)value, (int)command);
+        break;
+    case 3:
+        m_pExtend->crGrid = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 4:
+        m_pExtend->crSelText = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 5:
+        m_pExtend->crSelBk = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 6:
+        m_pExtend->crFocusText = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 7:
+        m_pExtend->crFocusBk = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 8:
+        d.SetStateBits(FLEXLIST_GRIDLINESON,
+                       (value && (style & FLEXLIST_GRIDLINES)) ? FLEXLIST_GRIDLINESON : 0);
+        SyncStyle();
+        repaint(TRUE);
+        break;
+    case 10:
+    {
+        BOOL on = value && (style & FLEXLIST_INDICATOR);
+        d.SetStateBits(FLEXLIST_INDICATORON, on ? FLEXLIST_INDICATORON : 0);
+        SyncStyle();
+        if (m_wndIndicator.m_hWnd && !on)
+            m_wndIndicator.ShowWindow(SW_HIDE);
+        break;
+    }
+    case 14:
+        if (m_hWnd)
+        {
+            SetBkColor((COLORREF)value);
+            SetTextBkColor((COLORREF)value);
+        }
+        repaint(FALSE);
+        break;
+    case 15:
+        return (LRESULT)style;
+    case 16:
+        SetCtrlExStyle((DWORD)value);
+        break;
+    case 17:
+        return (LRESULT)m_pExtend->crGrid;
+    case 19:
+        AdjustField(-1);
+        WriteHeaderOrderWidths();
+        break;
+    case 100:
+        if (m_hWnd && m_pMemRecord && GetColumnCount() > 0)
+            ExportDbfWithDialog(this,
+                                [this](std::vector<tagDBFCOLUMN>& columns,
+                                       std::vector<std::vector<std::string>>& rows)
+                                {
+                                    // Taken once the dialog has closed: the list may have changed
+                                    // meanwhile.
+                                    if (m_pExtend && m_pMemRecord && m_hWnd)
+                                        FlexListDbfSnapshot(m_pExtend->data, DisplayFields(),
+                                                            columns, rows);
+                                });
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
 // ---- mouse and keys ----
 
 void CFlexListCtrl::NotifyParent(WPARAM code)
@@ -1073,6 +1198,8 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         DestroyExtendData();
         return r;
     }
+    case WM_GRIDCOMMAND:
+        return OnGridCommand(wp, lp);
     case WM_SIZE:
     {
         LRESULT r = CListCtrl::WindowProc(msg, wp, lp);

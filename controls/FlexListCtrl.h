@@ -9,8 +9,12 @@
 // hyperlink cells through WM_FLEXLISTNOTIFY (posted; lParam the list object).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "controls/FlexHeaderCtrl.h"
 #include "controls/FlexListData.h"
+#include "controls/GridCtrl.h"
 #include "platform/ui/Afx.h"
 #include "platform/ui/ListCtrl.h"
 
@@ -146,6 +150,11 @@ public:
     int GetCheckCount() const;
     int SetCheckAll(int value) override;
 
+    // Writes the .dbf file of the columns in display order and the rows as
+    // shown: 0 written; -1 not created; -2 a write failed (the partial file
+    // removed); errorText gets the system's reason.
+    int SaveToFile(const char* path, std::string* errorText = nullptr);
+
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
 protected:
@@ -179,6 +188,8 @@ private:
     void UpdateHeaderCheck();
     void NotifyParent(WPARAM code);
     BOOL OnHeaderNotify(NMHDR* nm, LRESULT* result);
+    LRESULT OnGridCommand(WPARAM command, LPARAM value);
+    std::vector<int> DisplayFields() const;
     BOOL OnLeftButtonDown(CPoint point);
     BOOL OnSpaceKey();
     BOOL OnSetCursorHere();

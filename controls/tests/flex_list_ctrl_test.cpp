@@ -857,3 +857,91 @@ TEST(FlexListCtrl, SequenceNumbersAreGreyAndHyperlinksBlue)
     EXPECT_GT(GetBValue(link), GetRValue(link) + 60);
     EXPECT_LT(GetRValue(plain), 0x60);
 }
+
+TEST(FlexListCtrl, CommandMessageSortsSetsColoursAndSwitchesGridLines)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    tagFLEXLISTEXTEND* x = f.list.GetExtendData();
+    auto cmd = [&](WPARAM c, LPARAM v) { return f.list.SendMessage(WM_GRIDCOMMAND, c, v); };
+    EXPECT_EQ(cmd(2, 2), 1);
+    EXPECT_EQ(Cell(f.list, 0, 2), "500");
+    EXPECT_EQ(cmd(1, 2), 1);
+    EXPECT_EQ(Cell(f.list, 0, 2), "100");
+    struct Case
+    {
+        WPARAM command;
+        DWORD tagFLEXLISTEXTEND::*colour;
+    } colours[] = {{3, &tagFLEXLISTEXTEND::crGrid},
+                   {4, &tagFLEXLISTEXTEND::crSelText},
+                   {5, &tagFLEXLISTEXTEND::crSelBk},
+                   {6, &tagFLEXLISTEXTEND::crFocusText},
+                   {7, &tagFLEXLISTEXTEND::crFocusBk}};
+    for (const Case& c : colours)
+    {
+        EXPECT_EQ(cmd(c.command, 0x123456), 1) << c.command;
+        EXPECT_EQ(x->*c.colour, 0x123456u) << c.command;
+    }
+    EXPECT_EQ(cmd(17, 0), 0x123456);
+    EXPECT_EQ(cmd(8, 0), 1);
+    EXPECT_FALSE(cmd(15, 0) & FLEXLIST_GRIDLINESON);
+    cmd(8, 1);
+    EXPECT_TRUE(cmd(15, 0) & FLEXLIST_GRIDLINESON);
+    cmd(10, 0);
+    EXPECT_FALSE(f.list.GetCtrlExStyle() & FLEXLIST_INDICATORON);
+    // Without grid lines available command 8 cannot switch them on.
+    EXPECT_EQ(cmd(16, FLEXLIST_HEADERDRAG), 1);
+    EXPECT_FALSE(cmd(15, 0) & FLEXLIST_GRIDLINESON);
+    cmd(8, 1);
+    EXPECT_FALSE(cmd(15, 0) & FLEXLIST_GRIDLINESON);
+    cmd(14, RGB(1, 2, 3));
+    EXPECT_EQ(f.list.GetBkColor(), RGB(1, 2, 3));
+    EXPECT_EQ(cmd(99, 0), 0);
+}
+
+TEST(FlexListCtrl, DbfFileHoldsTheColumnsInDisplayOrderAndTheRowsAsShown)
+{
+    testsupport::TempDir dir;
+    ListFixture f(FLEXLIST_DEFAULTSTYLE | FLEXLIST_SEQUENCE);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    f.list.SortColumn(4, 2); // price descending (column 0: the sequence)
+    std::string path = dir.file("list.dbf");
+    std::string why;
+    ASSERT_EQ(f.list.SaveToFile(path.c_str(), &why), 0) << why;
+    FILE* fp = fopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    std::string bytes;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        bytes.append(buf, n);
+    fclose(fp);
+    ASSERT_GT(bytes.size(), 32u);
+    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ((unsigned char)bytes[4], 5u); // records
+    int header = (unsigned char)bytes[8] | ((unsigned char)bytes[9] << 8);
+    EXPECT_EQ(header, 33 + 32 * 5);
+    EXPECT_EQ(bytes.substr(32, 4), "序号");
+    EXPECT_EQ(bytes.substr(64, 4), "代码");
+    // The first record is the first row shown: number 1, code B02 (5.50).
+    std::string first = bytes.substr(header, 40);
+    EXPECT_EQ(first[0], ' ');
+    EXPECT_NE(first.find("B02"), std::string::npos);
+    EXPECT_NE(first.find('1'), std::string::npos);
+    // A folder that does not exist: not created, reported.
+    EXPECT_EQ(f.list.SaveToFile(dir.file("none/list.dbf").c_str(), &why), -1);
+    EXPECT_FALSE(why.empty());
+    // Command 100 asks for the file and writes it.
+    std::string asked = dir.file("asked.dbf");
+    uitest::PushAnswer(IDOK);
+    uitest::PushFileAnswer(asked);
+    EXPECT_EQ(f.list.SendMessage(WM_GRIDCOMMAND, 100, 0), 1);
+    FILE* made = fopen(asked.c_str(), "rb");
+    EXPECT_NE(made, nullptr);
+    if (made)
+        fclose(made);
+}
