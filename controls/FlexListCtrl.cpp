@@ -1037,6 +1037,76 @@ LRESULT CFlexListCtrl::OnGridCommand(WPARAM command, LPARAM value)
     return 1;
 }
 
+void CFlexListCtrl::InitContextMenu(HMENU menu)
+{
+    if (!menu || !m_pExtend || !m_hWnd)
+        return;
+    tagFLEXMENUSTATE state;
+    state.bBound = m_pMemRecord != nullptr;
+    state.bProfile = !m_strProfile.IsEmpty();
+    state.bHeader = GetHeaderCtrl() != nullptr && !(GetStyle() & LVS_NOCOLUMNHEADER);
+    state.bRows = GetItemCount() > 0;
+    state.bNoSort = (GetStyle() & LVS_NOSORTHEADER) != 0;
+    state.dwStyle = m_pExtend->data.GetCtrlExStyle();
+    for (const tagFLEXMENUITEM& item : FlexListMenuItems(state))
+    {
+        if (item.nID == 0)
+            ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            ::AppendMenu(menu, MF_STRING | (item.bChecked ? MF_CHECKED : 0), item.nID,
+                         item.pszText);
+    }
+}
+
+void CFlexListCtrl::OnListContextMenu(CPoint point)
+{
+    SetFocus();
+    if (!m_pMemRecord || !m_pExtend)
+        return;
+    if (point.x == -1 && point.y == -1)
+    {
+        POINT cur;
+        ::GetCursorPos(&cur);
+        point = CPoint(cur);
+    }
+    POINT client = point;
+    ScreenToClient(&client);
+    LVHITTESTINFO ht{};
+    ht.pt = client;
+    SubItemHitTest(&ht);
+    int column = ht.iSubItem >= 0 && ht.iSubItem < GetColumnCount() ? ht.iSubItem : -1;
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return;
+    HWND self = m_hWnd;
+    HWND parent = ::GetParent(self);
+    // The parent appends its own items (ids from 200) first.
+    if (parent)
+        ::SendMessage(parent, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(::GetDlgCtrlID(self), 0));
+    UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0,
+                                         self, nullptr);
+    ::DestroyMenu(menu);
+    if (!chosen || !::IsWindow(self) || !m_pExtend)
+        return;
+    DWORD style = m_pExtend->data.GetCtrlExStyle();
+    if (chosen >= 200)
+    {
+        if (parent)
+            ::PostMessage(parent, WM_COMMAND, chosen, (LPARAM)self);
+    }
+    else if (chosen == 8 || chosen == 10)
+    {
+        DWORD bit = chosen == 8 ? FLEXLIST_GRIDLINESON : FLEXLIST_INDICATORON;
+        OnGridCommand(chosen, (style & bit) ? 0 : 1);
+        tagGRIDLOOK look;
+        look.nRowSpace = m_pExtend->nRowSpace;
+        look.crGrid = m_pExtend->crGrid;
+        WriteFlexListAttribute(m_strProfile, m_pExtend->data.GetCtrlExStyle(), look);
+    }
+    else if (chosen != 3 && chosen != 14)
+        ::PostMessage(self, WM_GRIDCOMMAND, chosen, (LPARAM)column);
+}
+
 // ---- mouse and keys ----
 
 void CFlexListCtrl::NotifyParent(WPARAM code)
@@ -1200,6 +1270,16 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_GRIDCOMMAND:
         return OnGridCommand(wp, lp);
+    case WM_CONTEXTMENU:
+        OnListContextMenu(CPoint((SHORT)LOWORD(lp), (SHORT)HIWORD(lp)));
+        return 0;
+    case WM_INITMENUPOPUP:
+        if (!HIWORD(lp))
+        {
+            InitContextMenu((HMENU)wp);
+            return 0;
+        }
+        break;
     case WM_SIZE:
     {
         LRESULT r = CListCtrl::WindowProc(msg, wp, lp);

@@ -154,6 +154,8 @@ public:
     // shown: 0 written; -1 not created; -2 a write failed (the partial file
     // removed); errorText gets the system's reason.
     int SaveToFile(const char* path, std::string* errorText = nullptr);
+    // Appends the list's own context-menu items.
+    void InitContextMenu(HMENU menu);
 
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
@@ -189,6 +191,7 @@ private:
     void NotifyParent(WPARAM code);
     BOOL OnHeaderNotify(NMHDR* nm, LRESULT* result);
     LRESULT OnGridCommand(WPARAM command, LPARAM value);
+    void OnListContextMenu(CPoint point);
     std::vector<int> DisplayFields() const;
     BOOL OnLeftButtonDown(CPoint point);
     BOOL OnSpaceKey();

@@ -945,3 +945,28 @@ TEST(FlexListCtrl, DbfFileHoldsTheColumnsInDisplayOrderAndTheRowsAsShown)
     if (made)
         fclose(made);
 }
+
+TEST(FlexListCtrl, ContextMenuOffersTheListsItemsAndSortsTheColumnUnderTheMouse)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    CRect cell;
+    f.list.GetSubItemRect(1, 2, LVIR_BOUNDS, cell);
+    POINT at{cell.left + 5, (cell.top + cell.bottom) / 2};
+    f.list.ClientToScreen(&at);
+    uitest::ClearShown();
+    uitest::PushAnswer(2); // "降序排序"
+    f.list.SendMessage(WM_CONTEXTMENU, (WPARAM)f.list.m_hWnd, MAKELPARAM(at.x, at.y));
+    uitest::Pump();
+    std::string items;
+    for (const auto& m : uitest::Shown())
+        if (m.kind == "TrackPopupMenu")
+            items = m.text;
+    // No profile: sorting, fitting, indicator and grid lines, and the export.
+    EXPECT_EQ(items,
+              "升序排序\n降序排序\n-\n调整全部列宽\n-\n显示记录指示器\n显示网格\n-\n保存到DBF文件");
+    EXPECT_EQ(Column(f.list, 2), (std::vector<std::string>{"500", "400", "300", "200", "100"}));
+    EXPECT_EQ(HeaderParam(f.list, 2) & 0xC00u, (DWORD)FLEXH_DESCENDING);
+}
