@@ -195,6 +195,13 @@ void CFlexListCtrl::SetFixedCols(int count)
         m_pExtend->data.SetFixedCols(count);
 }
 
+void CFlexListCtrl::SetViewFont(LOGFONT* lf)
+{
+    MakeViewFont(lf);
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
 int CFlexListCtrl::GetViewFont(LOGFONT* lf)
 {
     if (!m_pExtend || !m_pExtend->hViewFont || !lf)

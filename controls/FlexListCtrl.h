@@ -112,6 +112,9 @@ public:
     void SetCtrlExStyle(DWORD style);
     DWORD GetCtrlExStyle() override;
     int GetImageWidth() override { return m_pExtend ? m_pExtend->nImageWidth : 0; }
+    // The view font from lf (NULL: made again from the current one); the
+    // rows are measured again.
+    void SetViewFont(LOGFONT* lf);
     int GetViewFont(LOGFONT* lf) override;
 
     // ---- columns ----

@@ -970,3 +970,23 @@ TEST(FlexListCtrl, ContextMenuOffersTheListsItemsAndSortsTheColumnUnderTheMouse)
     EXPECT_EQ(Column(f.list, 2), (std::vector<std::string>{"500", "400", "300", "200", "100"}));
     EXPECT_EQ(HeaderParam(f.list, 2) & 0xC00u, (DWORD)FLEXH_DESCENDING);
 }
+
+TEST(FlexListCtrl, ViewFontSetsTheRowHeightAndIsGivenBack)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    int before = f.list.GetItemHeight();
+    LOGFONT lf{};
+    ASSERT_EQ(f.list.GetViewFont(&lf), 1);
+    lf.lfHeight = -30;
+    f.list.SetViewFont(&lf);
+    LOGFONT back{};
+    ASSERT_EQ(f.list.GetViewFont(&back), 1);
+    EXPECT_EQ(back.lfHeight, -30);
+    EXPECT_GT(f.list.GetItemHeight(), before);
+    CRect r;
+    f.list.GetItemRect(0, &r, LVIR_BOUNDS);
+    EXPECT_EQ(r.Height(), f.list.GetItemHeight());
+}
