@@ -1,6 +1,7 @@
 // Runs a program's benchmarks with the console table and gives back each
 // benchmark's CPU time per iteration by name, for the ratio lines that
-// follow the table.
+// follow the table (the median under the function's name for a benchmark
+// with repetitions).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -22,8 +23,14 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
+        {
             if (r.run_type == Run::RT_Iteration)
                 times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            // A benchmark run several times counts by its median, under its
+            // plain name.
+            else if (r.aggregate_name == "median")
+                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
+        }
     }
     std::map<std::string, double> times;
 };

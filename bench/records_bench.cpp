@@ -237,9 +237,12 @@ BENCHMARK(BM_SortC_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortC_Set)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Sort2_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Sort2_Set)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Find_Baseline);
-BENCHMARK(BM_Find_Set);
-BENCHMARK(BM_QuickFind_Set);
+// Searches are short and touch memory at random: their times move with the
+// machine's load, so each counts by the median of several runs, the three
+// taken in turn.
+BENCHMARK(BM_Find_Baseline)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Find_Set)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuickFind_Set)->Repetitions(9)->ReportAggregatesOnly(true);
 
 size_t HeapInUse()
 {
@@ -274,7 +277,14 @@ int main(int argc, char** argv)
     // The shared records are built before timing starts. Ratios use
     // processor time, less disturbed than wall time on a shared machine.
     Shared();
-    const std::map<std::string, double> times = bench::RunBenchmarks(&argc, argv);
+    // The repetitions of the searches run in a random order among each
+    // other, so that a change of load meets baseline and set alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = (int)args.size();
+    args.push_back(nullptr);
+    const std::map<std::string, double> times = bench::RunBenchmarks(&count, args.data());
     bench::PrintTimeRatio(times, "sort_i", "BM_SortI_Set/iterations:5",
                           "BM_SortI_Baseline/iterations:5", 1.3);
     bench::PrintTimeRatio(times, "sort_c", "BM_SortC_Set/iterations:5",
