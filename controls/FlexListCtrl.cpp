@@ -94,21 +94,13 @@ BOOL CFlexListCtrl::PreCreateWindow(CREATESTRUCT& cs)
 
 void CFlexListCtrl::PreSubclassWindow()
 {
-    DWORD style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
-    if ((style & LVS_TYPEMASK) != LVS_REPORT)
-    {
-        ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)((style & ~LVS_TYPEMASK) | LVS_REPORT));
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    }
-    style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
-    ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)(style | LVS_OWNERDRAWFIXED));
+    MakeOwnerDrawnReport(m_hWnd);
     DWORD cs = GetCtrlExStyle();
     TakeOverListView();
     CGridCtrl::GetCheckImageList();
     CListCtrl::PreSubclassWindow();
     // The indicator: a bordered static over the list, placed when shown.
-    style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
+    DWORD style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
     if (cs & FLEXLIST_INDICATOR)
     {
         ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)(style | WS_CLIPCHILDREN));
@@ -1070,18 +1062,7 @@ void CFlexListCtrl::OnListContextMenu(CPoint point)
     SetFocus();
     if (!m_pMemRecord || !m_pExtend)
         return;
-    if (point.x == -1 && point.y == -1)
-    {
-        POINT cur;
-        ::GetCursorPos(&cur);
-        point = CPoint(cur);
-    }
-    POINT client = point;
-    ScreenToClient(&client);
-    LVHITTESTINFO ht{};
-    ht.pt = client;
-    SubItemHitTest(&ht);
-    int column = ht.iSubItem >= 0 && ht.iSubItem < GetColumnCount() ? ht.iSubItem : -1;
+    int column = ContextMenuColumn(*this, point, GetColumnCount());
     HMENU menu = ::CreatePopupMenu();
     if (!menu)
         return;

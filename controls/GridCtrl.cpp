@@ -87,15 +87,7 @@ BOOL CGridCtrl::PreCreateWindow(CREATESTRUCT& cs)
 
 void CGridCtrl::PreSubclassWindow()
 {
-    DWORD style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
-    if ((style & LVS_TYPEMASK) != LVS_REPORT)
-    {
-        ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)((style & ~LVS_TYPEMASK) | LVS_REPORT));
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    }
-    style = (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE);
-    ::SetWindowLongPtr(m_hWnd, GWL_STYLE, (LONG_PTR)(style | LVS_OWNERDRAWFIXED));
+    MakeOwnerDrawnReport(m_hWnd);
     InitialExtendData();
     CListCtrl::PreSubclassWindow();
 }

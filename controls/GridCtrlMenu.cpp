@@ -7,6 +7,7 @@
 
 #include "controls/FlexHeaderDlg.h"
 #include "controls/GridCtrl.h"
+#include "controls/ListRows.h"
 #include "controls/GridStyleDlg.h"
 #include "platform/ui/CommonDialogs.h"
 #include "records/Configure.h"
@@ -176,18 +177,7 @@ void CGridCtrl::OnGridContextMenu(CPoint point)
     if (!GetMemRecord())
         return;
     // A menu asked for from the keyboard opens at the mouse.
-    if (point.x == -1 && point.y == -1)
-    {
-        POINT cur;
-        ::GetCursorPos(&cur);
-        point = CPoint(cur);
-    }
-    POINT client = point;
-    ScreenToClient(&client);
-    LVHITTESTINFO ht{};
-    ht.pt = client;
-    SubItemHitTest(&ht);
-    m_nMenuColumn = ht.iSubItem >= 0 && ht.iSubItem < GetColumnCount() ? ht.iSubItem : -1;
+    m_nMenuColumn = ContextMenuColumn(*this, point, GetColumnCount());
 
     HMENU menu = ::CreatePopupMenu();
     if (!menu)

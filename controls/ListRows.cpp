@@ -74,3 +74,32 @@ int ListFieldFormat(CMemRecord* mem, int field)
     int type = mem->GetFieldType(field);
     return (type == 'I' || type == 'R') ? HDF_RIGHT : HDF_LEFT;
 }
+
+void MakeOwnerDrawnReport(HWND list)
+{
+    DWORD style = (DWORD)::GetWindowLongPtr(list, GWL_STYLE);
+    if ((style & LVS_TYPEMASK) != LVS_REPORT)
+    {
+        ::SetWindowLongPtr(list, GWL_STYLE, (LONG_PTR)((style & ~LVS_TYPEMASK) | LVS_REPORT));
+        ::SetWindowPos(list, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    style = (DWORD)::GetWindowLongPtr(list, GWL_STYLE);
+    ::SetWindowLongPtr(list, GWL_STYLE, (LONG_PTR)(style | LVS_OWNERDRAWFIXED));
+}
+
+int ContextMenuColumn(CListCtrl& list, CPoint& point, int columns)
+{
+    if (point.x == -1 && point.y == -1)
+    {
+        POINT cur;
+        ::GetCursorPos(&cur);
+        point = CPoint(cur);
+    }
+    POINT client = point;
+    list.ScreenToClient(&client);
+    LVHITTESTINFO ht{};
+    ht.pt = client;
+    list.SubItemHitTest(&ht);
+    return ht.iSubItem >= 0 && ht.iSubItem < columns ? ht.iSubItem : -1;
+}

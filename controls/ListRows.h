@@ -20,3 +20,10 @@ AFX_EXT_API void SendListItemChanged(CListCtrl& list, int item, int column);
 // Header alignment of a field: its extend style's bits 0-1 (1 left, 2
 // right, 3 centred); 0: right for integer and real fields, left for text.
 AFX_EXT_API int ListFieldFormat(CMemRecord* mem, int field);
+// Puts a subclassed list view into report view (recalculating its frame
+// when it changes) with owner-drawn rows.
+AFX_EXT_API void MakeOwnerDrawnReport(HWND list);
+// Where a context menu opens and the column under it: point is the menu's
+// screen position (-1, -1 when asked for from the keyboard: the mouse's);
+// returns the column under it, -1 outside the first `columns` columns.
+AFX_EXT_API int ContextMenuColumn(CListCtrl& list, CPoint& point, int columns);
