@@ -122,3 +122,34 @@ inline COLORREF Pixel(const QImage& img, int x, int y)
     QRgb p = img.pixel(x, y);
     return RGB(qRed(p), qGreen(p), qBlue(p));
 }
+
+// A cell's text as the list view gives it, and a column's texts top down.
+inline std::string Cell(CListCtrl& l, int row, int col)
+{
+    char buf[256] = {};
+    l.GetItemText(row, col, buf, sizeof buf);
+    return buf;
+}
+
+inline std::vector<std::string> Column(CListCtrl& l, int col)
+{
+    std::vector<std::string> out;
+    for (int r = 0; r < l.GetItemCount(); ++r)
+        out.push_back(Cell(l, r, col));
+    return out;
+}
+
+// A row's state image index, and a header item's lParam.
+inline UINT StateImage(CListCtrl& l, int row)
+{
+    return (l.GetItemState(row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12;
+}
+
+inline DWORD HeaderParam(CListCtrl& l, int col)
+{
+    HDITEM hi{};
+    hi.mask = HDI_LPARAM;
+    l.GetHeaderCtrl()->GetItem(col, &hi);
+    return (DWORD)hi.lParam;
+}
+

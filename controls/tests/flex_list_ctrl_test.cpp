@@ -60,34 +60,6 @@ struct ListFixture
     }
 };
 
-std::string Cell(CFlexListCtrl& l, int row, int col)
-{
-    char buf[256] = {};
-    l.GetItemText(row, col, buf, sizeof buf);
-    return buf;
-}
-
-std::vector<std::string> Column(CFlexListCtrl& l, int col)
-{
-    std::vector<std::string> out;
-    for (int r = 0; r < l.GetItemCount(); ++r)
-        out.push_back(Cell(l, r, col));
-    return out;
-}
-
-DWORD HeaderParam(CFlexListCtrl& l, int col)
-{
-    HDITEM hi{};
-    hi.mask = HDI_LPARAM;
-    l.GetHeaderCtrl()->GetItem(col, &hi);
-    return (DWORD)hi.lParam;
-}
-
-UINT StateImage(CFlexListCtrl& l, int row)
-{
-    return (l.GetItemState(row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12;
-}
-
 // A press inside a cell, x pixels from its left edge.
 void ClickCell(CFlexListCtrl& l, int row, int col, int x)
 {

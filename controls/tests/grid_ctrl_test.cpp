@@ -11,35 +11,6 @@
 
 namespace
 {
-// A cell's text as the list view gives it.
-std::string Cell(CGridCtrl& g, int row, int col)
-{
-    char buf[256] = {};
-    g.GetItemText(row, col, buf, sizeof buf);
-    return buf;
-}
-
-std::vector<std::string> Column(CGridCtrl& g, int col)
-{
-    std::vector<std::string> out;
-    for (int r = 0; r < g.GetItemCount(); ++r)
-        out.push_back(Cell(g, r, col));
-    return out;
-}
-
-UINT StateImage(CGridCtrl& g, int row)
-{
-    return (g.GetItemState(row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12;
-}
-
-DWORD HeaderParam(CGridCtrl& g, int col)
-{
-    HDITEM hi{};
-    hi.mask = HDI_LPARAM;
-    g.GetHeaderCtrl()->GetItem(col, &hi);
-    return (DWORD)hi.lParam;
-}
-
 // A click in the middle of a header item, through the layer's input.
 void ClickHeader(CGridCtrl& g, int col)
 {
