@@ -1,7 +1,8 @@
 // brindle_screens_bars [folder]: renders build/screens/controls_bars.png, an
 // MDI frame with the bar controls: a tool bar with text buttons, the MDI tab
 // bar over three child frames, a resizable dialog bar holding a split
-// button, and in the active child flat tabs with a tri-state check tree.
+// button, and in the active child flat tabs with a tri-state check tree
+// beside a record list of orders grouped by stock, with check boxes.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -12,6 +13,7 @@
 
 #include "controls/FlexDialogBar.h"
 #include "controls/FlexToolBar.h"
+#include "controls/FlexListCtrl.h"
 #include "controls/MDITabCtrl.h"
 #include "controls/FlexTabCtrl.h"
 #include "controls/FlexTreeCtrl.h"
@@ -44,6 +46,43 @@ DialogTemplate BarTemplate()
     t.items.push_back(item("BUTTON", "", 1002, BS_PUSHBUTTON, RECT{48, 6, 118, 20}));
     t.items.push_back(item("STATIC", "拖动上边框可改变高度", 1003, 0, RECT{126, 8, 240, 18}));
     return t;
+}
+
+// The orders the record list shows: grouped by stock, with check boxes.
+const tagFIXHEADERINFO kOrders[] = {
+    {48, "股权代码", "C10", 0},
+    {55, "股权名称", "C16", 0},
+    {44, "委托价格", "R12.2", 0},
+    {38, "委托数量", "N10", 0},
+    {901, "checkbox", "N4", 0},
+    {903, "group", "C64", 0},
+    {0, "", "", 0},
+};
+
+void FillOrders(CFixRecord& rec)
+{
+    struct Order
+    {
+        const char* code;
+        const char* name;
+        double price;
+        LONG volume;
+        LONG checked;
+    } orders[] = {
+        {"600036", "东江银行", 32.15, 1000, 1}, {"600036", "东江银行", 32.18, 500, 0},
+        {"600519", "青山酒业", 1680.0, 100, 1}, {"000651", "华湾电器", 38.70, 300, 1},
+        {"000651", "华湾电器", 38.74, 200, 1},  {"000651", "华湾电器", 38.71, 800, 0},
+    };
+    rec.Create(kOrders);
+    for (const Order& o : orders)
+    {
+        rec.GetMemRecord()->Append();
+        rec.Set(48, o.code);
+        rec.Set(55, o.name);
+        rec.Set(44, o.price);
+        rec.Set(38, o.volume);
+        rec.Set(901, o.checked);
+    }
 }
 
 bool BarsFrame(const std::string& out)
@@ -83,6 +122,28 @@ bool BarsFrame(const std::string& out)
     }
     RECT cc;
     last->GetClientRect(&cc);
+    // The record list takes the right of the child, the tabs the left.
+    RECT listRect = cc;
+    cc.right = 230;
+    listRect.left = cc.right + 4;
+    CFixRecord orders;
+    FillOrders(orders);
+    CFlexListCtrl list;
+    list.SetCtrlExStyle(list.GetCtrlExStyle() | FLEXLIST_GRIDLINES);
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_SHOWSELALWAYS, listRect, last, 101);
+    list.SetRecord(&orders, nullptr);
+    list.SetMapDetail("48");
+    list.Refresh();
+    // Open the groups of several orders: a press on a group row's first cell.
+    for (int row = list.GetItemCount() - 1; row >= 0; --row)
+    {
+        CRect r;
+        if (list.GetMapRecno(row) >= 0x10000000 && list.GetSubItemRect(row, 0, LVIR_BOUNDS, r))
+        {
+            uitest::Click(list.m_hWnd, r.left + 8, (r.top + r.bottom) / 2);
+            uitest::Pump();
+        }
+    }
     CFlexTabCtrl tabs;
     tabs.Create(WS_CHILD | WS_VISIBLE, cc, last, 100);
     tabs.InsertItem(0, "自选股");
@@ -120,6 +181,7 @@ bool BarsFrame(const std::string& out)
     std::string path = out + "/controls_bars.png";
     bool ok = !shot.isNull() && shot.save(QString::fromLocal8Bit(path.c_str()), "PNG");
     std::printf("%s\n", path.c_str());
+    list.SetRecord((CFixRecord*)nullptr, nullptr);
     frame->DestroyWindow();
     return ok;
 }
