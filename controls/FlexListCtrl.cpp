@@ -1063,19 +1063,11 @@ void CFlexListCtrl::OnListContextMenu(CPoint point)
     if (!m_pMemRecord || !m_pExtend)
         return;
     int column = ContextMenuColumn(*this, point, GetColumnCount());
-    HMENU menu = ::CreatePopupMenu();
-    if (!menu)
+    UINT chosen = TrackListContextMenu(*this, point);
+    if (!chosen || !m_pExtend)
         return;
     HWND self = m_hWnd;
     HWND parent = ::GetParent(self);
-    // The parent appends its own items (ids from 200) first.
-    if (parent)
-        ::SendMessage(parent, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(::GetDlgCtrlID(self), 0));
-    UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0,
-                                         self, nullptr);
-    ::DestroyMenu(menu);
-    if (!chosen || !::IsWindow(self) || !m_pExtend)
-        return;
     DWORD style = m_pExtend->data.GetCtrlExStyle();
     if (chosen >= 200)
     {

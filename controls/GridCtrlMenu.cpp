@@ -179,19 +179,11 @@ void CGridCtrl::OnGridContextMenu(CPoint point)
     // A menu asked for from the keyboard opens at the mouse.
     m_nMenuColumn = ContextMenuColumn(*this, point, GetColumnCount());
 
-    HMENU menu = ::CreatePopupMenu();
-    if (!menu)
+    UINT chosen = TrackListContextMenu(*this, point);
+    if (!chosen)
         return;
     HWND self = m_hWnd;
     HWND parent = ::GetParent(self);
-    // The parent appends its own items (ids from 200) first.
-    if (parent)
-        ::SendMessage(parent, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(::GetDlgCtrlID(self), 0));
-    UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0,
-                                         self, nullptr);
-    ::DestroyMenu(menu);
-    if (!chosen || !::IsWindow(self))
-        return;
     if (chosen < kFirstParentCommand)
         ::PostMessage(self, WM_GRIDCOMMAND, chosen, (LPARAM)m_nMenuColumn);
     else if (parent)

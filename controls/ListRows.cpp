@@ -1,4 +1,5 @@
 #include "controls/ListRows.h"
+#include "platform/ui/Menu.h"
 
 void SetListRowCount(CListCtrl& list, int count)
 {
@@ -102,4 +103,18 @@ int ContextMenuColumn(CListCtrl& list, CPoint& point, int columns)
     ht.pt = client;
     list.SubItemHitTest(&ht);
     return ht.iSubItem >= 0 && ht.iSubItem < columns ? ht.iSubItem : -1;
+}
+
+UINT TrackListContextMenu(CWnd& list, CPoint point)
+{
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return 0;
+    HWND self = list.m_hWnd;
+    if (HWND parent = ::GetParent(self))
+        ::SendMessage(parent, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(::GetDlgCtrlID(self), 0));
+    UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0,
+                                         self, nullptr);
+    ::DestroyMenu(menu);
+    return chosen && ::IsWindow(self) ? chosen : 0;
 }

@@ -27,3 +27,8 @@ AFX_EXT_API void MakeOwnerDrawnReport(HWND list);
 // screen position (-1, -1 when asked for from the keyboard: the mouse's);
 // returns the column under it, -1 outside the first `columns` columns.
 AFX_EXT_API int ContextMenuColumn(CListCtrl& list, CPoint& point, int columns);
+// Shows a list's context menu at point (screen): the parent appends its own
+// items (ids from 200) first, on WM_INITMENUPOPUP with the list's control id,
+// then the list's own items come on its own WM_INITMENUPOPUP. Returns the
+// chosen id, 0 when none was chosen or the list went away meanwhile.
+AFX_EXT_API UINT TrackListContextMenu(CWnd& list, CPoint point);

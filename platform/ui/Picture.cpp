@@ -32,6 +32,15 @@ namespace
 // Larger files are not taken as pictures.
 constexpr size_t kMaxPictureBytes = 64u << 20;
 
+// A property read: E_POINTER without a place to put it.
+template <class T, class V> HRESULT Answer(T* out, V value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = (T)value;
+    return S_OK;
+}
+
 class Picture final : public ComObject<IPicture, IID_IPicture>
 {
 public:
@@ -73,38 +82,23 @@ public:
     }
     HRESULT get_hPal(OLE_HANDLE* palette) override
     {
-        if (!palette)
-            return E_POINTER;
-        *palette = 0;
-        return S_OK;
+        return Answer(palette, 0);
     }
     HRESULT get_Type(SHORT* type) override
     {
-        if (!type)
-            return E_POINTER;
-        *type = m_type;
-        return S_OK;
+        return Answer(type, m_type);
     }
     HRESULT get_Width(OLE_XSIZE_HIMETRIC* width) override
     {
-        if (!width)
-            return E_POINTER;
-        *width = HimetricFromPixels(m_image.width());
-        return S_OK;
+        return Answer(width, HimetricFromPixels(m_image.width()));
     }
     HRESULT get_Height(OLE_YSIZE_HIMETRIC* height) override
     {
-        if (!height)
-            return E_POINTER;
-        *height = HimetricFromPixels(m_image.height());
-        return S_OK;
+        return Answer(height, HimetricFromPixels(m_image.height()));
     }
     HRESULT get_Attributes(DWORD* attributes) override
     {
-        if (!attributes)
-            return E_POINTER;
-        *attributes = m_transparent ? PICTURE_TRANSPARENT : 0;
-        return S_OK;
+        return Answer(attributes, m_transparent ? PICTURE_TRANSPARENT : 0);
     }
 
     HRESULT Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc,
