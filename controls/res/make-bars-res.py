@@ -4,19 +4,8 @@
 # the list header's check and sort images (102) and the dialog bar's
 # sizing cursors (117 up-down, 118 left-right).
 
+from resimage import bmp24, cur
 MASK = (128, 0, 128)
-
-
-def bmp24(path, w, h, pixel):
-    import struct
-    stride = (w * 3 + 3) & ~3
-    rows = b""
-    for y in range(h - 1, -1, -1):  # bottom-up
-        row = b"".join(bytes(reversed(pixel(x, y))) for x in range(w))  # BGR
-        rows += row + b"\0" * (stride - w * 3)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 54)
-    open(path, "wb").write(head + info + rows)
 
 
 def arrow(x, y):
@@ -46,28 +35,6 @@ def header(x, y):
 
 bmp24("splitarrow.bmp", 7, 7, arrow)
 bmp24("hdrimages.bmp", 65, 13, header)
-
-
-def cur(path, pixel, hot=(16, 16)):
-    # 32x32 cursor, 32-bit BGRA with an AND mask; pixel(x, y) -> (r, g, b, a)
-    import struct
-    w = h = 32
-    xor = b""
-    for y in range(h - 1, -1, -1):
-        for x in range(w):
-            r, g, b, a = pixel(x, y)
-            xor += bytes((b, g, r, a))
-    andm = b""
-    for y in range(h - 1, -1, -1):
-        bits = 0
-        for x in range(w):
-            if pixel(x, y)[3] == 0:
-                bits |= 1 << (31 - x)
-        andm += struct.pack(">I", bits)
-    hdr = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(andm), 0, 0, 0, 0)
-    img = hdr + xor + andm
-    d = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", w, h, 0, 0, hot[0], hot[1], len(img), 22)
-    open(path, "wb").write(d + img)
 
 
 def split(vertical):

@@ -2,19 +2,9 @@
 # Makes the record lists' own pictures (kept in this folder; run again only
 # to change them): the column chooser's two 17x17 tree images (140: an empty
 # box, a box with a green tick; purple 0x800080 transparent).
-import struct
+from resimage import bmp24
 
 PURPLE = (128, 0, 128)
-
-
-def bmp24(path, w, h, pixel):
-    stride = (w * 3 + 3) & ~3
-    rows = b""
-    for y in range(h - 1, -1, -1):
-        rows += b"".join(bytes(reversed(pixel(x, y))) for x in range(w)) + b"\0" * (stride - w * 3)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 54)
-    open(path, "wb").write(head + info + rows)
 
 
 # The tick: two strokes, from (5,8) down to (7,11), then up to (12,5).

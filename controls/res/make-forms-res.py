@@ -3,23 +3,9 @@
 # to change them): the two button frame strips (100, 101: five 22x22 frames,
 # magenta transparent, 3-pixel border), the balloon and keyboard icons
 # (112-116, 16x16), and the soft keyboard's dialog (130, forms.rc block).
-import struct
+from resimage import bmp24, mix, ico
 
 MAGENTA = (255, 0, 255)
-
-
-def bmp24(path, w, h, pixel):
-    stride = (w * 3 + 3) & ~3
-    rows = b""
-    for y in range(h - 1, -1, -1):
-        rows += b"".join(bytes(reversed(pixel(x, y))) for x in range(w)) + b"\0" * (stride - w * 3)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 54)
-    open(path, "wb").write(head + info + rows)
-
-
-def mix(a, b, t):
-    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
 
 
 def frame(faces):
@@ -59,27 +45,6 @@ bmp24("flexbtn1.bmp", 110, 22, frame([
     ((190, 190, 190), (244, 244, 244), (236, 236, 236)),
     ((0, 170, 210), (240, 247, 255), (205, 224, 247)),
 ]))
-
-
-def ico(path, pixel):
-    # 16x16, 32-bit BGRA with an AND mask; pixel(x, y) -> (r, g, b, a)
-    w = h = 16
-    xor = b""
-    for y in range(h - 1, -1, -1):
-        for x in range(w):
-            r, g, b, a = pixel(x, y)
-            xor += bytes((b, g, r, a))
-    andm = b""
-    for y in range(h - 1, -1, -1):
-        bits = 0
-        for x in range(w):
-            if pixel(x, y)[3] == 0:
-                bits |= 1 << (31 - x)
-        andm += struct.pack(">I", bits)
-    hdr = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(andm), 0, 0, 0, 0)
-    img = hdr + xor + andm
-    d = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", w, h, 0, 0, 1, 32, len(img), 22)
-    open(path, "wb").write(d + img)
 
 
 T = (0, 0, 0, 0)

@@ -4,24 +4,13 @@
 # RGB(128, 0, 128): unchecked, checked, partly checked, group expanded
 # (minus), group collapsed (plus), sorted ascending (up), sorted descending
 # (down).
-import struct
+from resimage import bmp24
 
 MASK = (128, 0, 128)
 FRAME = (28, 81, 128)
 INSIDE = (255, 255, 255)
 MARK = (33, 33, 33)
 ARROW = (96, 96, 96)
-
-
-def bmp24(path, w, h, pixel):
-    stride = (w * 3 + 3) & ~3
-    rows = b""
-    for y in range(h - 1, -1, -1):  # bottom-up
-        row = b"".join(bytes(reversed(pixel(x, y))) for x in range(w))  # BGR
-        rows += row + b"\0" * (stride - w * 3)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 54)
-    open(path, "wb").write(head + info + rows)
 
 
 def box(x, y):

@@ -2,23 +2,9 @@
 # Makes the controls library's own pictures and sounds (kept in this folder;
 # run again only to change them): the notifier panel (107), its three close
 # images (104) and the four alert sounds (108-111).
+from resimage import bmp24, mix
 import math
 import struct
-
-
-def bmp24(path, w, h, pixel):
-    stride = (w * 3 + 3) & ~3
-    rows = b""
-    for y in range(h - 1, -1, -1):  # bottom-up
-        row = b"".join(bytes(reversed(pixel(x, y))) for x in range(w))  # BGR
-        rows += row + b"\0" * (stride - w * 3)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 54)
-    open(path, "wb").write(head + info + rows)
-
-
-def mix(a, b, t):
-    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
 
 
 def panel(x, y, w=201, h=116):
