@@ -1,0 +1,30 @@
+// Helpers shared by the sources of the record list's window.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "controls/GridDbf.h"
+
+namespace flexlist
+{
+inline const char kSequenceCaption[] = "序号";
+
+// Images of the check image list shared with the grid.
+enum
+{
+    kImageUnchecked,
+    kImageChecked,
+    kImagePartly,
+    kImageExpanded,
+    kImageCollapsed
+};
+
+inline size_t CopyCut(char* to, size_t size, const char* from)
+{
+    size_t len = DbfCutLength(from, strlen(from), size - 1);
+    memmove(to, from, len);
+    to[len] = 0;
+    return len;
+}
+} // namespace flexlist

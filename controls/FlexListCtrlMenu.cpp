@@ -1,0 +1,171 @@
+// The record list's context menu, its private command message and the
+// .dbf export of what it shows.
+#include <ctime>
+
+#include "controls/FlexListCtrl.h"
+#include "controls/FlexListCtrlInternal.h"
+#include "controls/GridDbf.h"
+#include "controls/ListRows.h"
+
+using namespace flexlist;
+
+int CFlexListCtrl::SaveToFile(const char* path, std::string* errorText)
+{
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord || !path || !*path)
+        return -1;
+    std::vector<tagDBFCOLUMN> columns;
+    std::vector<std::vector<std::string>> rows;
+    FlexListDbfSnapshot(m_pExtend->data, DisplayFields(), columns, rows);
+    time_t now = time(nullptr);
+    struct tm local
+    {
+    };
+    localtime_r(&now, &local);
+    return WriteDbfFile(
+        path, BuildDbf(columns, rows, local.tm_year, local.tm_mon + 1, local.tm_mday), errorText);
+}
+
+LRESULT CFlexListCtrl::OnGridCommand(WPARAM command, LPARAM value)
+{
+    if (!m_pExtend)
+        return 0;
+    CFlexListData& d = m_pExtend->data;
+    DWORD style = d.GetCtrlExStyle();
+    auto repaint = [this](BOOL erase)
+    {
+        if (!m_hWnd)
+            return;
+        if (erase && m_pExtend->pHeader)
+            m_pExtend->pHeader->Invalidate(TRUE);
+        Invalidate(erase);
+    };
+    switch (command)
+    {
+    case 1:
+    case 2:
+        SortColumn((int)value, (int)command);
+        break;
+    case 3:
+        m_pExtend->crGrid = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 4:
+        m_pExtend->crSelText = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 5:
+        m_pExtend->crSelBk = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 6:
+        m_pExtend->crFocusText = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 7:
+        m_pExtend->crFocusBk = (DWORD)value;
+        repaint(FALSE);
+        break;
+    case 8:
+        d.SetStateBits(FLEXLIST_GRIDLINESON,
+                       (value && (style & FLEXLIST_GRIDLINES)) ? FLEXLIST_GRIDLINESON : 0);
+        SyncStyle();
+        repaint(TRUE);
+        break;
+    case 10:
+    {
+        BOOL on = value && (style & FLEXLIST_INDICATOR);
+        d.SetStateBits(FLEXLIST_INDICATORON, on ? FLEXLIST_INDICATORON : 0);
+        SyncStyle();
+        if (m_wndIndicator.m_hWnd && !on)
+            m_wndIndicator.ShowWindow(SW_HIDE);
+        break;
+    }
+    case 14:
+        if (m_hWnd)
+        {
+            SetBkColor((COLORREF)value);
+            SetTextBkColor((COLORREF)value);
+        }
+        repaint(FALSE);
+        break;
+    case 15:
+        return (LRESULT)style;
+    case 16:
+        SetCtrlExStyle((DWORD)value);
+        break;
+    case 17:
+        return (LRESULT)m_pExtend->crGrid;
+    case 19:
+        AdjustField(-1);
+        WriteHeaderOrderWidths();
+        break;
+    case 100:
+        if (m_hWnd && m_pMemRecord && GetColumnCount() > 0)
+            ExportDbfWithDialog(this,
+                                [this](std::vector<tagDBFCOLUMN>& columns,
+                                       std::vector<std::vector<std::string>>& rows)
+                                {
+                                    // Taken once the dialog has closed: the list may have changed
+                                    // meanwhile.
+                                    if (m_pExtend && m_pMemRecord && m_hWnd)
+                                        FlexListDbfSnapshot(m_pExtend->data, DisplayFields(),
+                                                            columns, rows);
+                                });
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+void CFlexListCtrl::InitContextMenu(HMENU menu)
+{
+    if (!menu || !m_pExtend || !m_hWnd)
+        return;
+    tagFLEXMENUSTATE state;
+    state.bBound = m_pMemRecord != nullptr;
+    state.bProfile = !m_strProfile.IsEmpty();
+    state.bHeader = GetHeaderCtrl() != nullptr && !(GetStyle() & LVS_NOCOLUMNHEADER);
+    state.bRows = GetItemCount() > 0;
+    state.bNoSort = (GetStyle() & LVS_NOSORTHEADER) != 0;
+    state.dwStyle = m_pExtend->data.GetCtrlExStyle();
+    for (const tagFLEXMENUITEM& item : FlexListMenuItems(state))
+    {
+        if (item.nID == 0)
+            ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            ::AppendMenu(menu, MF_STRING | (item.bChecked ? MF_CHECKED : 0), item.nID,
+                         item.pszText);
+    }
+}
+
+void CFlexListCtrl::OnListContextMenu(CPoint point)
+{
+    SetFocus();
+    if (!m_pMemRecord || !m_pExtend)
+        return;
+    int column = ContextMenuColumn(*this, point, GetColumnCount());
+    UINT chosen = TrackListContextMenu(*this, point);
+    if (!chosen || !m_pExtend)
+        return;
+    HWND self = m_hWnd;
+    HWND parent = ::GetParent(self);
+    DWORD style = m_pExtend->data.GetCtrlExStyle();
+    if (chosen >= 200)
+    {
+        if (parent)
+            ::PostMessage(parent, WM_COMMAND, chosen, (LPARAM)self);
+    }
+    else if (chosen == 8 || chosen == 10)
+    {
+        DWORD bit = chosen == 8 ? FLEXLIST_GRIDLINESON : FLEXLIST_INDICATORON;
+        OnGridCommand(chosen, (style & bit) ? 0 : 1);
+        tagGRIDLOOK look;
+        look.nRowSpace = m_pExtend->nRowSpace;
+        look.crGrid = m_pExtend->crGrid;
+        WriteFlexListAttribute(m_strProfile, m_pExtend->data.GetCtrlExStyle(), look);
+    }
+    else if (chosen != 3 && chosen != 14)
+        ::PostMessage(self, WM_GRIDCOMMAND, chosen, (LPARAM)column);
+}
+

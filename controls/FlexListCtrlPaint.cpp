@@ -1,0 +1,215 @@
+// The record list's painting: rows and cells in their looks.
+#include <algorithm>
+#include <cstring>
+
+#include "controls/DrawFunctions.h"
+#include "controls/FlexListCtrl.h"
+#include "controls/FlexListCtrlInternal.h"
+#include "controls/ListRows.h"
+
+using namespace flexlist;
+
+namespace
+{
+void FillSolidRect(HDC dc, const RECT& r, COLORREF c)
+{
+    HBRUSH b = ::CreateSolidBrush(c);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+}
+} // namespace
+
+void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOOK& look)
+{
+    CFlexListData& d = m_pExtend->data;
+    DWORD style = d.GetCtrlExStyle();
+    int k = d.GetFirstDataColumn();
+    int field = GetFieldIndex(column);
+    BOOL record = m_pMemRecord && d.GetRowRecord(row) >= 0;
+    CRect cell;
+    GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+    if (column == 0 && GetColumnCount() > 1)
+        cell.right = cell.left + GetColumnWidth(0);
+    HDITEM hi{};
+    hi.mask = HDI_FORMAT | HDI_LPARAM;
+    GetHeaderCtrl()->GetItem(column, &hi);
+
+    // Background: functor, sorted column, then the selection.
+    DWORD bk = 0xFFFFFFFF;
+    if (record && column >= k)
+        bk = d.GetCellBkColor(row, field);
+    if (record && (style & FLEXLIST_SORTEDBK) &&
+        ((DWORD)hi.lParam & (FLEXH_ASCENDING | FLEXH_DESCENDING)))
+        bk = m_pExtend->crSortedBk;
+    BOOL gradient = FALSE;
+    if (look.selected && !(style & FLEXLIST_KEEPSELCOLORS))
+    {
+        DWORD sel = look.focusLook    ? m_pExtend->crFocusBk
+                    : look.showAlways ? m_pExtend->crSelBk
+                                      : look.listBk;
+        if (sel == 0xFFFFFFFF)
+            gradient = TRUE;
+        else if (sel != look.listBk)
+            bk = sel;
+    }
+    RECT fill = cell;
+    if (look.gridLines)
+    {
+        fill.left += 1;
+        fill.bottom -= 1;
+    }
+    if (look.framed)
+    {
+        fill.top += 1;
+        if (!look.gridLines)
+            fill.bottom -= 1;
+        if (column == 0 && !look.gridLines)
+            fill.left += 1;
+        if (column == look.lastColumn)
+            fill.right -= 1;
+    }
+    if (gradient)
+        GradientFill(dc, &fill, 0xFFFFFF, look.focusLook ? 0xFCDBC1 : 0xE6E6E6, 1);
+    else
+        FillSolidRect(dc, fill, bk != 0xFFFFFFFF ? bk : look.listBk);
+    if (look.gridLines && !look.framed)
+    {
+        HPEN pen = ::CreatePen(PS_SOLID, 1, m_pExtend->crGrid);
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        ::MoveToEx(dc, cell.right - 1, cell.top, nullptr);
+        ::LineTo(dc, cell.right - 1, cell.bottom);
+        ::SelectObject(dc, old);
+        ::DeleteObject(pen);
+    }
+
+    // The first data column: group cell, check cell, the row's image.
+    RECT r = cell;
+    if (column == k)
+    {
+        HIMAGELIST checks = CGridCtrl::GetCheckImageList()->GetSafeHandle();
+        int top = r.top + (r.bottom - r.top - 13) / 2;
+        if (d.GetMapRecord() && (style & FLEXLIST_GROUPBOXES))
+        {
+            if (d.IsGroupRow(row))
+            {
+                int group = d.GetMapRecno(row) & ~GRID_GROUPROW;
+                DWORD ext = d.GetMapRecord()->GetItemExtendStyle(group);
+                // A group that cannot toggle shows all it has: the minus.
+                BOOL open = (ext & (GROUP_EXPANDED | GROUP_NOTOGGLE)) != 0;
+                ImageList_Draw(checks, open ? kImageExpanded : kImageCollapsed, dc, r.left + 2, top,
+                               ILD_TRANSPARENT);
+            }
+            r.left += FLEXLIST_BOXCELL;
+        }
+        if (style & FLEXLIST_CHECKBOXES)
+        {
+            int value = std::clamp(d.GetCheckImage(row), 0, 2);
+            ImageList_Draw(checks, kImageUnchecked + value, dc, r.left + 2, top, ILD_TRANSPARENT);
+            r.left += FLEXLIST_BOXCELL;
+        }
+        HIMAGELIST images = (HIMAGELIST)::SendMessage(m_hWnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0);
+        int image = record ? d.GetRowImage(row) : -1;
+        if (images && m_pExtend->nImageWidth > 0)
+        {
+            if (image >= 0 && image < ImageList_GetImageCount(images))
+                ImageList_Draw(images, image, dc, r.left,
+                               r.top + (r.bottom - r.top - m_pExtend->nImageHeight) / 2,
+                               ILD_TRANSPARENT);
+            if (record)
+                r.left += m_pExtend->nImageWidth;
+        }
+    }
+
+    // Text colour: hyperlink, sequence column, selection, functor, row colour.
+    DWORD text = 0xFFFFFFFF;
+    HGDIOBJ oldFont = nullptr;
+    if ((DWORD)hi.lParam & FLEXH_HYPERLINK)
+    {
+        text = 0xFF0000;
+        if (m_pExtend->hUnderlineFont)
+            oldFont = ::SelectObject(dc, m_pExtend->hUnderlineFont);
+    }
+    else if (column < k)
+        text = 0xC0C0C0;
+    if (text == 0xFFFFFFFF && look.selected && !(style & FLEXLIST_KEEPSELCOLORS))
+        text = look.focusLook    ? m_pExtend->crFocusText
+               : look.showAlways ? m_pExtend->crSelText
+                                 : 0xFFFFFFFF;
+    if (text == 0xFFFFFFFF && record)
+        text = d.GetCellTextColor(row, field);
+    if (text == 0xFFFFFFFF)
+        text = look.rowText;
+    ::SetTextColor(dc, text);
+    int margin = d.GetCellMargin();
+    r.left += margin;
+    r.right -= margin;
+    r.top += 1;
+    r.bottom -= 1;
+    UINT align = (hi.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
+                 : (hi.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                                                            : DT_LEFT;
+    UINT format = align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    if (!(style & FLEXLIST_FITCOLUMNS))
+        format |= DT_END_ELLIPSIS;
+    const char* t = field >= 0 ? GetRecordText(field, row) : "";
+    ::DrawText(dc, t, -1, &r, format);
+    if (oldFont)
+        ::SelectObject(dc, oldFont);
+}
+
+void CFlexListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    if (!m_pExtend || !dis || !m_hWnd)
+        return;
+    CFlexListData& d = m_pExtend->data;
+    HDC dc = dis->hDC;
+    int row = (int)dis->itemID;
+    DWORD style = d.GetCtrlExStyle();
+    tagFLEXROWLOOK look;
+    BOOL focused = ::GetFocus() == m_hWnd;
+    look.showAlways = (GetStyle() & LVS_SHOWSELALWAYS) != 0;
+    look.focusLook = focused && (dis->itemState & ODS_FOCUS);
+    look.selected = (dis->itemState & (ODS_SELECTED | ODS_FOCUS)) != 0;
+    look.listBk = GetBkColor();
+    if (look.listBk == CLR_NONE)
+        look.listBk = ::GetSysColor(COLOR_WINDOW);
+    COLORREF listText = GetTextColor();
+    look.rowText = m_pMemRecord ? d.GetRowTextColor(row, listText) : listText;
+    look.gridLines = (style & FLEXLIST_GRIDLINESON) != 0;
+    look.framed = !(style & FLEXLIST_NOSELFRAME) && (dis->itemState & ODS_SELECTED) &&
+                  (focused || look.showAlways);
+    int n = GetColumnCount();
+    std::vector<int> order(n);
+    if (n > 0)
+        GetColumnOrderArray(order.data(), n);
+    look.lastColumn = n > 0 ? order[n - 1] : -1;
+    HGDIOBJ oldFont = ::SelectObject(dc, m_pExtend->hViewFont ? (HGDIOBJ)m_pExtend->hViewFont
+                                                              : ::GetStockObject(DEFAULT_GUI_FONT));
+    int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    COLORREF oldText = ::GetTextColor(dc);
+    for (int column : order)
+        DrawRowCell(dc, row, column, look);
+    if (look.framed)
+    {
+        RECT bounds = dis->rcItem;
+        HBRUSH frame = ::CreateSolidBrush(focused ? 0xCEA27D : 0xD8D8D8);
+        ::FrameRect(dc, &bounds, frame);
+        ::DeleteObject(frame);
+    }
+    if (look.gridLines)
+    {
+        // The row's bottom line across the client.
+        CRect client;
+        GetClientRect(&client);
+        HPEN pen = ::CreatePen(PS_SOLID, 1, m_pExtend->crGrid);
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        ::MoveToEx(dc, client.left, dis->rcItem.bottom - 1, nullptr);
+        ::LineTo(dc, client.right, dis->rcItem.bottom - 1);
+        ::SelectObject(dc, old);
+        ::DeleteObject(pen);
+    }
+    ::SetTextColor(dc, oldText);
+    ::SetBkMode(dc, oldMode);
+    ::SelectObject(dc, oldFont);
+}
+
