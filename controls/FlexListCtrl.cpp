@@ -19,7 +19,6 @@ using namespace flexlist;
 
 int CFlexListCtrl::s_nDefaultRowSpace = 7;
 
-
 CFlexListCtrl::CFlexListCtrl()
 {
     m_pExtend = new tagFLEXLISTEXTEND;

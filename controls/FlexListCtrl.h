@@ -72,6 +72,13 @@ struct tagFLEXROWLOOK
     COLORREF listBk = 0;
     COLORREF rowText = 0; // from the "color" field
     int lastColumn = -1;  // in display order
+    UINT flags = 0;       // FLEXDRAW_*
+};
+
+// Flags of CFlexListCtrl::DrawEntireItem.
+enum : UINT
+{
+    FLEXDRAW_FLASH = 0x0001, // consult the flash list
 };
 
 class AFX_EXT_CLASS CFlexListCtrl : public CListCtrl, public CFlexHeaderOwner
@@ -176,6 +183,8 @@ protected:
     void SetCheckImage(int row, int value);
     void SortField();
     void DestroyExtendData();
+    // Paints a row (column -1) or one cell of it with the ODS_* state given.
+    void DrawEntireItem(HDC dc, int row, int column, UINT state, UINT flags);
 
 private:
     void BindCommon(const char* profile);

@@ -168,4 +168,3 @@ void CFlexListCtrl::OnListContextMenu(CPoint point)
     else if (chosen != 3 && chosen != 14)
         ::PostMessage(self, WM_GRIDCOMMAND, chosen, (LPARAM)column);
 }
-

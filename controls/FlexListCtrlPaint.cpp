@@ -161,50 +161,63 @@ void CFlexListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     if (!m_pExtend || !dis || !m_hWnd)
         return;
+    DrawEntireItem(dis->hDC, (int)dis->itemID, -1, dis->itemState, FLEXDRAW_FLASH);
+}
+
+void CFlexListCtrl::DrawEntireItem(HDC dc, int row, int column, UINT state, UINT flags)
+{
+    if (!m_pExtend || !dc || !m_hWnd || row < 0)
+        return;
     CFlexListData& d = m_pExtend->data;
-    HDC dc = dis->hDC;
-    int row = (int)dis->itemID;
     DWORD style = d.GetCtrlExStyle();
     tagFLEXROWLOOK look;
     BOOL focused = ::GetFocus() == m_hWnd;
+    BOOL wholeRow = column < 0;
     look.showAlways = (GetStyle() & LVS_SHOWSELALWAYS) != 0;
-    look.focusLook = focused && (dis->itemState & ODS_FOCUS);
-    look.selected = (dis->itemState & (ODS_SELECTED | ODS_FOCUS)) != 0;
+    look.focusLook = focused && (state & ODS_FOCUS);
+    look.selected = (state & (ODS_SELECTED | ODS_FOCUS)) != 0;
     look.listBk = GetBkColor();
     if (look.listBk == CLR_NONE)
         look.listBk = ::GetSysColor(COLOR_WINDOW);
     COLORREF listText = GetTextColor();
     look.rowText = m_pMemRecord ? d.GetRowTextColor(row, listText) : listText;
     look.gridLines = (style & FLEXLIST_GRIDLINESON) != 0;
-    look.framed = !(style & FLEXLIST_NOSELFRAME) && (dis->itemState & ODS_SELECTED) &&
+    look.framed = wholeRow && !(style & FLEXLIST_NOSELFRAME) && (state & ODS_SELECTED) &&
                   (focused || look.showAlways);
+    look.flags = flags;
     int n = GetColumnCount();
     std::vector<int> order(n);
     if (n > 0)
         GetColumnOrderArray(order.data(), n);
     look.lastColumn = n > 0 ? order[n - 1] : -1;
+    if (!wholeRow && column >= n)
+        return;
     HGDIOBJ oldFont = ::SelectObject(dc, m_pExtend->hViewFont ? (HGDIOBJ)m_pExtend->hViewFont
                                                               : ::GetStockObject(DEFAULT_GUI_FONT));
     int oldMode = ::SetBkMode(dc, TRANSPARENT);
     COLORREF oldText = ::GetTextColor(dc);
-    for (int column : order)
+    if (wholeRow)
+        for (int c : order)
+            DrawRowCell(dc, row, c, look);
+    else
         DrawRowCell(dc, row, column, look);
+    CRect bounds;
+    GetItemRect(row, &bounds, LVIR_BOUNDS);
     if (look.framed)
     {
-        RECT bounds = dis->rcItem;
         HBRUSH frame = ::CreateSolidBrush(focused ? 0xCEA27D : 0xD8D8D8);
         ::FrameRect(dc, &bounds, frame);
         ::DeleteObject(frame);
     }
-    if (look.gridLines)
+    if (look.gridLines && wholeRow)
     {
         // The row's bottom line across the client.
         CRect client;
         GetClientRect(&client);
         HPEN pen = ::CreatePen(PS_SOLID, 1, m_pExtend->crGrid);
         HGDIOBJ old = ::SelectObject(dc, pen);
-        ::MoveToEx(dc, client.left, dis->rcItem.bottom - 1, nullptr);
-        ::LineTo(dc, client.right, dis->rcItem.bottom - 1);
+        ::MoveToEx(dc, client.left, bounds.bottom - 1, nullptr);
+        ::LineTo(dc, client.right, bounds.bottom - 1);
         ::SelectObject(dc, old);
         ::DeleteObject(pen);
     }
@@ -212,4 +225,3 @@ void CFlexListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     ::SetBkMode(dc, oldMode);
     ::SelectObject(dc, oldFont);
 }
-
