@@ -6,6 +6,7 @@
 // key, hyperlink cells, header sorting and the painting of a selected row
 // and of the grid lines.
 #include "controls/FlexListCtrl.h"
+#include "controls/tests/DrawTest.h"
 #include "controls/tests/FlexListTest.h"
 #include "controls/tests/GridTest.h"
 #include "controls/tests/StoreTest.h"
@@ -487,6 +488,54 @@ TEST(FlexListCtrl, SelectedRowAndGridLinesArePainted)
     EXPECT_EQ(Pixel(img, x, r0.bottom - 1), RGB(255, 0, 0));
     int x0 = f.list.GetColumnWidth(0) - 1;
     EXPECT_EQ(Pixel(img, x0, (r0.top + r0.bottom) / 2), RGB(255, 0, 0));
+}
+
+TEST(FlexListCtrl, RecordRowsDrawTheirImageInTheFirstDataColumnAndTheRowsGrowForIt)
+{
+    ListFixture f(FLEXLIST_DEFAULTSTYLE & ~FLEXLIST_INDICATOR);
+    CMemRecord m;
+    m.Create("key[C8],qty[N10],image[N4]");
+    const int images[] = {0, 1, 7, -1}; // 7: no such image, -1: none
+    for (int i = 0; i < 4; ++i)
+    {
+        m.Append();
+        m.Set(0, "K", i);
+        m.Set(1, (LONG)(i + 1), i);
+        m.Set(2, (LONG)images[i], i);
+    }
+    f.list.SetRecord(&m, "", -1, 0);
+    int plain = f.list.GetItemHeight();
+    CImageList list;
+    ASSERT_TRUE(list.Create(24, 24, ILC_COLOR24, 2, 0));
+    HBITMAP red = MakeBitmap(24, 24, RGB(220, 0, 0));
+    HBITMAP green = MakeBitmap(24, 24, RGB(0, 170, 0));
+    ImageList_Add(list.GetSafeHandle(), red, nullptr);
+    ImageList_Add(list.GetSafeHandle(), green, nullptr);
+    DeleteObject(red);
+    DeleteObject(green);
+    f.list.SetImageList(&list, LVSIL_SMALL);
+    EXPECT_EQ(f.list.GetImageWidth(), 24);
+    // The rows are measured again: at least the image's height.
+    EXPECT_GE(f.list.GetItemHeight(), 24);
+    EXPECT_GE(f.list.GetItemHeight(), plain);
+    QImage img = Shot(f.list.m_hWnd);
+    const COLORREF expected[] = {RGB(220, 0, 0), RGB(0, 170, 0), 0xFFFFFFFF, 0xFFFFFFFF};
+    for (int row = 0; row < 4; ++row)
+    {
+        SCOPED_TRACE(row);
+        CRect r;
+        f.list.GetItemRect(row, &r, LVIR_BOUNDS);
+        COLORREF at = Pixel(img, r.left + 12, (r.top + r.bottom) / 2);
+        if (expected[row] != 0xFFFFFFFF)
+            EXPECT_EQ(at, expected[row]);
+        else
+            EXPECT_TRUE(at != RGB(220, 0, 0) && at != RGB(0, 170, 0)) << std::hex << at;
+        // Only the first data column carries the image.
+        COLORREF second = Pixel(img, f.list.GetColumnWidth(0) + 12, (r.top + r.bottom) / 2);
+        EXPECT_TRUE(second != RGB(220, 0, 0) && second != RGB(0, 170, 0));
+    }
+    f.list.SetImageList(nullptr, LVSIL_SMALL);
+    EXPECT_EQ(f.list.GetImageWidth(), 0);
 }
 
 TEST(FlexListCtrl, GroupingWidensTheFirstColumnForItsGroupCell)
