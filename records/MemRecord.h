@@ -209,6 +209,7 @@ private:
     void MarkModified(int column, char* record);
     char* ItemTextUnlocked(int column, char* buf, int len, char* record);
     int LocateUnlocked(int column, const char* text, int from, int to);
+    int QuickFindUnlocked(const char* text);
     void SortUnlocked(const int* keys, int nKeys, int direction, int from, int to);
     void GroupFromUnlocked(CMemRecord* source, int n, const int* keyColumns);
 

@@ -240,6 +240,11 @@ int CMemRecord::Locate(const char* name, const char* text, int from, int to)
 int CMemRecord::QuickFind(const char* text)
 {
     SharedHold hold(*this);
+    return QuickFindUnlocked(text);
+}
+
+int CMemRecord::QuickFindUnlocked(const char* text)
+{
     const int count = m_nCount;
     if (count <= 0 || !VALID_COLUMN(m_nSortField))
         return -1;
@@ -275,7 +280,7 @@ int CMemRecord::Find(int column, const char* text)
     if (m_nCount <= 0 || !VALID_COLUMN(column))
         return -1;
     if (column == m_nSortField)
-        return QuickFind(text);
+        return QuickFindUnlocked(text);
     return LocateUnlocked(column, text, 0, m_nCount - 1);
 }
 

@@ -33,6 +33,22 @@ CRWLockInheritable::~CRWLockInheritable()
     m_dwOwner = 0;
 }
 
+// The gate's state is mirrored under the guard, so the common release of
+// the last shared hold, with nobody queued, does not touch the event.
+void CRWLockInheritable::OpenReaderGate()
+{
+    SetEvent(m_hReaderGate);
+    m_bReaderGateOpen = true;
+}
+
+void CRWLockInheritable::CloseReaderGate()
+{
+    if (!m_bReaderGateOpen)
+        return;
+    ResetEvent(m_hReaderGate);
+    m_bReaderGateOpen = false;
+}
+
 void CRWLockInheritable::WaitSlice(HANDLE gate)
 {
     WaitForSingleObject(gate, kWaitSliceMs);
@@ -54,7 +70,7 @@ void CRWLockInheritable::acquireLockShared()
         const DWORD state = m_dwState.load(std::memory_order_relaxed);
         if (ExclusiveCount(state) == 0 && (m_nWaitingWriters == 0 || (state & kSharedMask) != 0))
             break;
-        ResetEvent(m_hReaderGate);
+        CloseReaderGate();
         ++m_nWaitingReaders;
         LeaveCriticalSection(&m_guard);
         WaitSlice(m_hReaderGate);
@@ -65,7 +81,7 @@ void CRWLockInheritable::acquireLockShared()
     // The first reader in opens the gate for the readers that queued behind
     // a writer: a shared hold now exists, so they no longer defer.
     if ((before & kSharedMask) == 0 && m_nWaitingReaders > 0)
-        SetEvent(m_hReaderGate);
+        OpenReaderGate();
     LeaveCriticalSection(&m_guard);
 }
 
@@ -82,7 +98,7 @@ void CRWLockInheritable::releaseLockShared()
     const DWORD after = m_dwState.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (after == 0)
     {
-        ResetEvent(m_hReaderGate);
+        CloseReaderGate();
         if (m_nWaitingWriters > 0)
             ReleaseSemaphore(m_hWriterGate, 1, nullptr);
     }
@@ -131,7 +147,7 @@ void CRWLockInheritable::releaseLockExclusive()
         if (after == 0 && m_nWaitingWriters > 0)
             ReleaseSemaphore(m_hWriterGate, 1, nullptr);
         else if (m_nWaitingReaders > 0)
-            SetEvent(m_hReaderGate);
+            OpenReaderGate();
     }
     LeaveCriticalSection(&m_guard);
 }

@@ -48,6 +48,9 @@ private:
     // condition under the guard after every wake, so a slice that ends
     // without a signal is harmless and a lost signal cannot hang a thread.
     static void WaitSlice(HANDLE gate);
+    // Set and reset the reader gate; called with the guard held.
+    void OpenReaderGate();
+    void CloseReaderGate();
 
     int m_nWaitingWriters = 0;
     int m_nWaitingReaders = 0;
@@ -56,6 +59,7 @@ private:
     std::atomic<DWORD> m_dwState{0};
     std::atomic<DWORD> m_dwOwner{0};
     HANDLE m_hReaderGate = nullptr; // manual-reset event
+    bool m_bReaderGateOpen = false; // the gate's state, under the guard
     HANDLE m_hWriterGate = nullptr; // semaphore, count 0, maximum 1
     CRITICAL_SECTION m_guard;
 };
