@@ -53,6 +53,10 @@ void CFlexListCtrl::DestroyExtendData()
         ::DeleteObject(x->hViewFont);
     if (x->hUnderlineFont)
         ::DeleteObject(x->hUnderlineFont);
+    if (x->hBoldFont)
+        ::DeleteObject(x->hBoldFont);
+    if (x->nFlashTimer && m_hWnd)
+        ::KillTimer(m_hWnd, x->nFlashTimer);
     if (x->hIndicatorBrush)
         ::DeleteObject(x->hIndicatorBrush);
     delete x;
@@ -204,12 +208,18 @@ void CFlexListCtrl::MakeViewFont(const LOGFONT* given)
     HFONT normal = ::CreateFontIndirect(&lf);
     lf.lfUnderline = 1;
     HFONT underline = ::CreateFontIndirect(&lf);
+    lf.lfUnderline = 0;
+    lf.lfWeight = 900;
+    HFONT bold = ::CreateFontIndirect(&lf);
     if (m_pExtend->hViewFont)
         ::DeleteObject(m_pExtend->hViewFont);
     if (m_pExtend->hUnderlineFont)
         ::DeleteObject(m_pExtend->hUnderlineFont);
+    if (m_pExtend->hBoldFont)
+        ::DeleteObject(m_pExtend->hBoldFont);
     m_pExtend->hViewFont = normal;
     m_pExtend->hUnderlineFont = underline;
+    m_pExtend->hBoldFont = bold;
     HDC dc = ::GetDC(m_hWnd);
     HGDIOBJ old = ::SelectObject(dc, normal);
     TEXTMETRIC tm{};
@@ -1042,6 +1052,9 @@ BOOL CFlexListCtrl::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* resul
 BOOL CFlexListCtrl::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result)
 {
     NMHDR* nm = (NMHDR*)lp;
+    if ((nm->code == TTN_NEEDTEXTA || nm->code == TTN_NEEDTEXTW) &&
+        OnToolTipText((UINT)nm->idFrom, nm, result))
+        return TRUE;
     HWND header = m_hWnd ? (HWND)::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0) : nullptr;
     LRESULT dummy = 0;
     if (header && nm->hwndFrom == header && m_pExtend &&

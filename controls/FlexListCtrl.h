@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/FlashList.h"
 #include "controls/FlexHeaderCtrl.h"
 #include "controls/FlexListData.h"
 #include "controls/GridCtrl.h"
@@ -58,7 +59,12 @@ struct tagFLEXLISTEXTEND
     int nDragColumn = -1;           // header column whose drag began
     HFONT hViewFont = nullptr;      // owned
     HFONT hUnderlineFont = nullptr; // owned: hyperlink cells
+    HFONT hBoldFont = nullptr;      // owned: flashing cells (weight 900)
     HBRUSH hIndicatorBrush = nullptr;
+    CFlashList flashList;
+    UINT_PTR nFlashTimer = 0;
+    int nToolTipRow = -1, nToolTipColumn = -1; // the cell of the last tool hit test
+    char szToolTip[1024] = {};
 };
 
 // How one row is painted: worked out once per row, used by every cell.
@@ -169,6 +175,25 @@ public:
 
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
+    // ---- flashing and tool tips (FlexListCtrlFlash.cpp) ----
+    // Flashes a cell (column -1: the whole row) in the colours given (-1:
+    // the cell's own) for milliseconds (300 when not above 0); nothing for a
+    // row outside the list. Flashing a cell again restarts it.
+    void SetItemAnimate(int row, int column, DWORD textColor, DWORD bkColor, int milliseconds);
+    void SetItemAnimate(int row, int column, DWORD textColor, int milliseconds)
+    {
+        SetItemAnimate(row, column, textColor, 0xFFFFFFFF, milliseconds);
+    }
+    // Brings a changed cell up to date: the fitted layout measures the
+    // column again with that row and is laid out again when its width
+    // changed; the sort column re-sorts the rows; otherwise just the cell is
+    // painted again, flashing.
+    void FreshItem(int row, int column);
+    // The tool-tip functor; the framework's tool tips are on exactly when it is set.
+    void SetToolTipCtrl(FLEXTOOLTIPFUNCTOR functor, long user);
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFO* ti) const override;
+    virtual BOOL OnToolTipText(UINT id, NMHDR* nmhdr, LRESULT* result);
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PreSubclassWindow() override;
@@ -185,6 +210,11 @@ protected:
     void DestroyExtendData();
     // Paints a row (column -1) or one cell of it with the ODS_* state given.
     void DrawEntireItem(HDC dc, int row, int column, UINT state, UINT flags);
+    // Paints a visible row (column -1) or cell at once on the window's DC.
+    void RedrawItemDirect(int row, int column, UINT flags);
+    int FindAnimateItem(int row, int column, int mode);
+    void AnimateTimerFunc();
+    static void CALLBACK AnimateTimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
 
 private:
     void BindCommon(const char* profile);

@@ -41,6 +41,12 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOO
     if (record && (style & FLEXLIST_SORTEDBK) &&
         ((DWORD)hi.lParam & (FLEXH_ASCENDING | FLEXH_DESCENDING)))
         bk = m_pExtend->crSortedBk;
+    // A flashing cell of a record row.
+    const tagGRIDANIMATEITEM* flash = nullptr;
+    if ((look.flags & FLEXDRAW_FLASH) && record && column >= k)
+        flash = m_pExtend->flashList.Active(row, column);
+    if (flash && flash->crBk != 0xFFFFFFFF)
+        bk = flash->crBk;
     BOOL gradient = FALSE;
     if (look.selected && !(style & FLEXLIST_KEEPSELCOLORS))
     {
@@ -123,6 +129,7 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOO
     // Text colour: hyperlink, sequence column, selection, functor, row colour.
     DWORD text = 0xFFFFFFFF;
     HGDIOBJ oldFont = nullptr;
+    BOOL bold = FALSE; // a flashing cell's text
     if ((DWORD)hi.lParam & FLEXH_HYPERLINK)
     {
         text = 0xFF0000;
@@ -131,6 +138,13 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOO
     }
     else if (column < k)
         text = 0xC0C0C0;
+    else if (flash)
+    {
+        text = flash->crText;
+        bold = TRUE;
+        if (m_pExtend->hBoldFont)
+            oldFont = ::SelectObject(dc, m_pExtend->hBoldFont);
+    }
     if (text == 0xFFFFFFFF && look.selected && !(style & FLEXLIST_KEEPSELCOLORS))
         text = look.focusLook    ? m_pExtend->crFocusText
                : look.showAlways ? m_pExtend->crSelText
@@ -141,6 +155,7 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOO
         text = look.rowText;
     ::SetTextColor(dc, text);
     int margin = d.GetCellMargin();
+    LONG left = r.left; // after the boxes and the image
     r.left += margin;
     r.right -= margin;
     r.top += 1;
@@ -152,6 +167,19 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOO
     if (!(style & FLEXLIST_FITCOLUMNS))
         format |= DT_END_ELLIPSIS;
     const char* t = field >= 0 ? GetRecordText(field, row) : "";
+    if (bold)
+    {
+        // The bold text gets the room it needs, evenly on both sides, up
+        // to the cell's edges.
+        SIZE sz{};
+        ::GetTextExtentPoint32(dc, t, (int)strlen(t), &sz);
+        int grow = (int)sz.cx - (r.right - r.left);
+        if (grow > 0)
+        {
+            r.left = std::max<LONG>(r.left - grow / 2, left);
+            r.right = std::min<LONG>(r.right + (grow - grow / 2), cell.right);
+        }
+    }
     ::DrawText(dc, t, -1, &r, format);
     if (oldFont)
         ::SelectObject(dc, oldFont);

@@ -141,8 +141,6 @@ void CGridCtrl::FreeExtendData()
         ::DeleteObject(x->hBoldFont);
     if (x->hIndicatorBrush)
         ::DeleteObject(x->hIndicatorBrush);
-    for (tagGRIDANIMATEITEM* a : x->flashList)
-        delete a;
     delete x;
     m_data.ResetView();
 }

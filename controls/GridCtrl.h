@@ -23,6 +23,7 @@
 
 #include <vector>
 
+#include "controls/FlashList.h"
 #include "controls/GridColumns.h"
 #include "controls/GridData.h"
 #include "controls/GridLayout.h"
@@ -69,18 +70,6 @@ typedef DWORD (*GRIDCOLORFUNCTOR)(CFixRecord* record, int recno, int field, long
 typedef char* (*GRIDTOOLTIPFUNCTOR)(CFixRecord* record, int recno, int column, long user);
 typedef const char* (*GRIDMAPFUNCTOR)(const char* text);
 
-// One cell flash.
-struct tagGRIDANIMATEITEM
-{
-    int bActive;
-    int nRow;
-    int nColumn; // -1: every column of the row
-    DWORD dwStart;
-    DWORD crText;
-    DWORD crBk; // -1: the cell's normal background
-    int nDuration;
-};
-
 // Per-window state of a grid, created with the window, freed on WM_DESTROY.
 // (Filter, group set, group table and view map live in CGridData.)
 struct tagGRIDEXTENDDATA
@@ -109,7 +98,7 @@ struct tagGRIDEXTENDDATA
     long lBkColorUser = 0;
     GRIDTEXTFUNCTOR pfnText = nullptr;
     long lTextUser = 0;
-    std::vector<tagGRIDANIMATEITEM*> flashList; // owned entries
+    CFlashList flashList;
     UINT_PTR nFlashTimer = 0;
     GRIDTOOLTIPFUNCTOR pfnToolTip = nullptr;
     long lToolTipUser = 0;

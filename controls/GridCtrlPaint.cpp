@@ -7,7 +7,8 @@
 
 #include "controls/DrawFunctions.h"
 #include "controls/GridCtrl.h"
-#include "controls/GridDbf.h"
+#include "controls/ListRows.h"
+#include "controls/ListToolTip.h"
 
 namespace
 {
@@ -246,11 +247,10 @@ void CGridCtrl::DrawEntireItem(HDC dc, int row, int column, UINT state)
         COLORREF flashText = kNone, flashBk = kNone;
         if (!groupRow)
         {
-            int i = FindAnimateItem(row, c, 1);
-            if (i >= 0)
+            if (const tagGRIDANIMATEITEM* a = x->flashList.Active(row, c))
             {
-                flashText = x->flashList[i]->crText;
-                flashBk = x->flashList[i]->crBk;
+                flashText = a->crText;
+                flashBk = a->crBk;
             }
         }
         COLORREF bk = kNone;
@@ -348,11 +348,9 @@ void CGridCtrl::RedrawItemDirect(int row, int column)
     int columns = GetColumnCount();
     if (column != -1 && (column < 0 || column >= columns))
         return;
-    int top = GetTopIndex();
-    if (row < top || row > top + GetCountPerPage() || row >= GetItemCount())
+    if (!IsListRowOnPage(*this, row))
         return;
-    UINT st = GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED);
-    UINT state = ((st & LVIS_SELECTED) ? ODS_SELECTED : 0) | ((st & LVIS_FOCUSED) ? ODS_FOCUS : 0);
+    UINT state = ListRowDrawState(*this, row);
     HDC dc = ::GetDC(m_hWnd);
     // One cell at a time: a cell painted alone always fills its background,
     // so a flash that ended leaves nothing behind.
@@ -695,22 +693,7 @@ void CGridCtrl::SetItemAnimate(int row, int column, DWORD textColor, DWORD bkCol
 {
     if (!m_hWnd || !m_pExtend || row < 0 || row >= GetItemCount())
         return;
-    int i = FindAnimateItem(row, column, 3);
-    tagGRIDANIMATEITEM* a;
-    if (i >= 0)
-        a = m_pExtend->flashList[i];
-    else
-    {
-        a = new tagGRIDANIMATEITEM{};
-        m_pExtend->flashList.push_back(a);
-    }
-    a->bActive = TRUE;
-    a->nRow = row;
-    a->nColumn = column;
-    a->crText = textColor;
-    a->crBk = bkColor;
-    a->dwStart = ::GetTickCount();
-    a->nDuration = milliseconds > 0 ? milliseconds : 300;
+    m_pExtend->flashList.Start(row, column, textColor, bkColor, milliseconds);
     if (!m_pExtend->nFlashTimer)
         m_pExtend->nFlashTimer = SetTimer(1, 100, nullptr);
     FreshItem(row, column);
@@ -718,43 +701,15 @@ void CGridCtrl::SetItemAnimate(int row, int column, DWORD textColor, DWORD bkCol
 
 int CGridCtrl::FindAnimateItem(int row, int column, int mode)
 {
-    if (!m_pExtend)
-        return -1;
-    std::vector<tagGRIDANIMATEITEM*>& list = m_pExtend->flashList;
-    if (mode == 3)
-    {
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i]->nRow == row && (list[i]->nColumn == column || list[i]->nColumn == -1))
-                return (int)i;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (!list[i]->bActive)
-                return (int)i;
-        return -1;
-    }
-    DWORD now = ::GetTickCount();
-    for (size_t i = 0; i < list.size(); ++i)
-    {
-        tagGRIDANIMATEITEM* a = list[i];
-        if (!a->bActive || a->nRow != row || (a->nColumn != column && a->nColumn != -1))
-            continue;
-        if (now - a->dwStart <= (DWORD)a->nDuration)
-            return (int)i;
-        a->bActive = FALSE;
-    }
-    return -1;
+    return m_pExtend ? m_pExtend->flashList.Find(row, column, mode) : -1;
 }
 
 void CGridCtrl::AnimateTimerFunc()
 {
     if (!m_pExtend)
         return;
-    DWORD now = ::GetTickCount();
-    for (tagGRIDANIMATEITEM* a : m_pExtend->flashList)
-        if (a->bActive && now - a->dwStart > (DWORD)a->nDuration)
-        {
-            a->bActive = FALSE;
-            RedrawItemDirect(a->nRow, a->nColumn);
-        }
+    for (auto [row, column] : m_pExtend->flashList.Expire())
+        RedrawItemDirect(row, column);
 }
 
 void CALLBACK CGridCtrl::AnimateTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
@@ -769,33 +724,14 @@ INT_PTR CGridCtrl::OnToolHitTest(CPoint point, TOOLINFO* ti) const
 {
     if (!m_pExtend || !m_pExtend->pfnToolTip)
         return CListCtrl::OnToolHitTest(point, ti);
-    LVHITTESTINFO ht{};
-    ht.pt = point;
-    ::SendMessage(m_hWnd, LVM_SUBITEMHITTEST, 0, (LPARAM)&ht);
-    m_pExtend->nToolTipRow = ht.iItem;
-    m_pExtend->nToolTipColumn = ht.iSubItem;
-    if (ht.iItem < 0)
-        return CListCtrl::OnToolHitTest(point, ti);
-    UINT_PTR id = GridToolId(ht.iItem, ht.iSubItem);
-    if (ti)
-    {
-        RECT r{};
-        r.top = ht.iSubItem;
-        r.left = LVIR_LABEL;
-        ::SendMessage(m_hWnd, LVM_GETSUBITEMRECT, (WPARAM)ht.iItem, (LPARAM)&r);
-        ti->hwnd = m_hWnd;
-        ti->uId = id;
-        ti->lpszText = LPSTR_TEXTCALLBACK;
-        ti->rect = r;
-    }
-    return (INT_PTR)id;
+    INT_PTR id =
+        ListCellToolHitTest(m_hWnd, point, ti, &m_pExtend->nToolTipRow, &m_pExtend->nToolTipColumn);
+    return id >= 0 ? id : CListCtrl::OnToolHitTest(point, ti);
 }
 
 BOOL CGridCtrl::OnToolTipText(UINT, NMHDR* nm, LRESULT* result)
 {
-    auto* a = (NMTTDISPINFO*)nm;
-    // A window tool of the grid itself is not a cell.
-    if ((a->uFlags & TTF_IDISHWND) && (HWND)nm->idFrom == m_hWnd)
+    if (IsListWindowTool(m_hWnd, nm))
         return FALSE;
     if (!m_pExtend || !m_pExtend->pfnToolTip || !GetFixRecord())
         return FALSE;
@@ -803,27 +739,6 @@ BOOL CGridCtrl::OnToolTipText(UINT, NMHDR* nm, LRESULT* result)
                                        m_pExtend->nToolTipColumn, m_pExtend->lToolTipUser);
     if (result)
         *result = 0;
-    if (!text)
-    {
-        if (nm->code == TTN_NEEDTEXTW)
-            ((NMTTDISPINFOW*)nm)->szText[0] = 0;
-        else
-            a->szText[0] = 0;
-        return TRUE;
-    }
-    ::SendMessage(nm->hwndFrom, TTM_SETMAXTIPWIDTH, 0, 512);
-    ::SendMessage(nm->hwndFrom, TTM_SETTITLE, TTI_INFO, (LPARAM) "提示");
-    size_t len = DbfCutLength(text, strlen(text), sizeof m_pExtend->szToolTip - 1);
-    memcpy(m_pExtend->szToolTip, text, len);
-    m_pExtend->szToolTip[len] = 0;
-    if (nm->code == TTN_NEEDTEXTW)
-    {
-        static char16_t wide[1024];
-        int n = ::MultiByteToWideChar(CP_ACP, 0, m_pExtend->szToolTip, -1, (LPWSTR)wide, 1024);
-        wide[n > 0 ? std::min(n, 1023) : 0] = 0;
-        ((NMTTDISPINFOW*)nm)->lpszText = wide;
-    }
-    else
-        a->lpszText = m_pExtend->szToolTip;
+    AnswerListToolTip(nm, text, m_pExtend->szToolTip, sizeof m_pExtend->szToolTip);
     return TRUE;
 }

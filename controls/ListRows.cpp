@@ -42,6 +42,18 @@ void RemeasureListRows(CWnd& list)
     list.SendMessage(WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
 }
 
+BOOL IsListRowOnPage(CListCtrl& list, int row)
+{
+    int top = list.GetTopIndex();
+    return row >= top && row <= top + list.GetCountPerPage() && row < list.GetItemCount();
+}
+
+UINT ListRowDrawState(CListCtrl& list, int row)
+{
+    UINT st = list.GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED);
+    return ((st & LVIS_SELECTED) ? ODS_SELECTED : 0) | ((st & LVIS_FOCUSED) ? ODS_FOCUS : 0);
+}
+
 void SendListItemChanged(CListCtrl& list, int item, int column)
 {
     CWnd* parent = list.GetParent();

@@ -17,6 +17,12 @@ AFX_EXT_API void RemeasureListRows(CWnd& list);
 // the new state, nothing changed, and the mouse position in client
 // coordinates: how a list says that what the row shows moved under it.
 AFX_EXT_API void SendListItemChanged(CListCtrl& list, int item, int column);
+// Whether a row is painted at once when asked: from the top row to the top
+// row + rows per page (the part row at the bottom), and in the list.
+AFX_EXT_API BOOL IsListRowOnPage(CListCtrl& list, int row);
+// The ODS_* state a row is drawn with: ODS_SELECTED when it is selected,
+// ODS_FOCUS when it has the focus.
+AFX_EXT_API UINT ListRowDrawState(CListCtrl& list, int row);
 // Header alignment of a field: its extend style's bits 0-1 (1 left, 2
 // right, 3 centred); 0: right for integer and real fields, left for text.
 AFX_EXT_API int ListFieldFormat(CMemRecord* mem, int field);
