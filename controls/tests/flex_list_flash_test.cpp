@@ -309,6 +309,40 @@ TEST(FlexListFlash, TimerStopsWithTheWindowAndATimerCallLaterFindsNoList)
     clock.Run(300);
 }
 
+TEST(FlexListFlash, BoldTextTakesTheCellsMarginsRatherThanAnEllipsis)
+{
+    FakeClock clock;
+    ListFixture f(FLEXLIST_DEFAULTSTYLE & ~FLEXLIST_INDICATOR);
+    CMemRecord bare;
+    bare.Create("key[C8],qty[N10]");
+    bare.Append();
+    bare.Set(0, "WW", 0);
+    bare.Append();
+    f.list.SetRecord(&bare, "", -1, 0);
+    f.list.SetActiveItem(1);
+    // The bold text's width, as the list measures it.
+    LOGFONT lf{};
+    ASSERT_TRUE(f.list.GetViewFont(&lf));
+    lf.lfWeight = 900;
+    HFONT bold = ::CreateFontIndirect(&lf);
+    HDC dc = ::GetDC(f.list.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, bold);
+    SIZE sz{};
+    ::GetTextExtentPoint32(dc, "WW", 2, &sz);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(f.list.m_hWnd, dc);
+    ::DeleteObject(bold);
+    ASSERT_GT(sz.cx, 8);
+    f.list.SetColumnWidth(0, 200);
+    f.list.SetItemAnimate(0, 0, RGB(255, 0, 0), 1000);
+    int whole = CountPixels(Shot(f.list.m_hWnd), CellRect(f.list, 0, 0), &RedInk);
+    ASSERT_GT(whole, 10);
+    // One pixel wider than the text: inside the margins it would not fit.
+    f.list.SetColumnWidth(0, (int)sz.cx + 1);
+    QImage img = Shot(f.list.m_hWnd);
+    EXPECT_EQ(CountPixels(img, CellRect(f.list, 0, 0), &RedInk), whole);
+}
+
 // ---- FreshItem and the direct repainting ----
 
 TEST(FlexListFlash, FreshItemOnTheSortColumnSortsAgainElsewhereOnlyRepaints)
