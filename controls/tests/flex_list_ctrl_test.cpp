@@ -860,6 +860,51 @@ TEST(FlexListCtrl, DbfFileHoldsTheColumnsInDisplayOrderAndTheRowsAsShown)
         fclose(made);
 }
 
+// The file's bytes from the descriptors on: the record set's own field
+// names, the sequence numbers, the rows in list order and the texts as the
+// text functor shows them.
+TEST(FlexListCtrl, DbfGoldenBytesOfTheRowsAsShown)
+{
+    testsupport::TempDir dir;
+    ListFixture f(FLEXLIST_DEFAULTSTYLE | FLEXLIST_SEQUENCE);
+    CMemRecord m;
+    m.Create("key[C6],qty[N4]");
+    const char* keys[] = {"A01", "B02", "C03"};
+    const LONG qty[] = {300, 20, 1};
+    for (int i = 0; i < 3; ++i)
+    {
+        m.Append();
+        m.Set(0, keys[i], i);
+        m.Set(1, qty[i], i);
+    }
+    f.list.SetRecordTextFunctor(
+        [](CFixRecord* r, int recno, int field, long) -> char*
+        {
+            static char shown[] = "B-2";
+            char key[16] = "";
+            r->GetMemRecord()->GetItemText(0, key, sizeof key, recno);
+            return field == 0 && strcmp(key, "B02") == 0 ? shown : nullptr;
+        },
+        0);
+    f.list.SetRecord(&m, "", 1, 0); // by quantity, ascending
+    std::string path = dir.file("golden.dbf");
+    std::string why;
+    ASSERT_EQ(f.list.SaveToFile(path.c_str(), &why), 0) << why;
+    std::string bytes = testsupport::ReadFileBytes(path);
+    ASSERT_EQ(bytes.size(), 129u + 3 * 21);
+    // 3 records, header 33 + 3 * 32 = 129, record 1 + 10 + 6 + 4 = 21.
+    EXPECT_EQ(testsupport::Hex(bytes.substr(4, 8)), "03 00 00 00 81 00 15 00");
+    EXPECT_EQ(testsupport::Hex(bytes.substr(32, 18)),
+              "d0 f2 ba c5 00 00 00 00 00 00 00 4e 01 00 00 00 0a 00"); // "序号"
+    EXPECT_EQ(testsupport::Hex(bytes.substr(64, 18)),
+              "6b 65 79 00 00 00 00 00 00 00 00 43 0b 00 00 00 06 00");
+    EXPECT_EQ(testsupport::Hex(bytes.substr(96, 18)),
+              "71 74 79 00 00 00 00 00 00 00 00 4e 11 00 00 00 04 00");
+    EXPECT_EQ(bytes[128], 0x0D);
+    EXPECT_EQ(bytes.substr(129), std::string(" 1         C03   1   ") + " 2         B-2   20  " +
+                                     " 3         A01   300 ");
+}
+
 TEST(FlexListCtrl, ContextMenuOffersTheListsItemsAndSortsTheColumnUnderTheMouse)
 {
     ListFixture f;
