@@ -13,6 +13,7 @@
 #include "controls/DrawFunctions.h"
 #include "controls/GridDbf.h"
 #include "controls/FlexListCtrlInternal.h"
+#include "controls/ListPaint.h"
 #include "controls/ListRows.h"
 
 using namespace flexlist;
@@ -59,6 +60,8 @@ void CFlexListCtrl::DestroyExtendData()
         ::KillTimer(m_hWnd, x->nFlashTimer);
     if (x->hIndicatorBrush)
         ::DeleteObject(x->hIndicatorBrush);
+    if (x->hPromptFont)
+        ::DeleteObject(x->hPromptFont);
     delete x;
 }
 
@@ -93,8 +96,12 @@ void CFlexListCtrl::PreSubclassWindow()
         {
             m_wndIndicator.Create("", WS_CHILD | WS_BORDER | SS_CENTER | SS_CENTERIMAGE,
                                   CRect(0, 0, 0, 0), this, 0xFFFF);
+            // The list's font; a list view being created has none yet.
+            HFONT font = (HFONT)::SendMessage(m_hWnd, WM_GETFONT, 0, 0);
+            if (!font)
+                font = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
             if (m_wndIndicator.m_hWnd)
-                m_wndIndicator.SendMessage(WM_SETFONT, ::SendMessage(m_hWnd, WM_GETFONT, 0, 0), 0);
+                m_wndIndicator.SendMessage(WM_SETFONT, (WPARAM)font, 0);
         }
     }
     else
@@ -404,6 +411,7 @@ void CFlexListCtrl::Refresh(UINT)
             WidenToMinimum();
     }
     UpdateHeaderCheck();
+    LocateIndicator();
     Invalidate(FALSE);
 }
 
@@ -1038,8 +1046,11 @@ BOOL CFlexListCtrl::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* resul
         {
             if (m_pExtend && m_pMemRecord)
                 m_pExtend->data.MoveCursorToRow(lv->iItem);
-            if (m_pExtend)
+            if (m_pExtend && m_pExtend->nFocusedRow != lv->iItem)
+            {
                 m_pExtend->nFocusedRow = lv->iItem;
+                LocateIndicator();
+            }
             return FALSE;
         }
         if (result)
@@ -1100,8 +1111,43 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         // The fitted layout follows the client width.
         if (m_pExtend && (m_pExtend->data.GetCtrlExStyle() & FLEXLIST_FITCOLUMNS))
             FitColumns();
+        LocateIndicator();
         return r;
     }
+    case WM_NCCALCSIZE:
+    {
+        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        LocateIndicator();
+        return r;
+    }
+    case WM_NCPAINT:
+    {
+        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        OnNcPaintBorder();
+        return r;
+    }
+    case WM_PAINT:
+        if (m_pExtend)
+        {
+            PaintListClient(*this,
+                            [this](HDC mem)
+                            {
+                                DrawBlankPrompt(mem);
+                                DrawGridLines(mem);
+                            });
+            return 0;
+        }
+        break;
+    case WM_ERASEBKGND:
+        return TRUE; // the painting fills what it shows
+    case WM_CTLCOLORSTATIC:
+        if (m_pExtend && m_pExtend->hIndicatorBrush && m_wndIndicator.m_hWnd &&
+            (HWND)lp == m_wndIndicator.m_hWnd)
+        {
+            ::SetBkMode((HDC)wp, TRANSPARENT);
+            return (LRESULT)m_pExtend->hIndicatorBrush;
+        }
+        break;
     case WM_LBUTTONDOWN:
         if (OnLeftButtonDown(CPoint((SHORT)LOWORD(lp), (SHORT)HIWORD(lp))))
             return 0;

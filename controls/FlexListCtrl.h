@@ -65,6 +65,12 @@ struct tagFLEXLISTEXTEND
     UINT_PTR nFlashTimer = 0;
     int nToolTipRow = -1, nToolTipColumn = -1; // the cell of the last tool hit test
     char szToolTip[1024] = {};
+
+    // The prompt shown while the list has no rows; its font is made when
+    // it is first drawn (owned).
+    DWORD crBlankPrompt = 0x5050FF;
+    CString strBlankPrompt;
+    HFONT hPromptFont = nullptr;
 };
 
 // How one row is painted: worked out once per row, used by every cell.
@@ -75,6 +81,7 @@ struct tagFLEXROWLOOK
     BOOL showAlways = FALSE; // LVS_SHOWSELALWAYS
     BOOL framed = FALSE;     // the selection frame around the row
     BOOL gridLines = FALSE;
+    BOOL wholeRow = FALSE; // the whole row, not one cell
     COLORREF listBk = 0;
     COLORREF rowText = 0; // from the "color" field
     int lastColumn = -1;  // in display order
@@ -170,6 +177,11 @@ public:
     // shown: 0 written; -1 not created; -2 a write failed (the partial file
     // removed); errorText gets the system's reason.
     int SaveToFile(const char* path, std::string* errorText = nullptr);
+    // The prompt shown while the list has no rows: NULL or "" removes it; a
+    // colour other than -1 becomes its colour (only with a text).
+    void SetBlankPrompt(const char* text, DWORD color);
+    // Switches the record indicator off (hide) or on (command 10).
+    void HideIndicator(int hide);
     // Appends the list's own context-menu items.
     void InitContextMenu(HMENU menu);
 
@@ -215,6 +227,11 @@ protected:
     int FindAnimateItem(int row, int column, int mode);
     void AnimateTimerFunc();
     static void CALLBACK AnimateTimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
+    // Below the rows: the prompt of an empty list, the grid lines.
+    void DrawBlankPrompt(HDC dc);
+    void DrawGridLines(HDC dc);
+    // Places, fills or hides the record indicator.
+    void LocateIndicator(int reserved = 0);
 
 private:
     void BindCommon(const char* profile);
@@ -241,6 +258,7 @@ private:
     BOOL OnDispInfo(NMLVDISPINFO* info);
     int ColumnWidthOfField(int field) const;
     void DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOOK& look);
+    void OnNcPaintBorder();
 
     tagFLEXLISTEXTEND* m_pExtend = nullptr;
     CFixRecord* m_pRecord = nullptr;

@@ -76,8 +76,7 @@ LRESULT CFlexListCtrl::OnGridCommand(WPARAM command, LPARAM value)
         BOOL on = value && (style & FLEXLIST_INDICATOR);
         d.SetStateBits(FLEXLIST_INDICATORON, on ? FLEXLIST_INDICATORON : 0);
         SyncStyle();
-        if (m_wndIndicator.m_hWnd && !on)
-            m_wndIndicator.ShowWindow(SW_HIDE);
+        LocateIndicator();
         break;
     }
     case 14:

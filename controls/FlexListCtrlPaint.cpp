@@ -1,10 +1,15 @@
-// The record list's painting: rows and cells in their looks.
+// The record list's painting: the client area double-buffered (the shared
+// path of both record lists), rows and cells in their looks, the grid lines
+// below them, the prompt of an empty list, the border and the record
+// indicator.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "controls/DrawFunctions.h"
 #include "controls/FlexListCtrl.h"
 #include "controls/FlexListCtrlInternal.h"
+#include "controls/ListPaint.h"
 #include "controls/ListRows.h"
 
 using namespace flexlist;
@@ -15,6 +20,13 @@ void FillSolidRect(HDC dc, const RECT& r, COLORREF c)
 {
     HBRUSH b = ::CreateSolidBrush(c);
     ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+}
+
+void Frame(HDC dc, const RECT& r, COLORREF c)
+{
+    HBRUSH b = ::CreateSolidBrush(c);
+    ::FrameRect(dc, &r, b);
     ::DeleteObject(b);
 }
 } // namespace
@@ -74,19 +86,16 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOO
         if (column == look.lastColumn)
             fill.right -= 1;
     }
+    else if (column == 0 && look.gridLines)
+        fill.left -= 1;
     if (gradient)
         GradientFill(dc, &fill, 0xFFFFFF, look.focusLook ? 0xFCDBC1 : 0xE6E6E6, 1);
     else
         FillSolidRect(dc, fill, bk != 0xFFFFFFFF ? bk : look.listBk);
-    if (look.gridLines && !look.framed)
-    {
-        HPEN pen = ::CreatePen(PS_SOLID, 1, m_pExtend->crGrid);
-        HGDIOBJ old = ::SelectObject(dc, pen);
-        ::MoveToEx(dc, cell.right - 1, cell.top, nullptr);
-        ::LineTo(dc, cell.right - 1, cell.bottom);
-        ::SelectObject(dc, old);
-        ::DeleteObject(pen);
-    }
+    // The cell's right grid line, where the grid lines below the rows run
+    // (the next cell leaves its left pixel to it).
+    if (look.gridLines && look.wholeRow && !look.framed)
+        DrawLine(dc, cell.right, cell.top, cell.right, cell.bottom, m_pExtend->crGrid);
 
     // The first data column: group cell, check cell, the row's image.
     RECT r = cell;
@@ -213,6 +222,7 @@ void CFlexListCtrl::DrawEntireItem(HDC dc, int row, int column, UINT state, UINT
     look.framed = wholeRow && !(style & FLEXLIST_NOSELFRAME) && (state & ODS_SELECTED) &&
                   (focused || look.showAlways);
     look.flags = flags;
+    look.wholeRow = wholeRow;
     int n = GetColumnCount();
     std::vector<int> order(n);
     if (n > 0)
@@ -237,19 +247,90 @@ void CFlexListCtrl::DrawEntireItem(HDC dc, int row, int column, UINT state, UINT
         ::FrameRect(dc, &bounds, frame);
         ::DeleteObject(frame);
     }
-    if (look.gridLines && wholeRow)
-    {
-        // The row's bottom line across the client.
-        CRect client;
-        GetClientRect(&client);
-        HPEN pen = ::CreatePen(PS_SOLID, 1, m_pExtend->crGrid);
-        HGDIOBJ old = ::SelectObject(dc, pen);
-        ::MoveToEx(dc, client.left, bounds.bottom - 1, nullptr);
-        ::LineTo(dc, client.right, bounds.bottom - 1);
-        ::SelectObject(dc, old);
-        ::DeleteObject(pen);
-    }
     ::SetTextColor(dc, oldText);
     ::SetBkMode(dc, oldMode);
     ::SelectObject(dc, oldFont);
+}
+
+// ---- below the rows ----
+
+void CFlexListCtrl::DrawGridLines(HDC dc)
+{
+    if (!m_pExtend || !(m_pExtend->data.GetCtrlExStyle() & FLEXLIST_GRIDLINESON))
+        return;
+    DrawListGridLines(*this, dc, m_pExtend->crGrid, FALSE);
+}
+
+void CFlexListCtrl::DrawBlankPrompt(HDC dc)
+{
+    if (!m_pExtend || GetItemCount() > 0 || m_pExtend->strBlankPrompt.IsEmpty())
+        return;
+    if (!m_pExtend->hPromptFont)
+    {
+        LOGFONT lf{};
+        ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+        m_pExtend->hPromptFont = ::CreateFontIndirect(&lf);
+    }
+    DrawListBlankPrompt(*this, dc, m_pExtend->strBlankPrompt, m_pExtend->crBlankPrompt,
+                        m_pExtend->hPromptFont);
+}
+
+void CFlexListCtrl::SetBlankPrompt(const char* text, DWORD color)
+{
+    if (!m_pExtend)
+        return;
+    m_pExtend->strBlankPrompt.Empty();
+    if (text && *text)
+    {
+        m_pExtend->strBlankPrompt = text;
+        if (color != 0xFFFFFFFF)
+            m_pExtend->crBlankPrompt = color;
+    }
+    if (m_hWnd && GetItemCount() == 0)
+        Invalidate(FALSE);
+}
+
+// ---- border ----
+
+void CFlexListCtrl::OnNcPaintBorder()
+{
+    if (!m_hWnd || !((GetExStyle() & WS_EX_CLIENTEDGE) || (GetStyle() & WS_BORDER)))
+        return;
+    CRect wr;
+    GetWindowRect(&wr);
+    RECT r{0, 0, wr.Width(), wr.Height()};
+    COLORREF bk = GetBkColor();
+    if (bk == CLR_NONE)
+        bk = ::GetSysColor(COLOR_WINDOW);
+    HDC dc = ::GetWindowDC(m_hWnd);
+    Frame(dc, r, 0x908782);
+    ::InflateRect(&r, -1, -1);
+    Frame(dc, r, bk);
+    ::ReleaseDC(m_hWnd, dc);
+}
+
+// ---- record indicator ----
+
+void CFlexListCtrl::LocateIndicator(int)
+{
+    if (!m_pExtend || !m_hWnd || m_pExtend->nTextHeight <= 0 || !m_wndIndicator.m_hWnd)
+        return;
+    DWORD style = m_pExtend->data.GetCtrlExStyle();
+    int count = GetItemCount();
+    BOOL shown = count > 0 && (style & FLEXLIST_INDICATORON) && (style & FLEXLIST_INDICATOR) &&
+                 IsWindowEnabled();
+    if (!shown)
+    {
+        m_wndIndicator.ShowWindow(SW_HIDE);
+        return;
+    }
+    char text[64];
+    snprintf(text, sizeof text, "%d/%d", m_pExtend->nFocusedRow + 1, count);
+    PlaceListIndicator(*this, m_wndIndicator, text);
+}
+
+void CFlexListCtrl::HideIndicator(int hide)
+{
+    if (m_hWnd)
+        SendMessage(WM_GRIDCOMMAND, 10, !hide);
 }

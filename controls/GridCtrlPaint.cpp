@@ -7,6 +7,7 @@
 
 #include "controls/DrawFunctions.h"
 #include "controls/GridCtrl.h"
+#include "controls/ListPaint.h"
 #include "controls/ListRows.h"
 #include "controls/ListToolTip.h"
 
@@ -65,44 +66,12 @@ const char* MapText(GRIDMAPFUNCTOR map, const char* text)
 
 void CGridCtrl::OnPaintClient()
 {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    if (!dc)
-        return;
-    CRect client;
-    GetClientRect(&client);
-    CHeaderCtrl* header = GetHeaderCtrl();
-    if (header && !(GetStyle() & LVS_NOCOLUMNHEADER) && header->IsWindowVisible())
-    {
-        CRect hr;
-        header->GetWindowRect(&hr);
-        ScreenToClient(&hr);
-        ::ExcludeClipRect(dc, hr.left, hr.top, hr.right, hr.bottom);
-    }
-    RECT clip;
-    if (::GetClipBox(dc, &clip) == NULLREGION || ::IsRectEmpty(&clip))
-    {
-        ::EndPaint(m_hWnd, &ps);
-        return;
-    }
-    HDC mem = ::CreateCompatibleDC(dc);
-    HBITMAP bm =
-        ::CreateCompatibleBitmap(dc, std::max(1, client.Width()), std::max(1, client.Height()));
-    HGDIOBJ oldBm = ::SelectObject(mem, bm);
-    ::IntersectClipRect(mem, clip.left, clip.top, clip.right, clip.bottom);
-    COLORREF bk = IsWindowEnabled() ? GetBkColor() : ::GetSysColor(COLOR_BTNFACE);
-    if (bk == CLR_NONE)
-        bk = ::GetSysColor(COLOR_WINDOW);
-    FillSolid(mem, clip, bk);
-    DrawBlankPrompt(mem);
-    DrawGridLines(mem);
-    CListCtrl::WindowProc(WM_PRINTCLIENT, (WPARAM)mem, PRF_CLIENT);
-    ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, mem,
-             clip.left, clip.top, SRCCOPY);
-    ::SelectObject(mem, oldBm);
-    ::DeleteObject(bm);
-    ::DeleteDC(mem);
-    ::EndPaint(m_hWnd, &ps);
+    PaintListClient(*this,
+                    [this](HDC mem)
+                    {
+                        DrawBlankPrompt(mem);
+                        DrawGridLines(mem);
+                    });
 }
 
 void CGridCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
@@ -362,67 +331,18 @@ void CGridCtrl::RedrawItemDirect(int row, int column)
 
 void CGridCtrl::DrawGridLines(HDC dc)
 {
-    if (!(m_dwFlags & GRIDS_GRIDLINES) || GetItemCount() == 0 || !m_pExtend)
+    if (!(m_dwFlags & GRIDS_GRIDLINES) || !m_pExtend)
         return;
     COLORREF color = m_pExtend->crGrid == kNone ? 0xEBEBEB : m_pExtend->crGrid;
-    CRect client;
-    GetClientRect(&client);
-    int top = GetTopIndex();
-    RECT topRow{};
-    GetItemRect(top, &topRow, LVIR_BOUNDS);
-    int rowH = std::max(1, (int)(topRow.bottom - topRow.top));
-    int bottom = client.bottom, right = client.right;
-    int count = GetItemCount();
-    int lines = GetCountPerPage() + 1;
-    CHeaderCtrl* header = GetHeaderCtrl();
-    int columns = GetColumnCount();
-    if (m_dwFlags & GRIDS_STOPATLAST)
-    {
-        RECT last{};
-        GetItemRect(count - 1, &last, LVIR_BOUNDS);
-        bottom = std::min(bottom, (int)last.bottom);
-        if (columns > 0)
-        {
-            RECT item{};
-            header->GetItemRect(columns - 1, &item);
-            right = std::min(right, (int)(topRow.left + item.right));
-        }
-        lines = std::min(lines, count - top);
-    }
-    for (int c = 0; c < columns; ++c)
-    {
-        RECT item{};
-        header->GetItemRect(c, &item);
-        int xr = topRow.left + item.right;
-        DrawLine(dc, xr, client.top, xr, bottom, color);
-    }
-    int y = topRow.bottom - 1;
-    for (int i = 0; i < lines; ++i, y += rowH)
-        DrawLine(dc, client.left, y, right, y, color);
+    DrawListGridLines(*this, dc, color, (m_dwFlags & GRIDS_STOPATLAST) != 0);
 }
 
 void CGridCtrl::DrawBlankPrompt(HDC dc)
 {
     if (!m_pExtend || GetItemCount() > 0 || m_pExtend->strBlankPrompt.IsEmpty())
         return;
-    CRect r;
-    GetClientRect(&r);
-    CHeaderCtrl* header = GetHeaderCtrl();
-    if (header && !(GetStyle() & LVS_NOCOLUMNHEADER) && header->IsWindowVisible())
-    {
-        CRect hr;
-        header->GetWindowRect(&hr);
-        ScreenToClient(&hr);
-        r.top = hr.bottom;
-    }
-    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-    int mode = ::SetBkMode(dc, TRANSPARENT);
-    COLORREF oldText = ::SetTextColor(dc, m_pExtend->crBlankPrompt);
-    const char* text = MapText(s_pfnTextMap, m_pExtend->strBlankPrompt);
-    ::DrawText(dc, text, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-    ::SetTextColor(dc, oldText);
-    ::SetBkMode(dc, mode);
-    ::SelectObject(dc, old);
+    DrawListBlankPrompt(*this, dc, MapText(s_pfnTextMap, m_pExtend->strBlankPrompt),
+                        m_pExtend->crBlankPrompt, nullptr);
 }
 
 void CGridCtrl::SetBlankPrompt(const char* text, DWORD color)
@@ -671,19 +591,7 @@ void CGridCtrl::LocateIndicator()
     }
     char text[64];
     snprintf(text, sizeof text, "%d/%d", focused + 1, GetItemCount());
-    HDC dc = ::GetDC(m_wndIndicator.m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-    SIZE sz{};
-    ::GetTextExtentPoint32(dc, text, (int)strlen(text), &sz);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(m_wndIndicator.m_hWnd, dc);
-    int w = sz.cx + 2, h = sz.cy + 2;
-    CRect client;
-    GetClientRect(&client);
-    m_wndIndicator.SetWindowText(text);
-    m_wndIndicator.SetWindowPos(nullptr, client.right - 2 - w, client.bottom - 2 - h, w, h,
-                                SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    m_wndIndicator.Invalidate(FALSE);
+    PlaceListIndicator(*this, m_wndIndicator, text);
 }
 
 // ---- cell flashing ----

@@ -483,11 +483,14 @@ TEST(FlexListCtrl, SelectedRowAndGridLinesArePainted)
     EXPECT_TRUE(near(Pixel(img, x, r2.bottom - 2), 0xFCDBC1))
         << std::hex << Pixel(img, x, r2.bottom - 2);
     // An unselected row: the list's background, the line at its bottom and
-    // at the right of the first column.
+    // at the right edge of the first column (the next column's first pixel),
+    // one pixel wide.
     EXPECT_EQ(Pixel(img, x, (r0.top + r0.bottom) / 2), f.list.GetBkColor());
     EXPECT_EQ(Pixel(img, x, r0.bottom - 1), RGB(255, 0, 0));
-    int x0 = f.list.GetColumnWidth(0) - 1;
+    int x0 = f.list.GetColumnWidth(0);
     EXPECT_EQ(Pixel(img, x0, (r0.top + r0.bottom) / 2), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(img, x0 - 1, (r0.top + r0.bottom) / 2), f.list.GetBkColor());
+    EXPECT_EQ(Pixel(img, x0 + 1, (r0.top + r0.bottom) / 2), f.list.GetBkColor());
 }
 
 TEST(FlexListCtrl, RecordRowsDrawTheirImageInTheFirstDataColumnAndTheRowsGrowForIt)
