@@ -522,3 +522,30 @@ TEST(FlexListPaint, IndicatorColoursComeFromTheListsBrushOnlyForTheIndicator)
     ::DestroyWindow(other);
     ::ReleaseDC(ind, dc);
 }
+
+TEST(FlexListPaint, MenuItemSwitchesTheIndicatorOffAndOnAgain)
+{
+    PaintList f;
+    HWND ind = ::GetDlgItem(f.list.m_hWnd, 0xFFFF);
+    ASSERT_NE(ind, nullptr);
+    f.list.SetActiveItem(3);
+    ASSERT_TRUE(::IsWindowVisible(ind));
+    CRect cell;
+    f.list.GetSubItemRect(1, 1, LVIR_BOUNDS, cell);
+    POINT at{cell.left + 5, (cell.top + cell.bottom) / 2};
+    f.list.ClientToScreen(&at);
+    for (bool visible : {false, true})
+    {
+        SCOPED_TRACE(visible ? "on again" : "off");
+        uitest::PushAnswer(10); // "显示记录指示器"
+        f.list.SendMessage(WM_CONTEXTMENU, (WPARAM)f.list.m_hWnd, MAKELPARAM(at.x, at.y));
+        uitest::Pump();
+        EXPECT_EQ((f.list.GetCtrlExStyle() & FLEXLIST_INDICATORON) != 0, visible);
+        EXPECT_EQ(::IsWindowVisible(ind) != 0, visible);
+    }
+    EXPECT_EQ(IndicatorText(ind), "4/5");
+    CRect ir = IndicatorRect(f.list, ind), client;
+    f.list.GetClientRect(&client);
+    EXPECT_EQ(ir.right, client.right - 2);
+    EXPECT_EQ(ir.bottom, client.bottom - 2);
+}
