@@ -92,6 +92,27 @@ bool InkOf(const QImage& img, const RECT& r, COLORREF colour)
     return true;
 }
 
+// The marks of a prompt lie inside the line that DrawText centres in body
+// for text in the list's prompt font.
+void ExpectCentred(CFlexListCtrl& l, const char* text, const CRect& body, const CRect& box)
+{
+    tagFLEXLISTEXTEND* x = l.GetExtendData();
+    ASSERT_NE(x->hPromptFont, nullptr);
+    HDC dc = ::GetDC(l.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, x->hPromptFont);
+    SIZE sz{};
+    ::GetTextExtentPoint32(dc, text, (int)strlen(text), &sz);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(l.m_hWnd, dc);
+    int left = body.left + (body.Width() - sz.cx) / 2;
+    int top = body.top + (body.Height() - sz.cy) / 2;
+    EXPECT_GE(box.left, left - 1);
+    EXPECT_LE(box.right, left + sz.cx + 1);
+    EXPECT_GE(box.top, top);
+    EXPECT_LE(box.bottom, top + sz.cy);
+    EXPECT_GT(box.Height(), sz.cy / 3);
+}
+
 std::string IndicatorText(HWND ind)
 {
     char text[32] = {};
@@ -153,21 +174,7 @@ TEST(FlexListPaint, BlankPromptIsCentredBelowTheHeaderInItsColourUntilThereAreRo
         ASSERT_GT(m.count, 0);
         EXPECT_TRUE(InkOf(img, m.box, c.colour));
         // Centred in the client area below the header, in the prompt font.
-        const char* text = c.calls.back().text;
-        HDC dc = ::GetDC(f.list.m_hWnd);
-        ASSERT_NE(x->hPromptFont, nullptr);
-        HGDIOBJ old = ::SelectObject(dc, x->hPromptFont);
-        SIZE sz{};
-        ::GetTextExtentPoint32(dc, text, (int)strlen(text), &sz);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(f.list.m_hWnd, dc);
-        int left = body.left + (body.Width() - sz.cx) / 2;
-        int top = body.top + (body.Height() - sz.cy) / 2;
-        EXPECT_GE(m.box.left, left - 1);
-        EXPECT_LE(m.box.right, left + sz.cx + 1);
-        EXPECT_GE(m.box.top, top);
-        EXPECT_LE(m.box.bottom, top + sz.cy);
-        EXPECT_GT(m.box.Height(), sz.cy / 3);
+        ExpectCentred(f.list, c.calls.back().text, body, m.box);
         // One row takes the prompt away.
         f.rec.GetMemRecord()->Append();
         f.list.Refresh();
@@ -178,6 +185,20 @@ TEST(FlexListPaint, BlankPromptIsCentredBelowTheHeaderInItsColourUntilThereAreRo
         below.top = r0.bottom;
         EXPECT_EQ(MarksIn(img, below, f.list.GetBkColor()).count, 0);
     }
+}
+
+TEST(FlexListPaint, WithoutAHeaderThePromptIsCentredInTheWholeClient)
+{
+    PaintList f(false, FLEXLIST_DEFAULTSTYLE & ~FLEXLIST_INDICATOR);
+    f.list.ModifyStyle(0, LVS_NOCOLUMNHEADER);
+    ASSERT_FALSE(f.list.GetHeaderCtrl()->IsWindowVisible());
+    f.list.SetBlankPrompt("没有记录", 0x0000C0);
+    QImage img = Shot(f.list.m_hWnd);
+    CRect client;
+    f.list.GetClientRect(&client);
+    Marks m = MarksIn(img, client, f.list.GetBkColor());
+    ASSERT_GT(m.count, 0);
+    ExpectCentred(f.list, "没有记录", client, m.box);
 }
 
 TEST(FlexListPaint, PromptFontIsTheListsOwnCopyMadeOnce)
