@@ -120,6 +120,9 @@ void CFlexListCtrl::TakeOverListView()
     ::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE,
                   LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP,
                   LVS_EX_FULLROWSELECT | ((cs & FLEXLIST_HEADERDRAG) ? LVS_EX_HEADERDRAGDROP : 0));
+    // Without a header no column is as wide as its title.
+    if (m_pExtend)
+        m_pExtend->data.SetHasHeader(!(GetStyle() & LVS_NOCOLUMNHEADER));
     AttachHeader();
 }
 
@@ -177,6 +180,12 @@ void CFlexListCtrl::SetFixedCols(int count)
 {
     if (m_pExtend)
         m_pExtend->data.SetFixedCols(count);
+}
+
+void CFlexListCtrl::EnableScrollbarParentNotify(int enable)
+{
+    DWORD style = GetCtrlExStyle() & FLEXLIST_USERBITS & ~(DWORD)FLEXLIST_SCROLLNOTIFY;
+    SetCtrlExStyle(style | (enable ? (DWORD)FLEXLIST_SCROLLNOTIFY : 0u));
 }
 
 void CFlexListCtrl::SetViewFont(LOGFONT* lf)
@@ -356,6 +365,13 @@ void CFlexListCtrl::ApplyProfile()
         d.SetStateBits(FLEXLIST_GRIDLINESON | FLEXLIST_INDICATORON, style);
         m_pExtend->nRowSpace = look.nRowSpace;
         m_pExtend->crGrid = look.crGrid;
+        if (look.crBk >= 0)
+        {
+            SetBkColor((COLORREF)look.crBk);
+            SetTextBkColor((COLORREF)look.crBk);
+        }
+        if (look.crText >= 0)
+            SetTextColor((COLORREF)look.crText);
     }
     LOGFONT lf{};
     if (!(d.GetCtrlExStyle() & FLEXLIST_NOFONT) && ReadFlexListFont(m_strProfile, &lf))
@@ -590,13 +606,61 @@ void CFlexListCtrl::SetColumnOrder(const char* layout, int rebinding)
         m_pExtend->data.SetColumnOrder(layout ? layout : "", rebinding, current, client.Width()));
 }
 
-void CFlexListCtrl::FitColumns()
+void CFlexListCtrl::FitColumns(int clientWidth)
 {
     if (!m_pExtend || !m_hWnd || !m_pMemRecord)
         return;
-    CRect client;
+    if (clientWidth < 0)
+    {
+        CRect client;
+        GetClientRect(&client);
+        clientWidth = client.Width();
+    }
+    BuildColumns(m_pExtend->data.AdjustViewToFitClient(clientWidth));
+}
+
+BOOL CFlexListCtrl::HasColumnHeader() const
+{
+    return m_hWnd && !(GetStyle() & LVS_NOCOLUMNHEADER) &&
+           const_cast<CFlexListCtrl*>(this)->GetHeaderCtrl();
+}
+
+void CFlexListCtrl::RefitToClient(int clientWidth)
+{
+    if (!m_pExtend || !m_hWnd)
+        return;
+    if (m_pExtend->data.GetCtrlExStyle() & FLEXLIST_FITCOLUMNS)
+        FitColumns(clientWidth);
+    else if (GetStyle() & LVS_NOCOLUMNHEADER)
+        AdjustField(-1);
+}
+
+void CFlexListCtrl::ResizeToFit(int fitHeight, int fitWidth)
+{
+    if (!m_hWnd)
+        return;
+    CSize view = ApproximateViewRect(CSize(-1, -1), -1);
+    CRect client, window;
     GetClientRect(&client);
-    BuildColumns(m_pExtend->data.AdjustViewToFitClient(client.Width()));
+    GetWindowRect(&window);
+    CPoint origin(0, 0);
+    ClientToScreen(&origin);
+    // The non-client thickness at each side stays as it is.
+    int left = origin.x - window.left, top = origin.y - window.top;
+    int right = window.right - origin.x - client.Width();
+    int bottom = window.bottom - origin.y - client.Height();
+    int cx =
+        fitWidth ? std::max(0, (int)view.cx - ::GetSystemMetrics(SM_CXVSCROLL)) : client.Width();
+    int cy =
+        fitHeight ? std::max(0, (int)view.cy - ::GetSystemMetrics(SM_CYHSCROLL)) : client.Height();
+    CRect placed(origin.x - left, origin.y - top, origin.x + cx + right, origin.y + cy + bottom);
+    if (GetStyle() & WS_CHILD)
+        if (HWND parent = ::GetParent(m_hWnd))
+        {
+            ::ScreenToClient(parent, (POINT*)&placed.left);
+            ::ScreenToClient(parent, (POINT*)&placed.right);
+        }
+    MoveWindow(&placed, TRUE);
 }
 
 void CFlexListCtrl::WidenToMinimum()
@@ -1108,16 +1172,38 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_SIZE:
     {
         LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
-        // The fitted layout follows the client width.
-        if (m_pExtend && (m_pExtend->data.GetCtrlExStyle() & FLEXLIST_FITCOLUMNS))
-            FitColumns();
+        // The fitted layout follows the client width; a list without header
+        // fits its columns to their content.
+        RefitToClient();
         LocateIndicator();
         return r;
     }
     case WM_NCCALCSIZE:
     {
         LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        if (wp && lp)
+        {
+            // The client the frame leaves, before the window has taken it.
+            const RECT& c = ((NCCALCSIZE_PARAMS*)lp)->rgrc[0];
+            RefitToClient(std::max(0, (int)(c.right - c.left)));
+        }
         LocateIndicator();
+        return r;
+    }
+    case WM_WINDOWPOSCHANGED:
+    {
+        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        if (m_pExtend && m_pExtend->pHeader && HasColumnHeader())
+            m_pExtend->pHeader->Invalidate(TRUE);
+        return r;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+    {
+        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        if (m_pExtend && (m_pExtend->data.GetCtrlExStyle() & FLEXLIST_SCROLLNOTIFY))
+            ForwardScrollToParent(*this, msg, wp, lp);
         return r;
     }
     case WM_NCPAINT:

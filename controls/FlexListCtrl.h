@@ -127,6 +127,9 @@ public:
     static int SetRowSpace(int space);
     static void SetTipWndOffset(int, int) {}
     void SetFixedCols(int count);
+    // Scroll-bar and mouse-wheel messages passed on to the parent (style bit
+    // FLEXLIST_SCROLLNOTIFY) or not.
+    void EnableScrollbarParentNotify(int enable);
 
     // ---- style ----
     void SetCtrlExStyle(DWORD style);
@@ -153,6 +156,11 @@ public:
     void MoveField(int from, int to);
     // Saves "LISTORDER" of the profile: the shown fields with their widths.
     void WriteHeaderOrderWidths();
+    // Sizes the window to show every row (fitHeight) and every column
+    // (fitWidth) without scroll bars; a dimension whose flag is 0 keeps its
+    // size. The client area keeps its top-left corner and the borders their
+    // thickness.
+    void ResizeToFit(int fitHeight, int fitWidth);
     void SetFieldHyperlink(int field, int on);
     BOOL IsHyperlinkColumn(int column) const;
 
@@ -220,6 +228,14 @@ protected:
     void SetCheckImage(int row, int value);
     void SortField();
     void DestroyExtendData();
+    // The dialogs of the context menu: the font (with the text colour), the
+    // grid-line colour and the background colour; each saves what it set.
+    void SetExternFont();
+    void SetGridLineColor();
+    void SetListBkColor();
+    // Saves "LISTCTRL" of the profile: indicator, grid lines, colours and
+    // row space.
+    void WriteListProfile();
     // Paints a row (column -1) or one cell of it with the ODS_* state given.
     void DrawEntireItem(HDC dc, int row, int column, UINT state, UINT flags);
     // Paints a visible row (column -1) or cell at once on the window's DC.
@@ -244,7 +260,15 @@ private:
     int MeasureRow();
     void SetItemCountTo(int count);
     void BuildColumns(const std::vector<tagGRIDCOLUMN>& columns);
-    void FitColumns();
+    // The fitted layout of a client width (-1: the client's).
+    void FitColumns(int clientWidth = -1);
+    // After a size change: the fitted layout, or every column fitted to
+    // its content in a list without header.
+    void RefitToClient(int clientWidth = -1);
+    BOOL HasColumnHeader() const;
+    // The column chooser and the row-spacing dialog.
+    void ChooseColumnOrder();
+    void ChooseRowSpace();
     void WidenToMinimum();
     void UpdateHeaderCheck();
     void NotifyParent(WPARAM code);

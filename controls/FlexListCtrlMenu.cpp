@@ -1,11 +1,14 @@
-// The record list's context menu, its private command message and the
-// .dbf export of what it shows.
+// The record list's context menu, its private command message, the
+// dialogs behind them (columns, font, row spacing, colours) and the .dbf
+// export of what it shows.
 #include <ctime>
 
 #include "controls/FlexListCtrl.h"
 #include "controls/FlexListCtrlInternal.h"
 #include "controls/GridDbf.h"
+#include "controls/ListDialogs.h"
 #include "controls/ListRows.h"
+#include "controls/RowSpaceDlg.h"
 
 using namespace flexlist;
 
@@ -79,6 +82,12 @@ LRESULT CFlexListCtrl::OnGridCommand(WPARAM command, LPARAM value)
         LocateIndicator();
         break;
     }
+    case 12:
+        ChooseColumnOrder();
+        break;
+    case 13:
+        SetExternFont();
+        break;
     case 14:
         if (m_hWnd)
         {
@@ -94,6 +103,9 @@ LRESULT CFlexListCtrl::OnGridCommand(WPARAM command, LPARAM value)
         break;
     case 17:
         return (LRESULT)m_pExtend->crGrid;
+    case 18:
+        ChooseRowSpace();
+        break;
     case 19:
         AdjustField(-1);
         WriteHeaderOrderWidths();
@@ -124,7 +136,7 @@ void CFlexListCtrl::InitContextMenu(HMENU menu)
     tagFLEXMENUSTATE state;
     state.bBound = m_pMemRecord != nullptr;
     state.bProfile = !m_strProfile.IsEmpty();
-    state.bHeader = GetHeaderCtrl() != nullptr && !(GetStyle() & LVS_NOCOLUMNHEADER);
+    state.bHeader = HasColumnHeader();
     state.bRows = GetItemCount() > 0;
     state.bNoSort = (GetStyle() & LVS_NOSORTHEADER) != 0;
     state.dwStyle = m_pExtend->data.GetCtrlExStyle();
@@ -159,11 +171,108 @@ void CFlexListCtrl::OnListContextMenu(CPoint point)
     {
         DWORD bit = chosen == 8 ? FLEXLIST_GRIDLINESON : FLEXLIST_INDICATORON;
         OnGridCommand(chosen, (style & bit) ? 0 : 1);
-        tagGRIDLOOK look;
-        look.nRowSpace = m_pExtend->nRowSpace;
-        look.crGrid = m_pExtend->crGrid;
-        WriteFlexListAttribute(m_strProfile, m_pExtend->data.GetCtrlExStyle(), look);
+        WriteListProfile();
     }
-    else if (chosen != 3 && chosen != 14)
+    else if (chosen == 3)
+        SetGridLineColor();
+    else if (chosen == 14)
+        SetListBkColor();
+    else
         ::PostMessage(self, WM_GRIDCOMMAND, chosen, (LPARAM)column);
+}
+
+// ---- the dialogs ----
+
+void CFlexListCtrl::WriteListProfile()
+{
+    if (!m_pExtend || m_strProfile.IsEmpty())
+        return;
+    tagGRIDLOOK look;
+    look.nRowSpace = m_pExtend->nRowSpace;
+    look.crGrid = m_pExtend->crGrid;
+    // The list's own colours; CLR_NONE and other negative values are left out.
+    look.crBk = m_hWnd ? (LONG)GetTextBkColor() : -1;
+    look.crText = m_hWnd ? (LONG)GetTextColor() : -1;
+    WriteFlexListAttribute(m_strProfile, m_pExtend->data.GetCtrlExStyle(), look);
+}
+
+void CFlexListCtrl::ChooseColumnOrder()
+{
+    if (!m_pExtend || !m_pMemRecord || m_strProfile.IsEmpty() || !HasColumnHeader())
+        return;
+    CFlexListData& d = m_pExtend->data;
+    CString chosen;
+    if (!ChooseListOrder(this, d.GetRecordRelationship(), d.GetHeaderOrder(), chosen) ||
+        !m_pExtend || !m_pMemRecord)
+        return;
+    auto current = [this](int field) { return ColumnWidthOfField(field); };
+    CString layout = m_pExtend->data.UpdateHeaderOrderWidths(chosen, current);
+    WriteFlexListOrder(m_strProfile, layout);
+    SetColumnOrder(layout, 0);
+}
+
+void CFlexListCtrl::SetExternFont()
+{
+    if (!m_pExtend || !m_hWnd)
+        return;
+    LOGFONT lf{};
+    COLORREF color = GetTextColor();
+    if (!ChooseListFont(this, m_pExtend->hViewFont, lf, color) || !m_pExtend)
+        return;
+    SetTextColor(color);
+    if (!m_strProfile.IsEmpty())
+    {
+        WriteGridFont(m_strProfile, &lf);
+        WriteListProfile();
+    }
+    // Refresh measures every shown field's data width in the new font.
+    MakeViewFont(&lf);
+    Refresh();
+    if (m_hWnd && m_pExtend && m_pExtend->pHeader)
+        m_pExtend->pHeader->Invalidate(TRUE);
+}
+
+void CFlexListCtrl::ChooseRowSpace()
+{
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord || m_strProfile.IsEmpty())
+        return;
+    CRowSpaceDlg dlg(this);
+    dlg.m_nRowSpace = m_pExtend->nRowSpace;
+    HWND self = m_hWnd;
+    if (dlg.DoModal() != IDOK || !::IsWindow(self) || !m_pExtend)
+        return;
+    // Only what the profile can hold: a spacing it would not read back is
+    // not taken.
+    if (dlg.m_nRowSpace < 0 || dlg.m_nRowSpace > 255)
+        return;
+    if (dlg.m_bAsDefault)
+        s_nDefaultRowSpace = dlg.m_nRowSpace;
+    if (dlg.m_nRowSpace == m_pExtend->nRowSpace)
+        return;
+    m_pExtend->nRowSpace = dlg.m_nRowSpace;
+    m_pExtend->nRowHeight = 0;
+    WriteListProfile();
+    RemeasureRows();
+}
+
+void CFlexListCtrl::SetGridLineColor()
+{
+    if (!m_pExtend || !m_hWnd)
+        return;
+    COLORREF color = m_pExtend->crGrid;
+    if (!ChooseListColor(this, color) || !m_pExtend)
+        return;
+    OnGridCommand(3, (LPARAM)color);
+    WriteListProfile();
+}
+
+void CFlexListCtrl::SetListBkColor()
+{
+    if (!m_pExtend || !m_hWnd)
+        return;
+    COLORREF color = GetTextBkColor();
+    if (!ChooseListColor(this, color) || !m_pExtend)
+        return;
+    OnGridCommand(14, (LPARAM)color);
+    WriteListProfile();
 }

@@ -841,18 +841,11 @@ LRESULT CGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_VSCROLL:
     case WM_HSCROLL:
-    {
-        LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
-        if ((m_dwFlags & GRIDS_SCROLLNOTIFY) && GetParent())
-            GetParent()->SendMessage(msg, MAKEWPARAM(LOWORD(wp), HIWORD(wp)), (LPARAM)m_hWnd);
-        return r;
-    }
     case WM_MOUSEWHEEL:
     {
         LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
-        if ((m_dwFlags & GRIDS_SCROLLNOTIFY) && GetParent())
-            GetParent()->PostMessage(msg, MAKEWPARAM(LOWORD(wp), HIWORD(wp)),
-                                     MAKELPARAM(LOWORD(lp), HIWORD(lp)));
+        if (m_dwFlags & GRIDS_SCROLLNOTIFY)
+            ForwardScrollToParent(*this, msg, wp, lp);
         return r;
     }
     case LVM_SETITEM:

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "controls/FlexHeaderDlg.h"
 #include "controls/GridCtrl.h"
+#include "controls/ListDialogs.h"
 #include "controls/ListRows.h"
 #include "controls/GridStyleDlg.h"
 #include "platform/ui/CommonDialogs.h"
@@ -287,17 +287,10 @@ void CGridCtrl::SetGridViewFont()
     if (!m_pExtend || !m_hWnd)
         return;
     LOGFONT lf{};
-    HFONT cur = m_pExtend->hNormalFont ? m_pExtend->hNormalFont : (HFONT)SendMessage(WM_GETFONT);
-    if (!cur || !::GetObject(cur, sizeof lf, &lf))
-        ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    CFontDialog dlg(&lf, CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT, nullptr, this);
-    dlg.m_cf.rgbColors = GetTextColor();
-    HWND self = m_hWnd;
-    if (dlg.DoModal() != IDOK || !::IsWindow(self))
+    COLORREF color = GetTextColor();
+    if (!ChooseListFont(this, m_pExtend->hNormalFont, lf, color) || !m_pExtend)
         return;
-    dlg.GetCurrentFont(&lf);
-    lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    SetTextColor(dlg.GetColor());
+    SetTextColor(color);
     if (!m_strProfile.IsEmpty())
     {
         WriteGridFont(m_strProfile, &lf);
@@ -394,13 +387,10 @@ void CGridCtrl::SetGridViewOrder()
         fields += item;
         fields += shown ? shown : name;
     }
-    CFlexHeaderDlg dlg(this);
-    dlg.m_strOrder = order;
-    dlg.m_strFieldList = fields;
-    HWND self = m_hWnd;
-    if (dlg.DoModal() != IDOK || !::IsWindow(self) || dlg.m_strOrder == order)
+    CString chosen;
+    if (!ChooseListOrder(this, fields, order, chosen) || !m_pExtend)
         return;
-    SetColumnOrder(dlg.m_strOrder);
+    SetColumnOrder(chosen);
     if (m_dwFlags & GRIDS_FIT)
         AdjustItemToFit();
     WriteHeaderOrderWidths();

@@ -130,3 +130,15 @@ UINT TrackListContextMenu(CWnd& list, CPoint point)
     ::DestroyMenu(menu);
     return chosen && ::IsWindow(self) ? chosen : 0;
 }
+
+void ForwardScrollToParent(CWnd& list, UINT msg, WPARAM wp, LPARAM lp)
+{
+    HWND parent = list.m_hWnd ? ::GetParent(list.m_hWnd) : nullptr;
+    if (!parent)
+        return;
+    if (msg == WM_VSCROLL || msg == WM_HSCROLL)
+        ::SendMessage(parent, msg, MAKEWPARAM(LOWORD(wp), HIWORD(wp)), (LPARAM)list.m_hWnd);
+    else if (msg == WM_MOUSEWHEEL)
+        ::PostMessage(parent, msg, MAKEWPARAM(LOWORD(wp), HIWORD(wp)),
+                      MAKELPARAM(LOWORD(lp), HIWORD(lp)));
+}

@@ -38,3 +38,8 @@ AFX_EXT_API int ContextMenuColumn(CListCtrl& list, CPoint& point, int columns);
 // then the list's own items come on its own WM_INITMENUPOPUP. Returns the
 // chosen id, 0 when none was chosen or the list went away meanwhile.
 AFX_EXT_API UINT TrackListContextMenu(CWnd& list, CPoint point);
+// Passes a scroll message the list has handled on to its parent: WM_VSCROLL
+// and WM_HSCROLL are sent with the same code and position and the list's
+// own window handle, WM_MOUSEWHEEL is posted with the same keys, delta and
+// point. Other messages are not passed.
+AFX_EXT_API void ForwardScrollToParent(CWnd& list, UINT msg, WPARAM wp, LPARAM lp);

@@ -4,24 +4,53 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "controls/FlexListCtrl.h"
 #include "controls/tests/GridTest.h"
 
-// A host that keeps what the list posts it.
+// A host that keeps what the list posts it and the scroll messages it is
+// passed, and runs a test's steps inside the next modal loop.
 class CFlexHost : public CGridHost
 {
 public:
     std::vector<WPARAM> posted;
     LPARAM lastSender = 0;
+    std::vector<MSG> scrolls; // WM_VSCROLL, WM_HSCROLL, WM_MOUSEWHEEL
+    std::function<void()> onRun;
+    static constexpr UINT kRun = WM_APP + 0x42;
+
+    // Runs f once the next modal loop (the dialog of the next call) pumps.
+    void DuringNextModal(std::function<void()> f)
+    {
+        onRun = std::move(f);
+        PostMessage(kRun);
+    }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
     {
         if (msg == WM_FLEXLISTNOTIFY)
         {
             posted.push_back(wp);
             lastSender = lp;
+            return 0;
+        }
+        if (msg == WM_VSCROLL || msg == WM_HSCROLL || msg == WM_MOUSEWHEEL)
+        {
+            MSG m{};
+            m.message = msg;
+            m.wParam = wp;
+            m.lParam = lp;
+            scrolls.push_back(m);
+            return 0;
+        }
+        if (msg == kRun)
+        {
+            auto f = std::move(onRun);
+            onRun = nullptr;
+            if (f)
+                f();
             return 0;
         }
         return CGridHost::WindowProc(msg, wp, lp);
@@ -33,7 +62,7 @@ struct ListFixture
     CFlexHost host;
     CFlexListCtrl list;
     explicit ListFixture(DWORD style = FLEXLIST_DEFAULTSTYLE, BOOL subclass = FALSE, int w = 400,
-                         int h = 240)
+                         int h = 240, DWORD listStyle = 0)
     {
         host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, w + 40,
                       h + 40, nullptr, nullptr);
@@ -45,7 +74,8 @@ struct ListFixture
             list.SubclassWindow(h0);
         }
         else
-            list.Create(WS_CHILD | WS_VISIBLE | LVS_SHOWSELALWAYS, CRect(0, 0, w, h), &host, 70);
+            list.Create(WS_CHILD | WS_VISIBLE | LVS_SHOWSELALWAYS | listStyle, CRect(0, 0, w, h),
+                        &host, 70);
     }
     ~ListFixture()
     {

@@ -48,6 +48,14 @@ BOOL ChooseFont(LPCHOOSEFONT cf)
     {
         if (answer != IDOK)
             return FALSE;
+        LOGFONT chosen;
+        COLORREF color;
+        if (uitest::TakeFontAnswer(&chosen, &color))
+        {
+            chosen.lfFaceName[LF_FACESIZE - 1] = 0;
+            *cf->lpLogFont = chosen;
+            cf->rgbColors = color;
+        }
         LONG h = cf->lpLogFont->lfHeight;
         cf->iPointSize = h ? (int)(std::abs(h) * 720 / 96) : 90;
         return TRUE;

@@ -278,6 +278,23 @@ int IconsPerRow(HWND h, ListState& s)
     return std::max(1, (int)(c.right / cx));
 }
 
+// What n items take: in report view the header over the rows and the
+// columns side by side; in the icon views the items arranged in a width of
+// width (-1: the client's).
+SIZE ViewSize(HWND h, ListState& s, int n, int width)
+{
+    if (Report(h))
+        return SIZE{TotalWidth(h, s), HeaderHeight(h, s) + n * s.rowH};
+    RECT c;
+    GetClientRect(h, &c);
+    int cx = width == -1 ? c.right : width;
+    int sx, sy;
+    IconSpacing(s, &sx, &sy);
+    int per = std::max(1, cx / sx);
+    int rows = (n + per - 1) / per;
+    return SIZE{std::min(n, per) * sx, rows * sy};
+}
+
 RECT RowBounds(HWND h, ListState& s, int item)
 {
     int y = HeaderHeight(h, s) + (item - s.top) * s.rowH;
@@ -1821,32 +1838,22 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     {
         if (!lp)
             return FALSE;
-        LRESULT size = SendMessage(h, LVM_APPROXIMATEVIEWRECT, (WPARAM)-1, MAKELPARAM(-1, -1));
-        *(RECT*)lp = RECT{0, 0, (LONG)LOWORD(size), (LONG)HIWORD(size)};
+        SIZE size = ViewSize(h, s, Count(h, s), -1);
+        *(RECT*)lp = RECT{0, 0, size.cx, size.cy};
         return TRUE;
     }
     case LVM_APPROXIMATEVIEWRECT:
     {
         int n = (int)wp == -1 ? Count(h, s) : (int)wp;
-        RECT c;
-        GetClientRect(h, &c);
-        int cx = (SHORT)LOWORD(lp) == -1 ? c.right : (SHORT)LOWORD(lp);
-        int w, hgt;
+        SIZE size = ViewSize(h, s, n, (SHORT)LOWORD(lp));
         if (Report(h))
         {
-            w = TotalWidth(h, s);
-            hgt = HeaderHeight(h, s) + n * s.rowH;
+            // Room for both scroll bars: a client of this size shows the
+            // rows whether or not the bars are there.
+            size.cx += GetSystemMetrics(SM_CXVSCROLL);
+            size.cy += GetSystemMetrics(SM_CYHSCROLL);
         }
-        else
-        {
-            int sx, sy;
-            IconSpacing(s, &sx, &sy);
-            int per = std::max(1, cx / sx);
-            int rows = (n + per - 1) / per;
-            w = std::min(n, per) * sx;
-            hgt = rows * sy;
-        }
-        return MAKELONG(std::min(w, 0xFFFF), std::min(hgt, 0xFFFF));
+        return MAKELONG(std::min((int)size.cx, 0xFFFF), std::min((int)size.cy, 0xFFFF));
     }
     case LVM_SETICONSPACING:
     {

@@ -21,6 +21,7 @@ std::mutex g_lock;
 std::deque<int> g_answers;
 std::deque<std::string> g_files;
 std::deque<COLORREF> g_colors;
+std::deque<std::pair<LOGFONT, COLORREF>> g_fonts;
 std::vector<ShownModal> g_shown;
 bool g_auto = false;
 } // namespace
@@ -43,12 +44,19 @@ void PushColorAnswer(COLORREF color)
     g_colors.push_back(color);
 }
 
+void PushFontAnswer(const LOGFONT& font, COLORREF color)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_fonts.emplace_back(font, color);
+}
+
 void ClearAnswers()
 {
     std::lock_guard<std::mutex> g(g_lock);
     g_answers.clear();
     g_files.clear();
     g_colors.clear();
+    g_fonts.clear();
 }
 
 void SetAutoAnswer(bool on)
@@ -104,6 +112,17 @@ bool TakeColorAnswer(COLORREF* color)
         return false;
     *color = g_colors.front();
     g_colors.pop_front();
+    return true;
+}
+
+bool TakeFontAnswer(LOGFONT* font, COLORREF* color)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    if (g_fonts.empty())
+        return false;
+    *font = g_fonts.front().first;
+    *color = g_fonts.front().second;
+    g_fonts.pop_front();
     return true;
 }
 

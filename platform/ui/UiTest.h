@@ -10,6 +10,7 @@
 
 #include "platform/core/Export.h"
 #include "platform/ui/WinUserDefs.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace uitest
 {
@@ -29,6 +30,9 @@ PLATFORM_API void PushAnswer(int answer);
 PLATFORM_API void PushFileAnswer(const std::string& path);
 // For a colour dialog answered IDOK: the colour it gives back.
 PLATFORM_API void PushColorAnswer(COLORREF color);
+// For a font dialog answered IDOK: the font and colour it gives back
+// (without one it gives back what it started at).
+PLATFORM_API void PushFontAnswer(const LOGFONT& font, COLORREF color);
 PLATFORM_API void ClearAnswers();
 // With no answer queued: TRUE answers every modal thing with its default
 // (the default button, no menu command, IDCANCEL) instead of showing it.
@@ -42,6 +46,7 @@ PLATFORM_API void ClearShown();
 PLATFORM_API bool TakeAnswer(const ShownModal& what, int defaultAnswer, int* answer);
 PLATFORM_API bool TakeFileAnswer(std::string* path);
 PLATFORM_API bool TakeColorAnswer(COLORREF* color);
+PLATFORM_API bool TakeFontAnswer(LOGFONT* font, COLORREF* color);
 
 // The window as a person would see it, its children drawn over it; paints
 // what is pending first.

@@ -161,10 +161,26 @@ TEST(Framework, CommonDialogsAreAnswered)
     strcpy(lf.lfFaceName, "宋体");
     CFontDialog fo(&lf);
     EXPECT_EQ(fo.DoModal(), IDCANCEL);
+    // OK with a font given back: the dialog's font and colour become it.
+    LOGFONT other{};
+    other.lfHeight = -20;
+    other.lfWeight = 700;
+    strcpy(other.lfFaceName, "黑体");
+    uitest::PushAnswer(IDOK);
+    uitest::PushFontAnswer(other, RGB(7, 8, 9));
+    CFontDialog bold(&lf);
+    EXPECT_EQ(bold.DoModal(), IDOK);
+    LOGFONT got{};
+    bold.GetCurrentFont(&got);
+    EXPECT_STREQ(got.lfFaceName, "黑体");
+    EXPECT_EQ(got.lfHeight, -20);
+    EXPECT_EQ(got.lfWeight, 700);
+    EXPECT_EQ(bold.GetColor(), RGB(7, 8, 9));
     auto shown = uitest::Shown();
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0].kind, "ColorDialog");
     EXPECT_EQ(shown[1].kind, "FileDialog");
     EXPECT_EQ(shown[2].kind, "FontDialog");
     EXPECT_EQ(shown[2].text, "宋体");
+    EXPECT_EQ(shown[3].text, "宋体"); // shown at the font it started at
 }

@@ -389,10 +389,19 @@ TEST(ListView, SubItemHitTestsAndRectangles)
     ht.pt = POINT{10, hh + 2 * rh + 2};
     lc->SubItemHitTest(&ht);
     EXPECT_EQ(ht.iSubItem, 1);
-    // Approximate view rectangle: header plus rows, columns side by side.
+    // Approximate view rectangle: header plus rows, columns side by side,
+    // with room for both scroll bars; the view rectangle is the content.
+    int sv = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL);
+    ASSERT_GT(sv, 0);
+    ASSERT_GT(sh, 0);
     CSize size = lc->ApproximateViewRect();
-    EXPECT_EQ(size.cx, 180);
-    EXPECT_EQ(size.cy, hh + 5 * rh);
+    EXPECT_EQ(size.cx, 180 + sv);
+    EXPECT_EQ(size.cy, hh + 5 * rh + sh);
+    size = lc->ApproximateViewRect(CSize(-1, -1), 2);
+    EXPECT_EQ(size.cy, hh + 2 * rh + sh);
+    CRect view;
+    ASSERT_TRUE(lc->GetViewRect(view));
+    EXPECT_EQ(view, CRect(0, 0, 180, hh + 5 * rh));
     DestroyWindow(parent);
 }
 
