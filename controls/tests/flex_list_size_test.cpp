@@ -332,3 +332,30 @@ TEST(FlexListSize, HeaderCheckAllBoxShowsNoneSomeOrAllRowsChecked)
         EXPECT_EQ(Pixel(img, blank.x, blank.y), 0xFFFFFFu);
     }
 }
+
+TEST(FlexListSize, PositionChangeRepaintsTheHeader)
+{
+    ListFixture f;
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "", 0, 0);
+    HWND header = f.list.GetHeaderCtrl()->m_hWnd;
+    uitest::Pump();
+    ::UpdateWindow(header);
+    ::ValidateRect(header, nullptr);
+    ASSERT_FALSE(::GetUpdateRect(header, nullptr, FALSE));
+    CRect r;
+    f.list.GetWindowRect(&r);
+    WINDOWPOS pos{f.list.m_hWnd,
+                  nullptr,
+                  0,
+                  0,
+                  r.Width(),
+                  r.Height(),
+                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE};
+    f.list.SendMessage(WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
+    RECT dirty{}, client{};
+    EXPECT_TRUE(::GetUpdateRect(header, &dirty, FALSE));
+    ::GetClientRect(header, &client);
+    EXPECT_TRUE(::EqualRect(&dirty, &client));
+}
