@@ -67,9 +67,9 @@ protected:
         ::SendMessage(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                       (LPARAM)::GetDlgItem(dlg->m_hWnd, id));
     }
-    // Opens the context menu over row 0 and chooses id; further answers
-    // (a colour dialog's) are queued before.
-    static void ChooseFromMenu(CFlexListCtrl& l, UINT id)
+    // Opens the context menu over row 0; the item chosen and the answers of
+    // the dialog it opens are queued before.
+    static void OpenMenu(CFlexListCtrl& l)
     {
         CRect cell;
         l.GetSubItemRect(0, 1, LVIR_BOUNDS, cell);
@@ -421,7 +421,7 @@ TEST_F(FlexListDialogTest, ColourDialogsOfTheMenuApplyAndSaveTheirColour)
         uitest::PushAnswer(c.answer);
         if (c.colourGiven)
             uitest::PushColorAnswer(c.item == 3 ? 0x123456 : 0x654321);
-        ChooseFromMenu(f.list, c.item);
+        OpenMenu(f.list);
         ASSERT_EQ(uitest::Shown().size(), 2u);
         EXPECT_EQ(uitest::Shown()[1].kind, "ColorDialog");
         EXPECT_EQ(f.list.GetExtendData()->crGrid, c.expectGrid);
@@ -449,11 +449,11 @@ TEST_F(FlexListDialogTest, SavedColoursAreTakenAtTheNextBinding)
         uitest::PushAnswer(14);
         uitest::PushAnswer(IDOK);
         uitest::PushColorAnswer(0x202020);
-        ChooseFromMenu(f.list, 14);
+        OpenMenu(f.list);
         uitest::PushAnswer(3);
         uitest::PushAnswer(IDOK);
         uitest::PushColorAnswer(0x404040);
-        ChooseFromMenu(f.list, 3);
+        OpenMenu(f.list);
     }
     ListFixture g;
     g.list.SetRecord(&rec, kProfile, 0, 0);
