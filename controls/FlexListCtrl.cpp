@@ -190,7 +190,7 @@ void CFlexListCtrl::EnableScrollbarParentNotify(int enable)
 
 void CFlexListCtrl::SetViewFont(LOGFONT* lf)
 {
-    MakeViewFont(lf);
+    CreateViewFont(lf);
     if (m_hWnd)
         Invalidate(TRUE);
 }
@@ -204,7 +204,7 @@ int CFlexListCtrl::GetViewFont(LOGFONT* lf)
 
 // ---- fonts and row height ----
 
-void CFlexListCtrl::MakeViewFont(const LOGFONT* given)
+void CFlexListCtrl::CreateViewFont(const LOGFONT* given)
 {
     if (!m_pExtend || !m_hWnd)
         return;
@@ -335,7 +335,9 @@ void CFlexListCtrl::BindCommon(const char* profile)
     SyncStyle();
     ::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES,
                   (m_dwStyle & FLEXLIST_CHECKBOXES) ? LVS_EX_CHECKBOXES : 0);
-    ApplyProfile();
+    SetDefaultAttribute();
+    CreatePrivateFont();
+    SyncStyle();
     SetRedraw(TRUE);
     if (m_pMemRecord)
     {
@@ -353,7 +355,7 @@ void CFlexListCtrl::BindCommon(const char* profile)
     Refresh();
 }
 
-void CFlexListCtrl::ApplyProfile()
+void CFlexListCtrl::SetDefaultAttribute()
 {
     CFlexListData& d = m_pExtend->data;
     tagGRIDLOOK look;
@@ -373,12 +375,16 @@ void CFlexListCtrl::ApplyProfile()
         if (look.crText >= 0)
             SetTextColor((COLORREF)look.crText);
     }
+}
+
+void CFlexListCtrl::CreatePrivateFont()
+{
     LOGFONT lf{};
-    if (!(d.GetCtrlExStyle() & FLEXLIST_NOFONT) && ReadFlexListFont(m_strProfile, &lf))
-        MakeViewFont(&lf);
+    if (!(m_pExtend->data.GetCtrlExStyle() & FLEXLIST_NOFONT) &&
+        ReadFlexListFont(m_strProfile, &lf))
+        CreateViewFont(&lf);
     else
-        MakeViewFont(nullptr);
-    SyncStyle();
+        CreateViewFont(nullptr);
 }
 
 // ---- refreshing ----
@@ -1329,7 +1335,7 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
             m_pExtend->nImageWidth = cx;
             m_pExtend->nImageHeight = cy;
             m_pExtend->data.SetImageWidth(cx);
-            MakeViewFont(nullptr);
+            CreateViewFont(nullptr);
             return r;
         }
         break;

@@ -254,8 +254,12 @@ private:
     void TakeOverListView();
     void AttachHeader();
     void SyncStyle();
-    void ApplyProfile();
-    void MakeViewFont(const LOGFONT* lf);
+    // Reads the profile's "LISTCTRL" attributes.
+    void SetDefaultAttribute();
+    // The view font of the profile's "LISTFONT", or made again from the
+    // current one.
+    void CreatePrivateFont();
+    void CreateViewFont(const LOGFONT* lf);
     void RemeasureRows();
     int MeasureRow();
     void SetItemCountTo(int count);

@@ -226,7 +226,7 @@ void CFlexListCtrl::SetExternFont()
         WriteListProfile();
     }
     // Refresh measures every shown field's data width in the new font.
-    MakeViewFont(&lf);
+    CreateViewFont(&lf);
     Refresh();
     if (m_hWnd && m_pExtend && m_pExtend->pHeader)
         m_pExtend->pHeader->Invalidate(TRUE);
