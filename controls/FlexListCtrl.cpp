@@ -208,20 +208,32 @@ void CFlexListCtrl::CreateViewFont(const LOGFONT* given)
 {
     if (!m_pExtend || !m_hWnd)
         return;
+    // The parent window's font; a parent without one leaves the list's own
+    // font, then the stock GUI font.
+    auto parentFont = [this](LOGFONT& out)
+    {
+        HWND parent = ::GetParent(m_hWnd);
+        HFONT font = parent ? (HFONT)::SendMessage(parent, WM_GETFONT, 0, 0) : nullptr;
+        if (!font)
+            font = (HFONT)::SendMessage(m_hWnd, WM_GETFONT, 0, 0);
+        if (!font || !::GetObject(font, sizeof out, &out))
+            ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof out, &out);
+    };
     LOGFONT lf{};
     if (given)
         lf = *given;
     else if (m_pExtend->hViewFont)
         ::GetObject(m_pExtend->hViewFont, sizeof lf, &lf);
     else
-    {
-        HFONT cur = (HFONT)::SendMessage(m_hWnd, WM_GETFONT, 0, 0);
-        if (!cur)
-            cur = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
-        ::GetObject(cur, sizeof lf, &lf);
-    }
+        parentFont(lf);
     lf.lfUnderline = 0;
     HFONT normal = ::CreateFontIndirect(&lf);
+    if (!normal)
+    {
+        parentFont(lf);
+        lf.lfUnderline = 0;
+        normal = ::CreateFontIndirect(&lf);
+    }
     lf.lfUnderline = 1;
     HFONT underline = ::CreateFontIndirect(&lf);
     lf.lfUnderline = 0;

@@ -182,8 +182,10 @@ public:
     int SetCheckAll(int value) override;
 
     // Writes the .dbf file of the columns in display order and the rows as
-    // shown: 0 written; -1 not created; -2 a write failed (the partial file
-    // removed); errorText gets the system's reason.
+    // shown: 0 written; -1 not created (also, without a box, when the list
+    // has no columns); -2 a write failed (the partial file removed). A file
+    // not created or not written is said in the box "保存文件"; errorText
+    // gets the system's reason.
     int SaveToFile(const char* path, std::string* errorText = nullptr);
     // The prompt shown while the list has no rows: NULL or "" removes it; a
     // colour other than -1 becomes its colour (only with a text).

@@ -14,7 +14,8 @@ using namespace flexlist;
 
 int CFlexListCtrl::SaveToFile(const char* path, std::string* errorText)
 {
-    if (!m_pExtend || !m_hWnd || !m_pMemRecord || !path || !*path)
+    // Without columns there is nothing to write: no file is made.
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord || !path || !*path || GetColumnCount() <= 0)
         return -1;
     std::vector<tagDBFCOLUMN> columns;
     std::vector<std::vector<std::string>> rows;
@@ -24,8 +25,11 @@ int CFlexListCtrl::SaveToFile(const char* path, std::string* errorText)
     {
     };
     localtime_r(&now, &local);
-    return WriteDbfFile(
+    int rc = WriteDbfFile(
         path, BuildDbf(columns, rows, local.tm_year, local.tm_mon + 1, local.tm_mday), errorText);
+    // The user learns of a file that could not be made or written.
+    ReportDbfFailure(this, path, rc);
+    return rc;
 }
 
 LRESULT CFlexListCtrl::OnGridCommand(WPARAM command, LPARAM value)

@@ -154,12 +154,17 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOO
         if (m_pExtend->hBoldFont)
             oldFont = ::SelectObject(dc, m_pExtend->hBoldFont);
     }
-    if (text == 0xFFFFFFFF && look.selected && !(style & FLEXLIST_KEEPSELCOLORS))
-        text = look.focusLook    ? m_pExtend->crFocusText
-               : look.showAlways ? m_pExtend->crSelText
-                                 : 0xFFFFFFFF;
-    if (text == 0xFFFFFFFF && record)
-        text = d.GetCellTextColor(row, field);
+    if (text == 0xFFFFFFFF)
+    {
+        if (look.selected && !(style & FLEXLIST_KEEPSELCOLORS))
+            text = look.focusLook    ? m_pExtend->crFocusText
+                   : look.showAlways ? m_pExtend->crSelText
+                                     : 0xFFFFFFFF;
+        // The functor has the last word over a record's cell, in a selected
+        // row too.
+        if (record && d.HasTextColorFunctor())
+            text = d.GetCellTextColor(row, field);
+    }
     if (text == 0xFFFFFFFF)
         text = look.rowText;
     ::SetTextColor(dc, text);
@@ -219,8 +224,8 @@ void CFlexListCtrl::DrawEntireItem(HDC dc, int row, int column, UINT state, UINT
     COLORREF listText = GetTextColor();
     look.rowText = m_pMemRecord ? d.GetRowTextColor(row, listText) : listText;
     look.gridLines = (style & FLEXLIST_GRIDLINESON) != 0;
-    look.framed = wholeRow && !(style & FLEXLIST_NOSELFRAME) && (state & ODS_SELECTED) &&
-                  (focused || look.showAlways);
+    look.framed =
+        wholeRow && !(style & FLEXLIST_NOSELFRAME) && look.selected && (focused || look.showAlways);
     look.flags = flags;
     look.wholeRow = wholeRow;
     int n = GetColumnCount();

@@ -157,6 +157,7 @@ public:
     void SetFieldBkColor(FLEXCOLORFUNCTOR functor, long user);
     void SetToolTipFunctor(FLEXTOOLTIPFUNCTOR functor, long user);
     BOOL HasToolTipFunctor() const { return m_toolTip != nullptr; }
+    BOOL HasTextColorFunctor() const { return m_textColor != nullptr; }
     // Functor colours of a record row's cell; -1 (default) for group rows and without a functor.
     DWORD GetCellTextColor(int row, int field);
     DWORD GetCellBkColor(int row, int field);

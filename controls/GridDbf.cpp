@@ -169,14 +169,22 @@ int ExportDbfWithDialog(
     std::string image = BuildDbf(columns, rows, local.tm_year, local.tm_mon + 1, local.tm_mday);
     std::string why;
     int rc = WriteDbfFile(path, image, &why);
-    if (rc == -1)
-        snprintf(text, sizeof text, "创建文件(%s)失败!", (const char*)path);
-    else if (rc == -2)
-        snprintf(text, sizeof text, "写入文件(%s)失败，文件已删除!", (const char*)path);
     if (rc < 0)
     {
-        MessageBox(owner, text, "保存文件", MB_OK | MB_ICONERROR);
+        ReportDbfFailure(parent, path, rc);
         return rc;
     }
     return 1;
+}
+
+void ReportDbfFailure(CWnd* owner, const char* path, int rc)
+{
+    char text[400];
+    if (rc == -1)
+        snprintf(text, sizeof text, "创建文件(%s)失败!", path ? path : "");
+    else if (rc == -2)
+        snprintf(text, sizeof text, "写入文件(%s)失败，文件已删除!", path ? path : "");
+    else
+        return;
+    MessageBox(owner ? owner->GetSafeHwnd() : NULL, text, "保存文件", MB_OK | MB_ICONERROR);
 }

@@ -39,6 +39,11 @@ AFX_EXT_API int WriteDbfFile(const char* path, const std::string& image, std::st
 
 class CWnd;
 
+// Says a failed WriteDbfFile (rc -1 or -2) in the box "保存文件" with an
+// error icon: the file could not be created, or could not be written and is
+// removed. Nothing for any other rc.
+AFX_EXT_API void ReportDbfFailure(CWnd* owner, const char* path, int rc);
+
 // The export of a grid: asks for the file (save-as, "dbf"), then takes the
 // columns and all rows in one pass (snapshot is called only after the dialog
 // closed, as pages keep refreshing while it is open) and writes them. A file

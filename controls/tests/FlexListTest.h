@@ -125,6 +125,30 @@ inline void FillBare(CMemRecord& m, std::initializer_list<const char*> keys)
     }
 }
 
+// Ink families of smoothed text: pure red, pure blue, dark (default) text.
+inline bool RedInk(COLORREF c)
+{
+    return GetRValue(c) > 160 && GetGValue(c) < 110 && GetBValue(c) < 110;
+}
+inline bool BlueInk(COLORREF c)
+{
+    return GetBValue(c) > 160 && GetRValue(c) < 110 && GetGValue(c) < 110;
+}
+inline bool DarkInk(COLORREF c)
+{
+    return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110;
+}
+
+// Pixels of r in a colour family.
+inline int CountPixels(const QImage& img, const RECT& r, bool (*is)(COLORREF))
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += is(Pixel(img, x, y)) ? 1 : 0;
+    return n;
+}
+
 // The most frequent pixel of a cell that is not the list's background:
 // the colour its text is drawn in (smoothed at the edges).
 inline COLORREF Ink(const QImage& img, CFlexListCtrl& l, int row, int col, int skip = 0)

@@ -849,7 +849,9 @@ TEST(FlexListCtrl, DbfFileHoldsTheColumnsInDisplayOrderAndTheRowsAsShown)
     EXPECT_EQ(first[0], ' ');
     EXPECT_NE(first.find("B02"), std::string::npos);
     EXPECT_NE(first.find('1'), std::string::npos);
-    // A folder that does not exist: not created, reported.
+    // A folder that does not exist: not created, reported (the box is
+    // answered).
+    uitest::PushAnswer(IDOK);
     EXPECT_EQ(f.list.SaveToFile(dir.file("none/list.dbf").c_str(), &why), -1);
     EXPECT_FALSE(why.empty());
     // Command 100 asks for the file and writes it.

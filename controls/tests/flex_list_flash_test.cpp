@@ -41,24 +41,6 @@ struct FakeClock
     }
 };
 
-// Pixels of a cell in a colour family: pure red text, dark (default) text.
-int CountPixels(const QImage& img, const RECT& r, bool (*is)(COLORREF))
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += is(Pixel(img, x, y)) ? 1 : 0;
-    return n;
-}
-bool RedInk(COLORREF c)
-{
-    return GetRValue(c) > 160 && GetGValue(c) < 110 && GetBValue(c) < 110;
-}
-bool DarkInk(COLORREF c)
-{
-    return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110;
-}
-
 RECT CellRect(CFlexListCtrl& l, int row, int col)
 {
     CRect r;
