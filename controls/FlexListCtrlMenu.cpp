@@ -115,6 +115,7 @@ LRESULT CFlexListCtrl::OnGridCommand(WPARAM command, LPARAM value)
         WriteHeaderOrderWidths();
         break;
     case 100:
+        // A list without columns has nothing to save: no file is asked for.
         if (m_hWnd && m_pMemRecord && GetColumnCount() > 0)
             ExportDbfWithDialog(this,
                                 [this](std::vector<tagDBFCOLUMN>& columns,
