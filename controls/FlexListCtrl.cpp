@@ -123,7 +123,15 @@ void CFlexListCtrl::TakeOverListView()
     // Without a header no column is as wide as its title.
     if (m_pExtend)
         m_pExtend->data.SetHasHeader(!(GetStyle() & LVS_NOCOLUMNHEADER));
+    SyncSubItemImages();
     AttachHeader();
+}
+
+void CFlexListCtrl::SyncSubItemImages()
+{
+    // Every data column's minimum width holds the image when sub-items show images.
+    if (m_pExtend && m_hWnd)
+        m_pExtend->data.SetSubItemImages((GetExtendedStyle() & LVS_EX_SUBITEMIMAGES) != 0);
 }
 
 void CFlexListCtrl::AttachHeader()
@@ -722,11 +730,15 @@ void CFlexListCtrl::AdjustField(int column)
 
 void CFlexListCtrl::MoveField(int from, int to)
 {
-    if (!m_pExtend || !m_hWnd || !m_pMemRecord)
+    int columns = GetColumnCount();
+    if (!m_pExtend || !m_hWnd || !m_pMemRecord || from < 0 || from >= columns || to < 0 ||
+        to >= columns)
         return;
+    // The fitted layout shows only the leading fields that fit: those it
+    // left out stay in the layout (with no width), behind the columns shown.
     std::vector<int> widths;
-    for (int c = 0; c < GetColumnCount(); ++c)
-        widths.push_back(GetColumnWidth(c));
+    for (int c = 0; c < m_pExtend->data.GetColumnCount(); ++c)
+        widths.push_back(c < columns ? GetColumnWidth(c) : 0);
     CString layout = m_pExtend->data.MoveFieldLayout(from, to, widths);
     if (layout.IsEmpty())
         return;
@@ -1257,9 +1269,12 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         break;
     case WM_KEYDOWN:
-        // The list view would toggle the box back: a changed check ends here.
-        if (wp == VK_SPACE && OnSpaceKey())
-            return 0;
+        // The check changes through LVM_SETITEMSTATE, which writes the
+        // record; the key then goes on to the list view, which tells the
+        // parent (LVN_KEYDOWN) and toggles only its own state image, which
+        // nothing reads (LVM_GETITEMSTATE answers from the record).
+        if (wp == VK_SPACE)
+            OnSpaceKey();
         break;
     case WM_SETCURSOR:
         if ((HWND)wp == m_hWnd && LOWORD(lp) == HTCLIENT && OnSetCursorHere())
@@ -1268,9 +1283,12 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETITEMSTATE:
     {
         LRESULT r = CListCtrl::WindowProc(msg, wp, lp);
+        // A stored value outside the images (15 or more, negative) gives no
+        // image: the answer never carries bits beyond the state-image mask.
         if (((UINT)lp & LVIS_STATEIMAGEMASK) && (int)wp >= 0 && m_pMemRecord && m_pExtend)
             r = (r & ~(LRESULT)LVIS_STATEIMAGEMASK) |
-                INDEXTOSTATEIMAGEMASK((GetCheckImage((int)wp) & 15) + 1);
+                (INDEXTOSTATEIMAGEMASK((UINT)GetCheckImage((int)wp) + 1) & (UINT)lp &
+                 LVIS_STATEIMAGEMASK);
         return r;
     }
     case LVM_SETITEMSTATE:
@@ -1334,8 +1352,10 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
             mask &= ~LVS_EX_GRIDLINES;
             value &= ~LVS_EX_GRIDLINES;
         }
-        return CListCtrl::WindowProc(msg, mask | LVS_EX_FULLROWSELECT,
-                                     value | LVS_EX_FULLROWSELECT);
+        LRESULT r =
+            CListCtrl::WindowProc(msg, mask | LVS_EX_FULLROWSELECT, value | LVS_EX_FULLROWSELECT);
+        SyncSubItemImages();
+        return r;
     }
     case LVM_SETIMAGELIST:
         if (wp == LVSIL_SMALL && m_pExtend)

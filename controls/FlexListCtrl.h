@@ -255,6 +255,8 @@ private:
     void BindCommon(const char* profile);
     void TakeOverListView();
     void AttachHeader();
+    // The data learns whether LVS_EX_SUBITEMIMAGES is on.
+    void SyncSubItemImages();
     void SyncStyle();
     // Reads the profile's "LISTCTRL" attributes.
     void SetDefaultAttribute();

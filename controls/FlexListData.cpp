@@ -588,10 +588,12 @@ BOOL CFlexListData::ParseColumnOrder(const char* layout, std::vector<tagGRIDCOLU
     if (columns.size() > (size_t)FLEXLIST_MAXSHOWN)
         columns.resize(FLEXLIST_MAXSHOWN);
     int widths[FLEXLIST_MAXSHOWN];
+    bool known[FLEXLIST_MAXSHOWN];
     for (size_t i = 0; i < columns.size(); ++i)
     {
         int pos = GetFieldOrderIndex(columns[i].nField);
-        widths[i] = pos >= 0 ? m_dataWidth[pos] : 0;
+        known[i] = pos >= 0;
+        widths[i] = known[i] ? m_dataWidth[pos] : 0;
     }
     m_nShown = (int)columns.size();
     for (int i = 0; i < m_nShown; ++i)
@@ -599,6 +601,11 @@ BOOL CFlexListData::ParseColumnOrder(const char* layout, std::vector<tagGRIDCOLU
         m_shown[i] = columns[i].nField;
         m_dataWidth[i] = widths[i];
     }
+    // A field the layout shows anew has its data measured, so its minimum
+    // width (and the fitted layout) holds its texts from the start.
+    for (int i = 0; i < m_nShown; ++i)
+        if (!known[i])
+            UpdateFieldDataWidth(i, -1);
     given = columns;
     return TRUE;
 }

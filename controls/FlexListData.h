@@ -246,8 +246,8 @@ public:
     // ---- layout ----
     // Reads a layout text ("identity:width,..."); the items before the first
     // empty one become the shown fields (at most 256), keeping their data
-    // widths. FALSE when the text names an absent or not displayable field,
-    // or is empty: the shown fields stay. The widths given (0 when none or
+    // widths; a field not shown before is measured. FALSE when the text names an absent or not
+    // displayable field, or is empty: the shown fields stay. The widths given (0 when none or
     // outside 1..32767) are put in given.
     BOOL ParseColumnOrder(const char* layout, std::vector<tagGRIDCOLUMN>& given);
     // The columns a layout puts up, in display order with their widths:
