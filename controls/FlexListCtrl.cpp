@@ -1300,7 +1300,11 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
             // State image 0 ("no box") leaves the row unchecked.
             m_pExtend->data.SetStateImage((int)wp, (int)((it->state >> 12) & 15));
             UpdateHeaderCheck();
-            RedrawItems((int)wp, (int)wp);
+            // Grouped, a group row and its members show each other's checks.
+            if (m_pExtend->data.GetMapRecord())
+                Invalidate(FALSE);
+            else
+                RedrawItems((int)wp, (int)wp);
         }
         break;
     }

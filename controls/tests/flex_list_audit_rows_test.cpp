@@ -3,13 +3,16 @@
 // other bits, row images in every data column with LVS_EX_SUBITEMIMAGES,
 // header items with their names, alignments and fields, the group cells
 // drawn plus or minus with the group rows' sums, moving a column in the
-// fitted layout without losing the columns that did not fit, and a second
-// window of a list whose first one (and its extend data) has gone.
+// fitted layout without losing the columns that did not fit, a field a
+// layout shows anew measured at once, a state image written to a grouped
+// list repainting the group row with its members, and a second window of a
+// list whose first one (and its extend data) has gone.
 #include "controls/FlexListCtrl.h"
 #include "controls/tests/FlexListTest.h"
 #include "controls/tests/GridTest.h"
 #include "controls/tests/StoreTest.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -325,5 +328,54 @@ TEST(FlexListAudit, AFieldALayoutShowsAnewIsMeasuredAtOnce)
             EXPECT_EQ(cols[1].nWidth - cols[0].nWidth, 64 - 14);
         else
             EXPECT_EQ(cols[1].nWidth, 40) << "a width given is kept when not rebinding";
+    }
+}
+
+TEST(FlexListAudit, ACheckChangedByStateRepaintsTheGroupRowAndItsMembers)
+{
+    ListFixture f;
+    CMemRecord bare;
+    FillBare(bare, {"x", "x", "y", "z"});
+    f.list.SetRecord(&bare, "", -1, 0);
+    auto rowRect = [&](int row)
+    {
+        CRect r;
+        f.list.GetItemRect(row, &r, LVIR_BOUNDS);
+        return r;
+    };
+    auto dirty = [&]
+    {
+        CRect r;
+        return ::GetUpdateRect(f.list.m_hWnd, &r, FALSE) ? r : CRect();
+    };
+    // Ungrouped, only the row changed is painted again.
+    uitest::Pump();
+    ::ValidateRect(f.list.m_hWnd, nullptr);
+    f.list.SetItemState(1, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+    EXPECT_EQ(dirty().top, rowRect(1).top);
+    EXPECT_EQ(dirty().bottom, rowRect(1).bottom);
+    f.list.SetCheckAll(0);
+    // Grouped: rows [x], x, x, [y], [z].
+    f.list.SetMapDetail("0");
+    f.list.Refresh();
+    ClickCell(f.list, 0, 0, 4);
+    ASSERT_EQ(f.list.GetItemCount(), 5);
+    struct Case
+    {
+        int row;      // changed
+        int shownToo; // whose box follows
+        UINT image;   // the state image of shownToo afterwards
+    } cases[] = {{2, 0, 3}, {0, 2, 2}, {0, 1, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        uitest::Pump();
+        ::ValidateRect(f.list.m_hWnd, nullptr);
+        UINT image = StateImage(f.list, c.row) == 2 ? 1 : 2;
+        f.list.SetItemState(c.row, INDEXTOSTATEIMAGEMASK(image), LVIS_STATEIMAGEMASK);
+        EXPECT_EQ(StateImage(f.list, c.shownToo), c.image);
+        CRect a = rowRect(c.row), b = rowRect(c.shownToo), d = dirty();
+        EXPECT_LE(d.top, std::min(a.top, b.top));
+        EXPECT_GE(d.bottom, std::max(a.bottom, b.bottom));
     }
 }
