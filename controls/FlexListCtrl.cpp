@@ -968,15 +968,31 @@ void CFlexListCtrl::SortField()
         SendListItemChanged(*this, m_pExtend->nFocusedRow, sortColumn);
 }
 
+namespace
+{
+// The list view's own rows that are checked: state image = state + 1, a
+// state counting by its bit 0 as the records' do; a row without a state
+// image (0) is not checked.
+int CheckedListRows(const CListCtrl& list)
+{
+    int n = list.GetItemCount(), checked = 0;
+    for (int r = 0; r < n; ++r)
+    {
+        UINT image = (list.GetItemState(r, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12;
+        if (image > 0 && ((image - 1) & 1))
+            ++checked;
+    }
+    return checked;
+}
+} // namespace
+
 int CFlexListCtrl::GetCtrlCheckImage() const
 {
     if (m_pMemRecord)
         return m_pExtend ? m_pExtend->data.GetCtrlCheckImage() : 0;
     if (!m_hWnd)
         return 0;
-    int n = GetItemCount(), checked = 0;
-    for (int r = 0; r < n; ++r)
-        checked += GetCheck(r) ? 1 : 0;
+    int n = GetItemCount(), checked = CheckedListRows(*this);
     return checked == 0 ? 0 : checked == n ? 1 : 2;
 }
 
@@ -984,12 +1000,7 @@ int CFlexListCtrl::GetCheckCount() const
 {
     if (m_pMemRecord)
         return m_pExtend ? m_pExtend->data.GetCheckCount() : 0;
-    if (!m_hWnd)
-        return 0;
-    int n = GetItemCount(), checked = 0;
-    for (int r = 0; r < n; ++r)
-        checked += GetCheck(r) ? 1 : 0;
-    return checked;
+    return m_hWnd ? CheckedListRows(*this) : 0;
 }
 
 int CFlexListCtrl::SetCheckAll(int value)

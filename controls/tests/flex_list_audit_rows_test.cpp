@@ -5,8 +5,9 @@
 // drawn plus or minus with the group rows' sums, moving a column in the
 // fitted layout without losing the columns that did not fit, a field a
 // layout shows anew measured at once, a state image written to a grouped
-// list repainting the group row with its members, and a second window of a
-// list whose first one (and its extend data) has gone.
+// list repainting the group row with its members, the check count of a
+// list without a record set, and a second window of a list whose first
+// one (and its extend data) has gone.
 #include "controls/FlexListCtrl.h"
 #include "controls/tests/FlexListTest.h"
 #include "controls/tests/GridTest.h"
@@ -377,5 +378,31 @@ TEST(FlexListAudit, ACheckChangedByStateRepaintsTheGroupRowAndItsMembers)
         CRect a = rowRect(c.row), b = rowRect(c.shownToo), d = dirty();
         EXPECT_LE(d.top, std::min(a.top, b.top));
         EXPECT_GE(d.bottom, std::max(a.bottom, b.bottom));
+    }
+}
+
+TEST(FlexListAudit, WithoutARecordSetTheListsOwnRowsAreCountedByTheirStateImages)
+{
+    ListFixture f;
+    f.list.SetRecord((CMemRecord*)nullptr, nullptr);
+    f.list.InsertColumn(0, "x", LVCFMT_LEFT, 80);
+    for (int i = 0; i < 3; ++i)
+        f.list.InsertItem(i, "row");
+    // State images per row (0: none); the count of checked rows and the check-all state.
+    struct Case
+    {
+        std::vector<UINT> images;
+        int count, all;
+    } cases[] = {
+        {{0, 0, 0}, 0, 0}, {{1, 1, 1}, 0, 0}, {{1, 2, 0}, 1, 2},
+        {{3, 2, 2}, 2, 2}, {{2, 2, 2}, 3, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count * 10 + c.all);
+        for (int r = 0; r < 3; ++r)
+            f.list.SetItemState(r, INDEXTOSTATEIMAGEMASK(c.images[r]), LVIS_STATEIMAGEMASK);
+        EXPECT_EQ(f.list.GetCheckCount(), c.count);
+        EXPECT_EQ(f.list.GetCtrlCheckImage(), c.all);
     }
 }
