@@ -522,6 +522,21 @@ const char* CFlexListCtrl::GetRecordText(int field, int row)
     return own;
 }
 
+const char* CFlexListCtrl::GetCellText(int row, int column)
+{
+    if (m_pMemRecord && m_pExtend)
+    {
+        int field = GetFieldIndex(column);
+        return field >= 0 ? GetRecordText(field, row) : "";
+    }
+    // The list's own columns name no field: the cell's own text.
+    static char own[2048];
+    own[0] = 0;
+    if (m_hWnd && row >= 0 && row < GetItemCount() && column >= 0 && column < GetColumnCount())
+        CListCtrl::GetItemText(row, column, own, sizeof own);
+    return own;
+}
+
 int CFlexListCtrl::GetCheckImage(int row) const
 {
     if (m_pMemRecord && m_pExtend)

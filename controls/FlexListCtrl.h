@@ -226,6 +226,9 @@ protected:
     // Cell text of a row: the record accessors of the data, or the list
     // item's own text without a record set.
     const char* GetRecordText(int field, int row);
+    // The text a cell shows: its field's record text, or without a record
+    // set the list item's own text of that column.
+    const char* GetCellText(int row, int column);
     int GetCheckImage(int row) const;
     void SetCheckImage(int row, int value);
     void SortField();

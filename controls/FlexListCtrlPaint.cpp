@@ -180,7 +180,7 @@ void CFlexListCtrl::DrawRowCell(HDC dc, int row, int column, const tagFLEXROWLOO
     UINT format = align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     if (!(style & FLEXLIST_FITCOLUMNS))
         format |= DT_END_ELLIPSIS;
-    const char* t = field >= 0 ? GetRecordText(field, row) : "";
+    const char* t = GetCellText(row, column);
     if (bold)
     {
         // The bold text gets the room it needs, evenly on both sides, up

@@ -5,9 +5,9 @@
 // drawn plus or minus with the group rows' sums, moving a column in the
 // fitted layout without losing the columns that did not fit, a field a
 // layout shows anew measured at once, a state image written to a grouped
-// list repainting the group row with its members, the check count of a
-// list without a record set, and a second window of a list whose first
-// one (and its extend data) has gone.
+// list repainting the group row with its members, the check count and the
+// cell texts of a list without a record set, and a second window of a
+// list whose first one (and its extend data) has gone.
 #include "controls/FlexListCtrl.h"
 #include "controls/tests/FlexListTest.h"
 #include "controls/tests/GridTest.h"
@@ -405,4 +405,21 @@ TEST(FlexListAudit, WithoutARecordSetTheListsOwnRowsAreCountedByTheirStateImages
         EXPECT_EQ(f.list.GetCheckCount(), c.count);
         EXPECT_EQ(f.list.GetCtrlCheckImage(), c.all);
     }
+}
+
+TEST(FlexListAudit, WithoutARecordSetEveryColumnShowsItsOwnText)
+{
+    ListFixture f(FLEXLIST_DEFAULTSTYLE & ~FLEXLIST_INDICATOR);
+    f.list.SetRecord((CMemRecord*)nullptr, nullptr);
+    f.list.SetExtendedStyle(0); // no grid lines
+    f.list.InsertColumn(0, "x", LVCFMT_LEFT, 90);
+    f.list.InsertColumn(1, "y", LVCFMT_LEFT, 90);
+    f.list.InsertColumn(2, "z", LVCFMT_LEFT, 90);
+    f.list.InsertItem(0, "MMMM");
+    f.list.SetItemText(0, 2, "WWWW");
+    ClearSelection(f.list);
+    QImage img = Shot(f.list.m_hWnd);
+    EXPECT_NE(Ink(img, f.list, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Ink(img, f.list, 0, 1), 0xFFFFFFFFu) << "an empty cell shows nothing";
+    EXPECT_NE(Ink(img, f.list, 0, 2), 0xFFFFFFFFu);
 }
