@@ -1137,8 +1137,12 @@ BOOL CFlexListCtrl::OnDispInfo(NMLVDISPINFO* info)
         CopyCut(it.pszText, (size_t)it.cchTextMax,
                 field >= 0 ? GetRecordText(field, it.iItem) : "");
     }
+    // A record without an image (no "image" field, or a negative value) has none.
     if ((it.mask & LVIF_IMAGE) && m_pExtend->data.GetRowRecord(it.iItem) >= 0)
-        it.iImage = std::max(0, m_pExtend->data.GetRowImage(it.iItem));
+    {
+        int image = m_pExtend->data.GetRowImage(it.iItem);
+        it.iImage = image >= 0 ? image : I_IMAGENONE;
+    }
     return FALSE;
 }
 

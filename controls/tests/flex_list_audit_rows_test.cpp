@@ -6,8 +6,9 @@
 // fitted layout without losing the columns that did not fit, a field a
 // layout shows anew measured at once, a state image written to a grouped
 // list repainting the group row with its members, the check count and the
-// cell texts of a list without a record set, and a second window of a
-// list whose first one (and its extend data) has gone.
+// cell texts of a list without a record set, item images of records with
+// and without one, and a second window of a list whose first one (and
+// its extend data) has gone.
 #include "controls/FlexListCtrl.h"
 #include "controls/tests/FlexListTest.h"
 #include "controls/tests/GridTest.h"
@@ -422,4 +423,35 @@ TEST(FlexListAudit, WithoutARecordSetEveryColumnShowsItsOwnText)
     EXPECT_NE(Ink(img, f.list, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(Ink(img, f.list, 0, 1), 0xFFFFFFFFu) << "an empty cell shows nothing";
     EXPECT_NE(Ink(img, f.list, 0, 2), 0xFFFFFFFFu);
+}
+
+TEST(FlexListAudit, ItemImagesAreTheRecordsImageOrNone)
+{
+    ListFixture f;
+    CMemRecord withImages;
+    withImages.Create("key[C8],image[N4]");
+    const LONG values[] = {2, 0, -1};
+    for (int i = 0; i < 3; ++i)
+    {
+        withImages.Append();
+        withImages.Set(1, values[i], i);
+    }
+    CMemRecord without;
+    without.Create("key[C8],qty[N10]");
+    without.Append();
+    auto image = [&](int row)
+    {
+        LVITEM it{};
+        it.mask = LVIF_IMAGE;
+        it.iItem = row;
+        it.iImage = 99;
+        f.list.GetItem(&it);
+        return it.iImage;
+    };
+    f.list.SetRecord(&withImages, "", -1, 0);
+    EXPECT_EQ(image(0), 2);
+    EXPECT_EQ(image(1), 0);
+    EXPECT_EQ(image(2), I_IMAGENONE);
+    f.list.SetRecord(&without, "", -1, 0);
+    EXPECT_EQ(image(0), I_IMAGENONE);
 }
