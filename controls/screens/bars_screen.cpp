@@ -111,15 +111,25 @@ bool BarsFrame(const std::string& out)
     CMDITabCtrl windows;
     windows.Create(frame, 0, AFX_IDW_CONTROLBAR_FIRST + 0x40);
 
-    // Three child frames; the active one holds flat tabs with a check tree.
+    // Three child frames, cascaded inside the client that the bars leave
+    // once the tab bar shows their tabs; the active one holds flat tabs
+    // with a check tree and a record list.
     const char* titles[] = {"成交回报", "委托查询", "持仓"};
-    CMDIChildWnd* last = nullptr;
-    for (const char* t : titles)
+    CMDIChildWnd* children[3] = {};
+    for (int i = 0; i < 3; ++i)
     {
-        last = new CMDIChildWnd;
-        last->Create(nullptr, t, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
-                     CFrameWnd::rectDefault, frame);
+        children[i] = new CMDIChildWnd;
+        children[i]->Create(nullptr, titles[i], WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                            CFrameWnd::rectDefault, frame);
     }
+    windows.Update();
+    frame->RecalcLayout();
+    RECT mdi;
+    ::GetClientRect(frame->m_hWndMDIClient, &mdi);
+    const int step = 24;
+    for (int i = 0; i < 3; ++i)
+        children[i]->MoveWindow(i * step, i * step, mdi.right - 2 * step, mdi.bottom - 2 * step);
+    CMDIChildWnd* last = children[2];
     RECT cc;
     last->GetClientRect(&cc);
     // The record list takes the right of the child, the tabs the left.
