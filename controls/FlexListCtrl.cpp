@@ -1134,8 +1134,8 @@ BOOL CFlexListCtrl::OnDispInfo(NMLVDISPINFO* info)
     if ((it.mask & LVIF_TEXT) && it.pszText && it.cchTextMax > 0)
     {
         int field = GetFieldIndex(it.iSubItem);
-        CopyCut(it.pszText, (size_t)it.cchTextMax,
-                field >= 0 ? GetRecordText(field, it.iItem) : "");
+        CopyTextCut(it.pszText, (size_t)it.cchTextMax,
+                    field >= 0 ? GetRecordText(field, it.iItem) : "");
     }
     // A record without an image (no "image" field, or a negative value) has none.
     if ((it.mask & LVIF_IMAGE) && m_pExtend->data.GetRowRecord(it.iItem) >= 0)
@@ -1360,8 +1360,8 @@ LRESULT CFlexListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
             row < GetItemCount())
         {
             int field = GetFieldIndex(it->iSubItem);
-            return (LRESULT)CopyCut(it->pszText, (size_t)it->cchTextMax,
-                                    field >= 0 ? GetRecordText(field, row) : "");
+            return (LRESULT)CopyTextCut(it->pszText, (size_t)it->cchTextMax,
+                                        field >= 0 ? GetRecordText(field, row) : "");
         }
         break;
     }

@@ -19,12 +19,4 @@ enum
     kImageExpanded,
     kImageCollapsed
 };
-
-inline size_t CopyCut(char* to, size_t size, const char* from)
-{
-    size_t len = DbfCutLength(from, strlen(from), size - 1);
-    memmove(to, from, len);
-    to[len] = 0;
-    return len;
-}
 } // namespace flexlist

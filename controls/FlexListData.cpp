@@ -44,10 +44,7 @@ template <class F> void ForEachItem(const char* list, F item)
 // Copies a functor's text into buf (size bytes), cut on a character boundary.
 const char* CopyBounded(char* buf, size_t size, const char* text)
 {
-    size_t n = strnlen(text, size);
-    n = DbfCutLength(text, n, size - 1);
-    memcpy(buf, text, n);
-    buf[n] = 0;
+    CopyTextCut(buf, size, text);
     return buf;
 }
 } // namespace

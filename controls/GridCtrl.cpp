@@ -526,9 +526,7 @@ char* CGridCtrl::GetRecordText(int field, int row)
     {
         // A text field points into the record: copy it, cut to the buffer
         // at a character boundary.
-        size_t len = DbfCutLength(t, strlen(t), sizeof m_pExtend->szCell - 1);
-        memmove(cell, t, len);
-        cell[len] = 0;
+        CopyTextCut(cell, sizeof m_pExtend->szCell, t);
     }
     return cell;
 }
@@ -588,9 +586,7 @@ BOOL CGridCtrl::OnDispInfo(NMLVDISPINFO* info)
     {
         int field = GetFieldIndex(it.iSubItem);
         const char* t = field >= 0 ? GetRecordText(field, it.iItem) : "";
-        size_t len = DbfCutLength(t, strlen(t), (size_t)it.cchTextMax - 1);
-        memcpy(it.pszText, t, len);
-        it.pszText[len] = 0;
+        CopyTextCut(it.pszText, (size_t)it.cchTextMax, t);
     }
     if (it.mask & LVIF_IMAGE)
         it.iImage = GetRecordImage(it.iItem);
@@ -891,10 +887,7 @@ LRESULT CGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
             {
                 int field = GetFieldIndex(it->iSubItem);
                 const char* t = field >= 0 ? GetRecordText(field, row) : "";
-                size_t len = DbfCutLength(t, strlen(t), (size_t)it->cchTextMax - 1);
-                memmove(it->pszText, t, len);
-                it->pszText[len] = 0;
-                return (LRESULT)len;
+                return (LRESULT)CopyTextCut(it->pszText, (size_t)it->cchTextMax, t);
             }
         }
         break;

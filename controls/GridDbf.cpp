@@ -27,7 +27,16 @@ size_t DbfCutLength(const char* text, size_t len, size_t max)
     return i;
 }
 
-int DbfFieldLength(const tagDBFCOLUMN& column, const std::vector<std::vector<std::string>>& rows, size_t index)
+size_t CopyTextCut(char* to, size_t size, const char* text)
+{
+    size_t len = DbfCutLength(text, strnlen(text, size), size - 1);
+    memmove(to, text, len);
+    to[len] = 0;
+    return len;
+}
+
+int DbfFieldLength(const tagDBFCOLUMN& column, const std::vector<std::vector<std::string>>& rows,
+                   size_t index)
 {
     int length = column.width;
     if (column.type == 'N')
@@ -55,8 +64,8 @@ void Put32(std::string& s, size_t at, unsigned v)
 }
 } // namespace
 
-std::string BuildDbf(const std::vector<tagDBFCOLUMN>& columns, const std::vector<std::vector<std::string>>& rows,
-                     int yy, int mm, int dd)
+std::string BuildDbf(const std::vector<tagDBFCOLUMN>& columns,
+                     const std::vector<std::vector<std::string>>& rows, int yy, int mm, int dd)
 {
     std::vector<int> lengths;
     unsigned recordLength = 1;
@@ -98,7 +107,8 @@ std::string BuildDbf(const std::vector<tagDBFCOLUMN>& columns, const std::vector
         for (size_t c = 0; c < columns.size(); ++c)
         {
             if (c < row.size())
-                memcpy(&record[at], row[c].data(), DbfCutLength(row[c].data(), row[c].size(), (size_t)lengths[c]));
+                memcpy(&record[at], row[c].data(),
+                       DbfCutLength(row[c].data(), row[c].size(), (size_t)lengths[c]));
             at += (size_t)lengths[c];
         }
         out += record;
@@ -143,11 +153,13 @@ int WriteDbfFile(const char* path, const std::string& image, std::string* errorT
     return -2;
 }
 
-int ExportDbfWithDialog(
-    CWnd* parent,
-    const std::function<void(std::vector<tagDBFCOLUMN>&, std::vector<std::vector<std::string>>&)>& snapshot)
+int ExportDbfWithDialog(CWnd* parent,
+                        const std::function<void(std::vector<tagDBFCOLUMN>&,
+                                                 std::vector<std::vector<std::string>>&)>& snapshot)
 {
-    CFileDialog dlg(FALSE, "dbf", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_LONGNAMES | OFN_EXPLORER,
+    CFileDialog dlg(FALSE, "dbf", NULL,
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_LONGNAMES |
+                        OFN_EXPLORER,
                     "DBF文件 (*.dbf)|*.dbf|全部文件(*.*)|*.*||", parent);
     if (dlg.DoModal() != IDOK)
         return 0;

@@ -22,15 +22,20 @@ struct tagDBFCOLUMN
 // without splitting a GBK double-byte character.
 AFX_EXT_API size_t DbfCutLength(const char* text, size_t len, size_t max);
 
+// Copies text into to (size bytes, size > 0), cut on a character boundary
+// and terminated; the text may lie inside to. Returns the bytes copied.
+AFX_EXT_API size_t CopyTextCut(char* to, size_t size, const char* text);
+
 // Field length of a column: C the record-set width, N the larger of it and
 // the longest text; 1..255 either way.
-AFX_EXT_API int DbfFieldLength(const tagDBFCOLUMN& column, const std::vector<std::vector<std::string>>& rows,
-                               size_t index);
+AFX_EXT_API int DbfFieldLength(const tagDBFCOLUMN& column,
+                               const std::vector<std::vector<std::string>>& rows, size_t index);
 
 // The whole file image (header, descriptors, 0x0D, records; no end byte).
 // rows[r][c] is the text of column c in row r. yy/mm/dd: the date stamped.
 AFX_EXT_API std::string BuildDbf(const std::vector<tagDBFCOLUMN>& columns,
-                                 const std::vector<std::vector<std::string>>& rows, int yy, int mm, int dd);
+                                 const std::vector<std::vector<std::string>>& rows, int yy, int mm,
+                                 int dd);
 
 // Writes the image to path, replacing a file. 0 written; -1 the file could
 // not be created (nothing written); -2 a write or the close failed (the
@@ -51,4 +56,5 @@ AFX_EXT_API void ReportDbfFailure(CWnd* owner, const char* path, int rc);
 // file removed). 1 written, 0 cancelled, -1 not created, -2 not written.
 AFX_EXT_API int ExportDbfWithDialog(
     CWnd* parent,
-    const std::function<void(std::vector<tagDBFCOLUMN>&, std::vector<std::vector<std::string>>&)>& snapshot);
+    const std::function<void(std::vector<tagDBFCOLUMN>&, std::vector<std::vector<std::string>>&)>&
+        snapshot);

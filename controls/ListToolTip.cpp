@@ -57,9 +57,7 @@ void AnswerListToolTip(NMHDR* nm, const char* text, char* buffer, size_t size)
     ::SendMessage(nm->hwndFrom, TTM_SETTITLE, TTI_INFO, (LPARAM) "提示");
     if (text != buffer)
     {
-        size_t len = DbfCutLength(text, strnlen(text, size), size - 1);
-        memmove(buffer, text, len);
-        buffer[len] = 0;
+        CopyTextCut(buffer, size, text);
     }
     if (nm->code == TTN_NEEDTEXTW)
     {

@@ -48,7 +48,8 @@ bool ReadDbf(const std::string& s, DbfTable& t)
     t.records = U16(s, 4) | U16(s, 6) << 16;
     t.headerLength = (int)U16(s, 8);
     t.recordLength = (int)U16(s, 10);
-    if ((t.headerLength - 33) % 32 || (size_t)t.headerLength > s.size() || s[t.headerLength - 1] != 0x0D)
+    if ((t.headerLength - 33) % 32 || (size_t)t.headerLength > s.size() ||
+        s[t.headerLength - 1] != 0x0D)
         return false;
     for (int d = 32; d < t.headerLength - 1; d += 32)
     {
@@ -87,12 +88,15 @@ TEST(GridDbf, GoldenTwoByTwo)
     Rows rows = {{"A01", "300"}, {"B02", "-1234567"}};
     std::string image = BuildDbf(kColumns, rows, 2026, 12, 21);
     // header: 3, date 26-12-21, 2 records, 33 + 2 * 32 = 97, 1 + 6 + 8 = 15
-    std::string want = testsupport::Hex(std::string("\x03\x1a\x0c\x15\x02\x00\x00\x00\x61\x00\x0f\x00", 12)) +
-                       " " + testsupport::Hex(std::string(20, '\0'));
+    std::string want =
+        testsupport::Hex(std::string("\x03\x1a\x0c\x15\x02\x00\x00\x00\x61\x00\x0f\x00", 12)) +
+        " " + testsupport::Hex(std::string(20, '\0'));
     EXPECT_EQ(testsupport::Hex(image.substr(0, 32)), want);
     // descriptors: name (GBK, 4 bytes), type, offset, length, decimals
-    EXPECT_EQ(testsupport::Hex(image.substr(32, 18)), "b4 fa c2 eb 00 00 00 00 00 00 00 43 01 00 00 00 06 00");
-    EXPECT_EQ(testsupport::Hex(image.substr(64, 18)), "ca fd c1 bf 00 00 00 00 00 00 00 4e 07 00 00 00 08 00");
+    EXPECT_EQ(testsupport::Hex(image.substr(32, 18)),
+              "b4 fa c2 eb 00 00 00 00 00 00 00 43 01 00 00 00 06 00");
+    EXPECT_EQ(testsupport::Hex(image.substr(64, 18)),
+              "ca fd c1 bf 00 00 00 00 00 00 00 4e 07 00 00 00 08 00");
     EXPECT_EQ(image[96], 0x0D);
     EXPECT_EQ(image.substr(97), " A01   300     " + std::string(" B02   -1234567"));
     EXPECT_EQ(image.size(), 97u + 2 * 15) << "no end-of-file byte";
@@ -127,7 +131,7 @@ TEST(GridDbf, LengthsNamesAndGbkCuts)
         std::string stored;
     } cases[] = {
         {{"A", 'C', 300, 0}, std::string(400, 'x'), 255, std::string(255, 'x')},
-        {{"A", 'C', 3, 0}, "甲乙", 3, "甲"},     // never half a character
+        {{"A", 'C', 3, 0}, "甲乙", 3, "甲"}, // never half a character
         {{"A", 'C', 4, 0}, "a甲乙", 4, "a甲"},
         {{"A", 'N', 0, 0}, "12", 2, "12"},
         {{"A", 'N', 4, 2}, "-1234567.50", 11, "-1234567.50"},
@@ -144,7 +148,8 @@ TEST(GridDbf, LengthsNamesAndGbkCuts)
     std::string image = BuildDbf({{"委托数量合计", 'N', 4, 0}}, {}, 26, 1, 1);
     EXPECT_EQ(std::string(image.c_str() + 32), "委托数量合");
     EXPECT_EQ(DbfCutLength("\xb4\xfa\xc2\xeb", 4, 3), 2u);
-    EXPECT_EQ(DbfCutLength("\xb4\xfa\xc2", 3, 3), 3u) << "a lone lead byte ending the text is one byte";
+    EXPECT_EQ(DbfCutLength("\xb4\xfa\xc2", 3, 3), 3u)
+        << "a lone lead byte ending the text is one byte";
 }
 
 TEST(GridDbf, WritesAreChecked)
@@ -193,7 +198,8 @@ TEST(GridDbfExport, SnapshotAfterTheDialogAndFailuresSaid)
     uitest::SetAutoAnswer(true);
     int snapshots = 0;
     size_t shownAtSnapshot = 0;
-    auto snapshot = [&](std::vector<tagDBFCOLUMN>& cols, Rows& rows) {
+    auto snapshot = [&](std::vector<tagDBFCOLUMN>& cols, Rows& rows)
+    {
         ++snapshots;
         shownAtSnapshot = uitest::Shown().size();
         cols = kColumns;
@@ -261,4 +267,30 @@ TEST(GridDbfExport, SnapshotAfterTheDialogAndFailuresSaid)
     ASSERT_TRUE(ReadDbf(testsupport::ReadFileBytes(dir.file("a.dbf")), t));
     EXPECT_EQ(t.rows, (Rows{{"A01", "300"}}));
     uitest::SetAutoAnswer(false);
+}
+
+TEST(GridDbf, CopyTextCutTerminatesOnACharacterBoundary)
+{
+    struct Case
+    {
+        std::string text;
+        size_t size;
+        std::string copied;
+    } cases[] = {
+        {"abc", 8, "abc"},   {"abcdef", 4, "abc"}, {"甲乙", 4, "甲"}, // 4 bytes of text, 3 of room:
+                                                                      // never half a character
+        {"甲乙", 5, "甲乙"}, {"a甲", 3, "a"},      {"", 1, ""},       {"abc", 1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.size));
+        std::string buf(c.size + 4, 'x');
+        EXPECT_EQ(CopyTextCut(buf.data(), c.size, c.text.c_str()), c.copied.size());
+        EXPECT_STREQ(buf.c_str(), c.copied.c_str());
+        EXPECT_EQ(buf[c.size], 'x') << "nothing written past the buffer";
+    }
+    // A text inside the buffer itself.
+    char self[8] = "abcdef";
+    EXPECT_EQ(CopyTextCut(self, 4, self + 2), 3u);
+    EXPECT_STREQ(self, "cde");
 }
