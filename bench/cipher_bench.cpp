@@ -3,7 +3,8 @@
 // object ("Std", "BF", "rc4") and through the bare primitive on the same
 // bytes (OpenSSL's Blowfish CBC with a prepared key schedule, RC4 with a
 // fresh key set-up per pass, a word-wise XOR loop for "Std"). Times are
-// processor time, so that other load on the machine does not tilt them.
+// processor time, so that other load on the machine does not tilt them; the
+// ratios take both sides in turn in short batches.
 // Prints
 //   ratio cipher_<name> <cipher / bare throughput> goal >= 0.8
 #include <benchmark/benchmark.h>
@@ -11,7 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,55 +36,44 @@ const std::string kKey16 = "Bf8Keys!iv-Text_";
 // the "BF" padding and trailer with a body of 4072 bytes.
 constexpr DWORD kBody = 4072;
 
-CIOBuffer* MakePacket(CIOBuffer::Allocator& allocator)
-{
-    CIOBuffer* b = allocator.Allocate();
-    BYTE header[12] = {};
-    b->AddData(header, 12);
-    std::vector<BYTE> body(kBody);
-    for (DWORD i = 0; i < kBody; ++i)
-        body[i] = (BYTE)(i * 31 + 7);
-    b->AddData(body.data(), kBody);
-    return b;
-}
+// One side of a comparison: does `n` rounds, false when the cipher refused.
+using Rounds = std::function<bool(long n)>;
 
-void RunCipher(benchmark::State& state, CSymmetricAlgorithm& cipher)
+// The cipher object's side: a packet in a connection buffer.
+class CipherSide
 {
-    CIOBuffer::Allocator allocator(4096, 2);
-    CIOBuffer* p = MakePacket(allocator);
-    for (auto _ : state)
+public:
+    explicit CipherSide(CSymmetricAlgorithm& cipher) : m_cipher(cipher)
     {
-        if (!cipher.Encrypt(p) || !cipher.Decrypt(p))
-            state.SkipWithError("cipher refused the packet");
-        benchmark::DoNotOptimize(p->GetData());
+        m_packet = m_allocator.Allocate();
+        BYTE header[12] = {};
+        m_packet->AddData(header, 12);
+        std::vector<BYTE> body(kBody);
+        for (DWORD i = 0; i < kBody; ++i)
+            body[i] = (BYTE)(i * 31 + 7);
+        m_packet->AddData(body.data(), kBody);
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * kBody * 2);
-    p->Release();
-}
+    ~CipherSide() { m_packet->Release(); }
+    bool Run(long n)
+    {
+        for (long i = 0; i < n; ++i)
+        {
+            if (!m_cipher.Encrypt(m_packet) || !m_cipher.Decrypt(m_packet))
+                return false;
+            benchmark::DoNotOptimize(m_packet->GetData());
+        }
+        return true;
+    }
 
-void CipherStd(benchmark::State& state)
-{
-    CXorAlgorithm c;
-    c.SetKey(kKey8);
-    RunCipher(state, c);
-}
-void CipherBF(benchmark::State& state)
-{
-    CBlowfishAlgorithm c;
-    c.SetKey(kKey16);
-    RunCipher(state, c);
-}
-void CipherRc4(benchmark::State& state)
-{
-    CRc4Algorithm c;
-    c.SetKey(kKey16);
-    RunCipher(state, c);
-}
+private:
+    CSymmetricAlgorithm& m_cipher;
+    CIOBuffer::Allocator m_allocator{4096, 2};
+    CIOBuffer* m_packet = nullptr;
+};
 
-void BareXor(benchmark::State& state)
+bool BareXor(std::vector<BYTE>& body, long n)
 {
-    std::vector<BYTE> body(kBody, 7);
-    for (auto _ : state)
+    for (long r = 0; r < n; ++r)
     {
         // The key repeats every 8 bytes: one 64-bit word of key a step.
         uint64_t word;
@@ -98,15 +88,12 @@ void BareXor(benchmark::State& state)
             }
         benchmark::DoNotOptimize(body.data());
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * kBody * 2);
+    return true;
 }
 
-void BareBF(benchmark::State& state)
+bool BareBF(const BF_KEY& key, std::vector<BYTE>& body, long n)
 {
-    BF_KEY key;
-    BF_set_key(&key, 8, (const unsigned char*)kKey16.data());
-    std::vector<BYTE> body(kBody, 7);
-    for (auto _ : state)
+    for (long r = 0; r < n; ++r)
     {
         unsigned char iv[8];
         memcpy(iv, kKey16.data() + 8, 8);
@@ -115,13 +102,12 @@ void BareBF(benchmark::State& state)
         BF_cbc_encrypt(body.data(), body.data(), kBody, &key, iv, BF_DECRYPT);
         benchmark::DoNotOptimize(body.data());
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * kBody * 2);
+    return true;
 }
 
-void BareRc4(benchmark::State& state)
+bool BareRc4(std::vector<BYTE>& body, long n)
 {
-    std::vector<BYTE> body(kBody, 7);
-    for (auto _ : state)
+    for (long r = 0; r < n; ++r)
     {
         for (int pass = 0; pass < 2; ++pass)
         {
@@ -131,29 +117,70 @@ void BareRc4(benchmark::State& state)
         }
         benchmark::DoNotOptimize(body.data());
     }
+    return true;
+}
+
+// Every cipher with its bare primitive, set up once for the table and the
+// ratios alike.
+struct Ciphers
+{
+    CXorAlgorithm xorCipher;
+    CBlowfishAlgorithm bf;
+    CRc4Algorithm rc4;
+    BF_KEY bfKey;
+    std::vector<BYTE> xorBody = std::vector<BYTE>(kBody, 7);
+    std::vector<BYTE> bfBody = std::vector<BYTE>(kBody, 7);
+    std::vector<BYTE> rc4Body = std::vector<BYTE>(kBody, 7);
+    Ciphers()
+    {
+        xorCipher.SetKey(kKey8);
+        bf.SetKey(kKey16);
+        rc4.SetKey(kKey16);
+        BF_set_key(&bfKey, 8, (const unsigned char*)kKey16.data());
+    }
+    CipherSide xorSide{xorCipher}, bfSide{bf}, rc4Side{rc4};
+};
+
+void RunRounds(benchmark::State& state, const Rounds& rounds)
+{
+    for (auto _ : state)
+        if (!rounds(1))
+        {
+            state.SkipWithError("cipher refused the packet");
+            break;
+        }
     state.SetBytesProcessed((int64_t)state.iterations() * kBody * 2);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::pair<const char*,
-                    std::pair<void (*)(benchmark::State&), void (*)(benchmark::State&)>>
-        pairs[] = {{"Std", {CipherStd, BareXor}},
-                   {"BF", {CipherBF, BareBF}},
-                   {"rc4", {CipherRc4, BareRc4}}};
-    for (const auto& p : pairs)
+    Ciphers c;
+    struct Pair
     {
-        benchmark::RegisterBenchmark((std::string("cipher_") + p.first).c_str(), p.second.first);
-        benchmark::RegisterBenchmark((std::string("bare_") + p.first).c_str(), p.second.second);
-    }
-    std::map<std::string, double> times = bench::RunBenchmarks(&argc, argv);
-    for (const auto& p : pairs)
+        const char* name;
+        Rounds cipher, bare;
+    };
+    const Pair pairs[] = {
+        {"Std", [&](long n) { return c.xorSide.Run(n); },
+         [&](long n) { return BareXor(c.xorBody, n); }},
+        {"BF", [&](long n) { return c.bfSide.Run(n); },
+         [&](long n) { return BareBF(c.bfKey, c.bfBody, n); }},
+        {"rc4", [&](long n) { return c.rc4Side.Run(n); },
+         [&](long n) { return BareRc4(c.rc4Body, n); }},
+    };
+    for (const Pair& p : pairs)
     {
-        double cipher = times[std::string("cipher_") + p.first];
-        double bare = times[std::string("bare_") + p.first];
-        if (cipher > 0 && bare > 0)
-            printf("ratio cipher_%s %.3f goal >= 0.8\n", p.first, bare / cipher);
+        benchmark::RegisterBenchmark((std::string("cipher_") + p.name).c_str(),
+                                     [&p](benchmark::State& s) { RunRounds(s, p.cipher); });
+        benchmark::RegisterBenchmark((std::string("bare_") + p.name).c_str(),
+                                     [&p](benchmark::State& s) { RunRounds(s, p.bare); });
     }
+    bench::RunBenchmarks(&argc, argv);
+    // Throughput of the cipher against the bare primitive: the bare side's
+    // time over the cipher's.
+    for (const Pair& p : pairs)
+        bench::PrintInterleavedRatio((std::string("cipher_") + p.name).c_str(), p.bare, p.cipher,
+                                     0.8, {}, ">=");
     return 0;
 }

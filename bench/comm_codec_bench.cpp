@@ -1,9 +1,12 @@
 // The packet codec against QuickFIX and a plain byte scan, in one run:
 // building a request of 20 items, and reading 20 tags from an answer of 20
 // items. QuickFIX does the same on a tag=value message with the same fields
-// (set the fields and render the message; parse it and get the fields); the
-// scan is one memchr pass over the same bytes (request and answer), finding
-// every SOH.
+// (set the fields and render the message; parse it and get the fields). The
+// read of the answer alone is measured against one memchr pass over the same
+// answer, finding every SOH. Each ratio takes its two sides in turn in short
+// batches. Prints
+//   ratio codec_vs_quickfix <codec / QuickFIX throughput> goal >= 15
+//   ratio codec_read_vs_scan <read / scan time> goal <= 3
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunBenchmarks.h"
 #include "bench/comm_codec_fields.h"
 #include "comm/FixCall.h"
 #include "comm/FixCallHost.h"
@@ -68,7 +72,8 @@ std::string AnswerBody()
         switch (f.kind)
         {
         case Field::Text:
-            used = AppendFixString(packet, used, FIX_ITEM_LIMIT, f.tag, f.text, (int)strlen(f.text));
+            used =
+                AppendFixString(packet, used, FIX_ITEM_LIMIT, f.tag, f.text, (int)strlen(f.text));
             break;
         case Field::Long:
             used = AppendFixLong(packet, used, FIX_ITEM_LIMIT, f.tag, f.number);
@@ -102,48 +107,40 @@ struct Codec
     }
 };
 
-void BM_Codec(benchmark::State& state)
+// Builds the request: the build side of the codec.
+bool Build(CFixCall* call, long n)
 {
-    Codec c;
-    CFixCall* call = c.NewCall();
-    const char* body = c.answer.data();
-    const int length = (int)c.answer.size();
-    CFixFieldIndex index;
-    for (auto _ : state)
+    for (long i = 0; i < n; ++i)
     {
         BuildRequest(call);
         benchmark::DoNotOptimize(call->GetPacket());
-        // Reading as the request object reads its current record: one walk
-        // indexes the items, every field is then found in place.
-        index.Build(body, length);
+    }
+    return true;
+}
+
+// Reads the answer as the request object reads its current record: one walk
+// indexes the items, every field is then found in place.
+bool Read(CFixFieldIndex& index, const std::string& answer, long n)
+{
+    for (long i = 0; i < n; ++i)
+    {
+        index.Build(answer.data(), (int)answer.size());
         size_t sum = 0;
         for (const Field& f : Fields())
         {
-            int n;
-            const char* v = index.Find(f.tag, &n);
-            sum += (size_t)n + (v != nullptr);
+            int length;
+            const char* v = index.Find(f.tag, &length);
+            sum += (size_t)length + (v != nullptr);
         }
         benchmark::DoNotOptimize(sum);
     }
-    call->Release();
+    return true;
 }
 
-void BM_QuickFix(benchmark::State& state)
+// One memchr pass over `bytes`, finding every SOH.
+bool Scan(const std::string& bytes, long n)
 {
-    codecbench::QuickFixSetUp();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(codecbench::QuickFixRoundTrip());
-}
-
-void BM_Scan(benchmark::State& state)
-{
-    Codec c;
-    CFixCall* call = c.NewCall();
-    BuildRequest(call);
-    const std::string request(call->GetPacket(), (size_t)call->GetPacketLength());
-    call->Release();
-    const std::string bytes = request + c.answer;
-    for (auto _ : state)
+    for (long i = 0; i < n; ++i)
     {
         const char* p = bytes.data();
         const char* end = p + bytes.size();
@@ -155,45 +152,54 @@ void BM_Scan(benchmark::State& state)
         }
         benchmark::DoNotOptimize(items);
     }
+    return true;
 }
 
-// Medians of several runs: the machine the figures come from is shared.
-BENCHMARK(BM_Codec)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_QuickFix)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Scan)->Repetitions(7)->ReportAggregatesOnly(true);
-
-// Keeps each benchmark's time per iteration for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter
+bool QuickFix(long n)
 {
-public:
-    // No colours: the ratio lines that follow must start the line plainly.
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate &&
-                r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
+    for (long i = 0; i < n; ++i)
+        benchmark::DoNotOptimize(codecbench::QuickFixRoundTrip());
+    return true;
+}
+
+// The sides of every comparison, set up once for the table and the ratios.
+struct Sides
+{
+    Codec codec;
+    CFixCall* call = codec.NewCall();
+    CFixFieldIndex index;
+    Sides() { codecbench::QuickFixSetUp(); }
+    ~Sides() { call->Release(); }
+    bool RunCodec(long n) { return Build(call, n) && Read(index, codec.answer, n); }
 };
+
+Sides* g_sides = nullptr;
+
+void RunSide(benchmark::State& state, const bench::Work& work)
+{
+    for (auto _ : state)
+        work(1);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double codec = reporter.times["BM_Codec"];
-    double quickfix = reporter.times["BM_QuickFix"];
-    double scan = reporter.times["BM_Scan"];
-    if (codec > 0 && quickfix > 0 && scan > 0)
-    {
-        // Throughput ratio against QuickFIX; time ratio against the scan.
-        printf("ratio codec_vs_quickfix %.2f goal >= 10\n", quickfix / codec);
-        printf("ratio codec_vs_scan %.2f goal <= 4\n", codec / scan);
-    }
-    benchmark::Shutdown();
+    Sides sides;
+    g_sides = &sides;
+    const bench::Work codec = [](long n) { return g_sides->RunCodec(n); };
+    const bench::Work quickfix = [](long n) { return QuickFix(n); };
+    const bench::Work read = [](long n) { return Read(g_sides->index, g_sides->codec.answer, n); };
+    const bench::Work scanAnswer = [](long n) { return Scan(g_sides->codec.answer, n); };
+    benchmark::RegisterBenchmark("BM_Codec", [&](benchmark::State& s) { RunSide(s, codec); });
+    benchmark::RegisterBenchmark("BM_QuickFix", [&](benchmark::State& s) { RunSide(s, quickfix); });
+    benchmark::RegisterBenchmark("BM_Read", [&](benchmark::State& s) { RunSide(s, read); });
+    benchmark::RegisterBenchmark("BM_ScanAnswer",
+                                 [&](benchmark::State& s) { RunSide(s, scanAnswer); });
+    bench::RunBenchmarks(&argc, argv);
+    // Throughput against QuickFIX (its time over the codec's), building a
+    // request and reading an answer; the read of the answer alone against
+    // one memchr pass over the same answer.
+    bench::PrintInterleavedRatio("codec_vs_quickfix", quickfix, codec, 15, {}, ">=");
+    bench::PrintInterleavedRatio("codec_read_vs_scan", read, scanAnswer, 3);
     return 0;
 }

@@ -3,7 +3,7 @@
 // same size between two threads of this process; then a million requests in
 // a row, with the pools and the process's memory before and after.
 // Prints:
-//   ratio roundtrip <connection / ping-pong time per round trip> goal <= 2
+//   ratio roundtrip <connection / ping-pong time per round trip> goal <= 1.5
 //   ratio roundtrip_vs_handoff <connection / hand-off ping-pong>
 //   ratio handoff_vs_pingpong <hand-off ping-pong / ping-pong>
 // The hand-off ping-pong is the bare form of the connection's design: a
@@ -30,6 +30,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/RunBenchmarks.h"
 #include "comm/FixCall.h"
 #include "comm/StdFixComm.h"
 #include "sim/SimServer.h"
@@ -214,57 +215,33 @@ void RunPingPong(benchmark::State& state, PingPong* p)
         }
 }
 
-void BM_PingPong(benchmark::State& state) { RunPingPong(state, g_pingPong); }
-void BM_HandOff(benchmark::State& state) { RunPingPong(state, g_handOff); }
-
-double NowNs()
+void BM_PingPong(benchmark::State& state)
 {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e9 + t.tv_nsec;
+    RunPingPong(state, g_pingPong);
+}
+void BM_HandOff(benchmark::State& state)
+{
+    RunPingPong(state, g_handOff);
 }
 
-// The machine is shared: its load changes within seconds. The ratios are
-// medians over many short batches of each kind taken in turn, so that the
-// sides of every ratio see the same load.
-struct Ratios
+// A side of a ratio: n round trips, false when one failed.
+bench::Work Side(bool (*trip)(void*), void* with)
 {
-    double connectionVsPingPong = 0;
-    double connectionVsHandOff = 0;
-    double handOffVsPingPong = 0;
-};
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-bool InterleavedRatios(CStdFixComm& comm, PingPong& pingPong, PingPong& handOff, Ratios& out)
-{
-    const int kBatches = 41, kPerBatch = 300;
-    std::vector<double> cp, ch, hp;
-    for (int b = 0; b < kBatches; ++b)
+    return [trip, with](long n)
     {
-        double t0 = NowNs();
-        for (int i = 0; i < kPerBatch; ++i)
-            if (!RoundTrip(comm))
+        for (long i = 0; i < n; ++i)
+            if (!trip(with))
                 return false;
-        double t1 = NowNs();
-        for (int i = 0; i < kPerBatch; ++i)
-            if (!pingPong.RoundTrip())
-                return false;
-        double t2 = NowNs();
-        for (int i = 0; i < kPerBatch; ++i)
-            if (!handOff.RoundTrip())
-                return false;
-        double t3 = NowNs();
-        cp.push_back((t1 - t0) / (t2 - t1));
-        ch.push_back((t1 - t0) / (t3 - t2));
-        hp.push_back((t3 - t2) / (t2 - t1));
-    }
-    out = {Median(cp), Median(ch), Median(hp)};
-    return true;
+        return true;
+    };
+}
+bool CommTrip(void* comm)
+{
+    return RoundTrip(*static_cast<CStdFixComm*>(comm));
+}
+bool PingPongTrip(void* p)
+{
+    return static_cast<PingPong*>(p)->RoundTrip();
 }
 
 long RssKb()
@@ -345,15 +322,21 @@ int main(int argc, char** argv)
     PlainReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("packet size %zu bytes each way\n", g_packetSize);
-    Ratios ratios;
-    bool measured = InterleavedRatios(comm, pingPong, handOff, ratios);
-    server.ClearRequests();
-    if (measured)
+    // Elapsed time: a round trip is mostly waiting. The machine is shared
+    // and its load changes within seconds, so each ratio takes its sides in
+    // turn in many short batches.
+    const bench::InterleaveOptions wall{41, 0.01, bench::Clock::Wall};
+    const bench::Work connection = [&](long n)
     {
-        printf("ratio roundtrip %.3f goal <= 2\n", ratios.connectionVsPingPong);
-        printf("ratio roundtrip_vs_handoff %.3f\n", ratios.connectionVsHandOff);
-        printf("ratio handoff_vs_pingpong %.3f\n", ratios.handOffVsPingPong);
-    }
+        bool ok = Side(CommTrip, &comm)(n);
+        server.ClearRequests(); // the server's own log of requests
+        return ok;
+    };
+    const bench::Work bare = Side(PingPongTrip, &pingPong);
+    const bench::Work bareHandOff = Side(PingPongTrip, &handOff);
+    bench::PrintInterleavedRatio("roundtrip", connection, bare, 1.5, wall);
+    bench::PrintInterleavedRatio("roundtrip_vs_handoff", connection, bareHandOff, 0, wall, nullptr);
+    bench::PrintInterleavedRatio("handoff_vs_pingpong", bareHandOff, bare, 0, wall, nullptr);
 
     // A million requests in a row: the pools hand out the same objects, and
     // the process does not grow. A warm-up first fills the pools and the

@@ -1,6 +1,7 @@
 // Painting one screen of an owner-data, owner-drawn report list of 1 000 000
 // rows against one of 1 000 rows, in the same run: the cost of a paint
-// follows what is visible, not how many rows exist.
+// follows what is visible, not how many rows exist. The ratio takes the two
+// lists in turn in short batches.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -108,9 +109,17 @@ BENCHMARK(BM_Paint_1M)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    std::map<std::string, double> times = bench::RunBenchmarks(&argc, argv);
-    const double big = times["BM_Paint_1M"], small = times["BM_Paint_1k"];
-    if (big > 0 && small > 0)
-        printf("ratio listview_paint %.3f goal <= 1.2\n", big / small);
+    bench::RunBenchmarks(&argc, argv);
+    Screen big(1000000), small(1000);
+    auto paint = [](Screen& s)
+    {
+        return [&s](long n)
+        {
+            for (long i = 0; i < n; ++i)
+                s.Paint();
+            return true;
+        };
+    };
+    bench::PrintInterleavedRatio("listview_paint", paint(big), paint(small), 1.2);
     return 0;
 }

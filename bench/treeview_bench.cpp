@@ -1,6 +1,7 @@
 // Filling a tree view with 20 000 shown items and emptying it again, against
 // 2 000, in the same run: the cost per item stays the same (each insert
 // keeps the scroll bars in step without walking the rows already there).
+// The ratio takes the two sizes in turn in short batches.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,12 +14,11 @@
 
 namespace
 {
-void Fill(benchmark::State& state, int items)
+// Fills a new tree of `items` items under `parent`, empties it and destroys
+// it.
+void FillOnce(HWND parent, int items)
 {
-    HWND parent = CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr,
-                                 nullptr, nullptr);
     char text[32];
-    for (auto _ : state)
     {
         HWND tree = CreateWindowEx(0, WC_TREEVIEW, "",
                                    WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, 0, 0,
@@ -36,6 +36,19 @@ void Fill(benchmark::State& state, int items)
         SendMessage(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
         DestroyWindow(tree);
     }
+}
+
+HWND NewParent()
+{
+    return CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr, nullptr,
+                          nullptr);
+}
+
+void Fill(benchmark::State& state, int items)
+{
+    HWND parent = NewParent();
+    for (auto _ : state)
+        FillOnce(parent, items);
     state.SetItemsProcessed(state.iterations() * items);
     DestroyWindow(parent);
 }
@@ -55,10 +68,21 @@ BENCHMARK(BM_Fill_20k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    std::map<std::string, double> times = bench::RunBenchmarks(&argc, argv);
-    const double big = times["BM_Fill_20k"], small = times["BM_Fill_2k"];
-    // Per item: ten times the items should take ten times as long.
-    if (big > 0 && small > 0)
-        printf("ratio treeview_fill_per_item %.3f goal <= 1.5\n", (big / 20000) / (small / 2000));
+    bench::RunBenchmarks(&argc, argv);
+    HWND parent = NewParent();
+    auto fill = [parent](int items, long per)
+    {
+        return [parent, items, per](long n)
+        {
+            for (long i = 0; i < n * per; ++i)
+                FillOnce(parent, items);
+            return true;
+        };
+    };
+    // Ten small fills make one iteration of the small side: both iterations
+    // then handle 20 000 items, and the ratio is the cost per item.
+    bench::PrintInterleavedRatio("treeview_fill_per_item", fill(20000, 1), fill(2000, 10), 1.5,
+                                 {9, 0.2, bench::Clock::Cpu});
+    DestroyWindow(parent);
     return 0;
 }
