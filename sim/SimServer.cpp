@@ -454,7 +454,18 @@ void Session::HandleRequest(const Request& r)
     if (!h)
         reply.Error(-1, "功能号不存在");
     else
-        h(*this, r, reply);
+    {
+        try
+        {
+            h(*this, r, reply);
+        }
+        catch (const std::exception&)
+        {
+            // A request the function could not handle still gets an answer.
+            reply = Reply();
+            reply.Error(-1, "服务器处理请求失败");
+        }
+    }
     if (reply.delayMs > 0)
     {
         // A slow answer still ends when the link is dropped.
@@ -663,6 +674,18 @@ void Session::CancelPushes(const std::string& subscriptionId)
     p->cancel = true;
     if (p->thread.joinable())
         p->thread.join();
+}
+
+void Session::AddCustomer(const std::string& number)
+{
+    std::lock_guard<std::mutex> g(m_customerMutex);
+    m_customers.insert(number);
+}
+
+bool Session::HasCustomer(const std::string& number)
+{
+    std::lock_guard<std::mutex> g(m_customerMutex);
+    return m_customers.count(number) != 0;
 }
 
 bool Session::SendGlobalPush(const Items& items)

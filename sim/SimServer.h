@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -210,6 +211,11 @@ public:
     const std::string& SessionKey() const { return m_key; }
     bool Authenticated() const { return m_authenticated; }
 
+    // Customers who logged in on this link (function 190101); requests for
+    // them that carry no password are served on this link only.
+    void AddCustomer(const std::string& number);
+    bool HasCustomer(const std::string& number);
+
 private:
     void ReadLoop();
     bool ReadExact(std::string& buf, size_t n);
@@ -243,6 +249,8 @@ private:
     };
     std::mutex m_pushMutex;
     std::map<std::string, std::unique_ptr<Pusher>> m_pushers;
+    std::mutex m_customerMutex;
+    std::set<std::string> m_customers;
 };
 
 // The body cipher of the secure session: XOR with the key, cycling.

@@ -1,6 +1,6 @@
 // brindle-sim: the loopback trading server as a program, for the demo and
 // for trying the client by hand.
-//   brindle-sim [--port N] [--key file.pem] [--save-key file.pem]
+//   brindle-sim [--port N] [--data DIR] [--tick MS] [--key file.pem] [--save-key file.pem]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "sim/SimExchange.h"
 #include "sim/SimServer.h"
 
 static volatile sig_atomic_t g_stop = 0;
@@ -16,27 +17,45 @@ static void OnSignal(int)
     g_stop = 1;
 }
 
+static int Usage(const char* argv0)
+{
+    fprintf(stderr,
+            "usage: %s [--port N] [--data DIR] [--tick MS] [--key file.pem] [--save-key file.pem]\n",
+            argv0);
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
     int port = 17700;
+    int tickMs = 3000;
     std::string keyFile, saveKey;
+    std::string dataDir = BRINDLE_SIM_DATA;
     for (int i = 1; i < argc; ++i)
     {
         std::string a = argv[i];
         if (a == "--port" && i + 1 < argc)
             port = atoi(argv[++i]);
+        else if (a == "--data" && i + 1 < argc)
+            dataDir = argv[++i];
+        else if (a == "--tick" && i + 1 < argc)
+            tickMs = atoi(argv[++i]);
         else if (a == "--key" && i + 1 < argc)
             keyFile = argv[++i];
         else if (a == "--save-key" && i + 1 < argc)
             saveKey = argv[++i];
         else
-        {
-            fprintf(stderr, "usage: %s [--port N] [--key file.pem] [--save-key file.pem]\n",
-                    argv[0]);
-            return 2;
-        }
+            return Usage(argv[0]);
+    }
+    sim::SimExchange exchange;
+    std::string error;
+    if (!exchange.Load(dataDir, error))
+    {
+        fprintf(stderr, "brindle-sim: %s\n", error.c_str());
+        return 1;
     }
     sim::SimServer server;
+    sim::RegisterExchangeFunctions(server, exchange);
     if (!keyFile.empty())
     {
         auto key = sim::RsaKeyPair::LoadPem(keyFile);
@@ -57,12 +76,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "brindle-sim: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    exchange.StartTicker(tickMs);
     printf("brindle-sim listening on 127.0.0.1:%d\n", server.Port());
     fflush(stdout);
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
     while (!g_stop)
         pause();
+    exchange.StopTicker();
     server.Stop();
     return 0;
 }

@@ -9,123 +9,13 @@
 #include <zlib.h>
 
 #include "sim/SimServer.h"
+#include "sim/tests/SimWireClient.h"
 
 using namespace sim;
+using simtest::WireClient;
 
 namespace
 {
-class WireClient
-{
-public:
-    explicit WireClient(int port)
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons((uint16_t)port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval tv{5, 0};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        m_ok = connect(m_fd, (sockaddr*)&a, sizeof a) == 0;
-    }
-    ~WireClient() { close(m_fd); }
-    bool ok() const { return m_ok; }
-
-    void Send(int function, Items items, uint8_t kind = kKindRequest, bool control = false)
-    {
-        Items body;
-        body.Add(8, "3|00009999|8|127.0.0.1|1|1|0|1|").Add(35, function);
-        for (auto& [t, v] : items.list())
-            body.Add(t, v);
-        std::string b = body.Body();
-        Header h;
-        h.id = ++m_id;
-        h.kind = kind;
-        h.msgFlags = control ? kMsgControl : 0;
-        if (!m_key.empty())
-        {
-            XorStd(b, 0, m_key);
-            h.bodyFlags |= kBodyEnciphered;
-        }
-        std::string p = MakePacket(h, b);
-        ASSERT_EQ(send(m_fd, p.data(), p.size(), MSG_NOSIGNAL), (ssize_t)p.size());
-    }
-
-    // Next packet; body deciphered. False when the link ended or timed out.
-    bool Read(Header& h, std::string& body)
-    {
-        std::string head;
-        if (!ReadExact(head, 12))
-            return false;
-        h = ReadHeader(reinterpret_cast<const unsigned char*>(head.data()));
-        if (h.length < 12 || h.length > 4096)
-            return false;
-        if (!ReadExact(body, h.length - 12u))
-            return false;
-        if (h.bodyFlags & kBodyEnciphered)
-            XorStd(body, 0, m_key);
-        return true;
-    }
-
-    Items ReadRow(Header* hout = nullptr)
-    {
-        Header h;
-        std::string body;
-        Items items;
-        if (Read(h, body))
-            ParseItems(body, items);
-        if (hout)
-            *hout = h;
-        return items;
-    }
-
-    bool Handshake(const RsaKeyPair& key, const std::string& user = "quembly",
-                   const std::string& pass = "horplane", std::string* refusal = nullptr)
-    {
-        Send(9, Items().Add(235, "RSA1024").Add(230, "3"), kKindRequest, true);
-        Items first = ReadRow();
-        if (first.GetLong(507) < 1)
-        {
-            if (refusal)
-                *refusal = first.Get(241);
-            return false;
-        }
-        EXPECT_EQ(first.Get(242), key.ModulusHex());
-        std::string challenge = first.Get(389);
-        std::string record = user + "," + pass + ",ABCDEFGH,0,Std,Std,test,2.0,test,";
-        Send(8, Items().Add(245, key.EncryptHex(record)).Add(390, Md5HexUpper(challenge + challenge)),
-             kKindRequest, true);
-        Items second = ReadRow();
-        if (second.GetLong(507) < 1)
-        {
-            if (refusal)
-                *refusal = second.Get(241);
-            return false;
-        }
-        m_key = "ABCDEFGH";
-        return true;
-    }
-
-private:
-    bool ReadExact(std::string& buf, size_t n)
-    {
-        buf.resize(n);
-        size_t got = 0;
-        while (got < n)
-        {
-            ssize_t r = recv(m_fd, buf.data() + got, n - got, 0);
-            if (r <= 0)
-                return false;
-            got += (size_t)r;
-        }
-        return true;
-    }
-    int m_fd;
-    bool m_ok = false;
-    int m_id = 0;
-    std::string m_key;
-};
-
 class SimTest : public ::testing::Test
 {
 protected:

@@ -1,0 +1,719 @@
+#include "sim/SimExchange.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace sim
+{
+namespace
+{
+// Level tags of the book: prices and volumes of levels 1-5 and 6-10.
+const int kBidPrice[10] = {842, 844, 846, 848, 1357, 1588, 1589, 1590, 1591, 1592};
+const int kAskPrice[10] = {850, 852, 854, 856, 1359, 1593, 1594, 1595, 1596, 1597};
+const int kBidVolume[10] = {843, 845, 847, 849, 1358, 1578, 1579, 1580, 1581, 1582};
+const int kAskVolume[10] = {851, 853, 855, 857, 1360, 1583, 1584, 1585, 1586, 1587};
+
+double RoundPrice(double p)
+{
+    return std::round(p * 100.0) / 100.0;
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+std::string DayBefore(int days)
+{
+    time_t t = time(nullptr) - (time_t)days * 86400;
+    tm local{};
+    localtime_r(&t, &local);
+    char buf[16];
+    strftime(buf, sizeof buf, "%Y%m%d", &local);
+    return buf;
+}
+} // namespace
+
+SimExchange::SimExchange() = default;
+
+SimExchange::~SimExchange()
+{
+    StopTicker();
+}
+
+std::string SimExchange::Today()
+{
+    return DayBefore(0);
+}
+
+std::string SimExchange::Now()
+{
+    time_t t = time(nullptr);
+    tm local{};
+    localtime_r(&t, &local);
+    char buf[16];
+    strftime(buf, sizeof buf, "%H:%M:%S", &local);
+    return buf;
+}
+
+std::string SimExchange::NextNumber(const char* prefix)
+{
+    long long n = ++m_numbers[prefix];
+    char buf[32];
+    snprintf(buf, sizeof buf, "%s%08lld", prefix, n);
+    return buf;
+}
+
+bool SimExchange::Load(const std::string& dir, std::string& error)
+{
+    std::lock_guard<std::mutex> g(mutex);
+    auto table = [&](const char* name, std::vector<Row>& into) -> bool
+    {
+        Table t;
+        if (!t.Load(dir + "/" + name, error))
+            return false;
+        into = t.Rows();
+        return true;
+    };
+    Table custTable, prodTable, bookTable;
+    std::vector<Row> newAccounts, newFunds, newBanks, newHoldings, newParams, newLimits, newRegions,
+        newPackages, newLog;
+    if (!custTable.Load(dir + "/customers.tsv", error) ||
+        !prodTable.Load(dir + "/products.tsv", error) || !bookTable.Load(dir + "/book.tsv", error) ||
+        !table("accounts.tsv", newAccounts) || !table("funds.tsv", newFunds) ||
+        !table("banks.tsv", newBanks) || !table("holdings.tsv", newHoldings) ||
+        !table("params.tsv", newParams) || !table("makerlimits.tsv", newLimits) ||
+        !table("regions.tsv", newRegions) || !table("packages.tsv", newPackages) ||
+        !table("passwordlog.tsv", newLog))
+        return false;
+    std::map<std::string, DictTable> newTables;
+    for (const char* name : {"tXTDM", "tYWKM", "tCQ_WTLB", "tCQ_GQLB", "tBZ", "tCQ_JYSDCS", "tWBJGDM",
+                             "tYZZZCS", "tKHQZ", "tJGGL", "tCQ_GQDM", "tZQDM", "tCQ_GQLX",
+                             "tCQ_JYSDJ"})
+    {
+        DictTable t;
+        if (!t.Load(dir + "/tables/" + name + ".tsv", error))
+            return false;
+        newTables[name] = std::move(t);
+    }
+    std::map<std::string, Customer> newCustomers;
+    for (auto& r : custTable.Rows())
+    {
+        Customer c;
+        c.row = r;
+        c.password = r.Named("password");
+        c.fundPassword = r.Named("fundpassword");
+        if (r.Get(605).empty())
+        {
+            error = dir + "/customers.tsv: a customer without a number";
+            return false;
+        }
+        newCustomers[r.Get(605)] = c;
+    }
+
+    m_dir = dir;
+    customers = std::move(newCustomers);
+    productAccounts = std::move(newAccounts);
+    funds = std::move(newFunds);
+    banks = std::move(newBanks);
+    holdings = std::move(newHoldings);
+    params = std::move(newParams);
+    makerLimits = std::move(newLimits);
+    regions = std::move(newRegions);
+    packages = std::move(newPackages);
+    passwordLog = std::move(newLog);
+    tables = std::move(newTables);
+    for (auto& r : passwordLog)
+        if (r.Get(618) == "@today@")
+            r.Set(618, Today());
+    for (auto& h : holdings)
+        h.Set(1235, 0).Set(545, 0).Set(544, "0.00").Set(541, 0).Set(540, "0.00");
+    products.clear();
+    for (auto& r : prodTable.Rows())
+    {
+        Product p;
+        p.row = r;
+        p.last = p.open = p.high = p.low = r.GetDouble(726);
+        p.changeSeq = ++quoteSeq;
+        products.push_back(std::move(p));
+    }
+    orders.clear();
+    trades.clear();
+    transfers.clear();
+    fundMoves.clear();
+    deliveries.clear();
+    preOrders.clear();
+    for (auto& r : bookTable.Rows())
+    {
+        Order o;
+        o.code = r.Get(2007);
+        o.category = r.Named("side") == "2" ? 2 : 1;
+        o.price = strtod(r.Named("price").c_str(), nullptr);
+        o.quantity = atoll(r.Named("quantity").c_str());
+        o.customer = r.Get(605);
+        o.account = r.Get(2012);
+        o.kind = (int)r.GetLong(1013, 1);
+        o.exchange = "CQ";
+        if (!PlaceOrder(o, error))
+        {
+            error = dir + "/book.tsv: " + o.code + ": " + error;
+            return false;
+        }
+    }
+
+    // History: daily bars ending at the previous close, and past orders and
+    // trades of the first two customers for the history queries (enough of
+    // them to need paging).
+    dayBars.clear();
+    historyOrders.clear();
+    historyTrades.clear();
+    for (auto& p : products)
+    {
+        std::vector<Bar> bars;
+        double close = p.row.GetDouble(726);
+        for (int d = 1; d <= 60; ++d)
+        {
+            Bar b;
+            b.date = DayBefore(d);
+            b.close = close;
+            double drift = std::uniform_real_distribution<double>(-0.03, 0.03)(m_random);
+            b.open = RoundPrice(close / (1 + drift));
+            b.high = RoundPrice(std::max(b.open, b.close) * 1.01);
+            b.low = RoundPrice(std::min(b.open, b.close) * 0.99);
+            b.volume = 100 * std::uniform_int_distribution<long long>(10, 500)(m_random);
+            b.amount = b.volume * (b.open + b.close) / 2;
+            bars.push_back(b);
+            close = b.open;
+        }
+        std::reverse(bars.begin(), bars.end());
+        dayBars[p.Code()] = std::move(bars);
+    }
+    for (int i = 0; i < 250; ++i)
+    {
+        const std::string customer = i % 5 == 4 ? "010000000002" : "010000000001";
+        const std::string account = i % 5 == 4 ? "A000000002" : "A000000001";
+        Product& p = products[(size_t)i % products.size()];
+        Order o;
+        o.number = "H" + std::to_string(100000 + i);
+        o.customer = customer;
+        o.account = account;
+        o.code = p.Code();
+        o.exchange = p.row.Get(599);
+        o.category = i % 2 ? 2 : 1;
+        o.price = p.row.GetDouble(726);
+        o.quantity = 100 * (1 + i % 7);
+        o.filled = o.quantity;
+        o.filledAmount = o.price * (double)o.quantity;
+        o.state = 5;
+        o.date = DayBefore(1 + i / 10);
+        o.time = "10:" + std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + ":00";
+        historyOrders.push_back(o);
+        Trade t;
+        t.number = "HT" + std::to_string(100000 + i);
+        t.order = o.number;
+        t.customer = customer;
+        t.account = account;
+        t.code = o.code;
+        t.exchange = o.exchange;
+        t.category = o.category;
+        t.price = o.price;
+        t.quantity = o.quantity;
+        t.date = o.date;
+        t.time = o.time;
+        historyTrades.push_back(t);
+    }
+    return true;
+}
+
+SimExchange::Customer* SimExchange::FindCustomer(const std::string& number)
+{
+    auto it = customers.find(number);
+    return it == customers.end() ? nullptr : &it->second;
+}
+
+SimExchange::Product* SimExchange::FindProduct(const std::string& code)
+{
+    for (auto& p : products)
+        if (p.Code() == code)
+            return &p;
+    return nullptr;
+}
+
+Row* SimExchange::FindFunds(const std::string& customer, const std::string& currency)
+{
+    for (auto& f : funds)
+        if (f.Get(605) == customer && f.Get(511) == currency)
+            return &f;
+    return nullptr;
+}
+
+Row* SimExchange::FindHolding(const std::string& customer, const std::string& account,
+                              const std::string& code)
+{
+    for (auto& h : holdings)
+        if (h.Get(605) == customer && h.Get(2007) == code &&
+            (account.empty() || h.Get(2012) == account))
+            return &h;
+    return nullptr;
+}
+
+Row* SimExchange::FindProductAccount(const std::string& customer, const std::string& account)
+{
+    for (auto& a : productAccounts)
+        if (a.Get(605) == customer && (account.empty() ? a.GetLong(727) == 1 : a.Get(2012) == account))
+            return &a;
+    return nullptr;
+}
+
+SimExchange::Order* SimExchange::FindOrder(const std::string& number)
+{
+    for (auto& o : orders)
+        if (o.number == number)
+            return &o;
+    return nullptr;
+}
+
+bool SimExchange::FindParam(const std::string& number, const std::string& place,
+                            std::string& value) const
+{
+    const Row* wide = nullptr;
+    for (auto& r : params)
+        if (r.Get(1022) == number)
+        {
+            if (r.Get(697) == place)
+            {
+                value = Replace(r.Get(531), "@httpport@", std::to_string(m_httpPort));
+                return true;
+            }
+            if (r.Get(697) == "9999")
+                wide = &r;
+        }
+    if (!wide)
+        return false;
+    value = Replace(wide->Get(531), "@httpport@", std::to_string(m_httpPort));
+    return true;
+}
+
+std::vector<std::pair<double, long long>> SimExchange::Levels(const std::string& code, bool buy,
+                                                              bool makersOnly, size_t depth) const
+{
+    std::map<double, long long> sum;
+    for (auto& o : orders)
+        if (o.code == code && o.Buy() == buy && o.Open() && o.agreement.empty() &&
+            (!makersOnly || o.kind == 2))
+            sum[o.price] += o.Remaining();
+    std::vector<std::pair<double, long long>> out(sum.begin(), sum.end());
+    if (buy)
+        std::reverse(out.begin(), out.end());
+    if (out.size() > depth)
+        out.resize(depth);
+    return out;
+}
+
+Items SimExchange::QuoteRow(const Product& p, int book, bool tenLevels) const
+{
+    Items row = p.row.ToItems();
+    const std::string code = p.Code();
+    row.Add(729, FormatNumber(p.last, 3))
+        .Add(587, FormatNumber(p.open, 3))
+        .Add(707, FormatNumber(p.high, 3))
+        .Add(704, FormatNumber(p.low, 3))
+        .Add(528, p.volume)
+        .Add(524, FormatNumber(p.turnover, 2))
+        .Add(915, p.trades)
+        .Add(1734, FormatNumber(p.volume ? p.turnover / (double)p.volume : 0, 3))
+        .Add(973, FormatNumber(0.0325, 4))
+        .Add(1173, FormatNumber(0, 4));
+    auto put = [&](int first, bool makers)
+    {
+        auto bids = Levels(code, true, makers, 5);
+        auto asks = Levels(code, false, makers, 5);
+        for (int i = 0; i < 5; ++i)
+        {
+            size_t k = (size_t)i;
+            row.Add(kBidPrice[first + i], FormatNumber(k < bids.size() ? bids[k].first : 0, 3));
+            row.Add(kBidVolume[first + i], k < bids.size() ? bids[k].second : 0);
+            row.Add(kAskPrice[first + i], FormatNumber(k < asks.size() ? asks[k].first : 0, 3));
+            row.Add(kAskVolume[first + i], k < asks.size() ? asks[k].second : 0);
+        }
+    };
+    put(0, book == 2);
+    if (tenLevels)
+        put(5, true);
+    return row;
+}
+
+Items SimExchange::HoldingRow(const Row& h) const
+{
+    Items row = h.ToItems();
+    const Product* p = nullptr;
+    for (auto& q : products)
+        if (q.Code() == h.Get(2007))
+            p = &q;
+    long long qty = h.GetLong(2011), frozen = h.GetLong(1235);
+    double cost = h.GetDouble(1209), last = p ? p->last : cost;
+    long long buyOrders = 0, sellOrders = 0;
+    for (auto& o : orders)
+        if (o.customer == h.Get(605) && o.code == h.Get(2007))
+            (o.Buy() ? buyOrders : sellOrders) += o.quantity;
+    double pl = (last - cost) * (double)qty;
+    row.Add(757, qty)
+        .Add(615, std::max(0LL, qty - frozen))
+        .Add(547, buyOrders)
+        .Add(543, sellOrders)
+        .Add(729, FormatNumber(last, 3))
+        .Add(760, FormatNumber(last * (double)qty, 2))
+        .Add(761, FormatNumber(pl, 2))
+        .Add(1210, FormatNumber(pl, 2))
+        .Add(530, FormatNumber(pl, 2))
+        .Add(1098, FormatNumber(cost, 3))
+        .Add(636, FormatNumber(cost, 3))
+        .Add(981, Today())
+        .Add(514, "人民币")
+        .Add(511, "RMB");
+    if (p)
+        row.Add(2010, p->row.Get(2010)).Add(2008, p->row.Get(2008)).Add(591, p->row.Get(591));
+    return row;
+}
+
+Items SimExchange::FundsRow(const Row& f) const
+{
+    double balance = f.GetDouble(709), frozen = 0, value = 0, pl = 0;
+    for (auto& o : orders)
+        if (o.customer == f.Get(605))
+            frozen += o.frozen;
+    for (auto& h : holdings)
+        if (h.Get(605) == f.Get(605))
+            for (auto& p : products)
+                if (p.Code() == h.Get(2007))
+                {
+                    value += p.last * (double)h.GetLong(2011);
+                    pl += (p.last - h.GetDouble(1209)) * (double)h.GetLong(2011);
+                }
+    Items row;
+    row.Add(507, 1)
+        .Add(605, f.Get(605))
+        .Add(716, f.Get(716))
+        .Add(511, f.Get(511))
+        .Add(514, f.Get(514))
+        .Add(709, FormatNumber(balance, 2))
+        .Add(619, FormatNumber(balance - frozen, 2))
+        .Add(826, FormatNumber(frozen, 2))
+        .Add(617, FormatNumber(balance - frozen, 2))
+        .Add(760, FormatNumber(value, 2))
+        .Add(869, FormatNumber(value, 2))
+        .Add(761, FormatNumber(pl, 2))
+        .Add(1255, FormatNumber(balance + value, 2))
+        .Add(805, "0.00")
+        .Add(646, "0.00")
+        .Add(803, f.Get(803))
+        .Add(929, 0)
+        .Add(710, 0);
+    return row;
+}
+
+// ---------------------------------------------------------------- matching
+
+bool SimExchange::PlaceOrder(Order& o, std::string& error)
+{
+    Product* p = FindProduct(o.code);
+    if (!p)
+    {
+        error = "股权代码不存在";
+        return false;
+    }
+    if (p->row.GetLong(1695) == 1)
+    {
+        error = "该股权已停牌";
+        return false;
+    }
+    if (!(o.price > 0) || !std::isfinite(o.price))
+    {
+        error = "委托价格错误";
+        return false;
+    }
+    o.price = RoundPrice(o.price);
+    double up = p->row.GetDouble(706), down = p->row.GetDouble(703);
+    if ((up > 0 && o.price > up + 1e-9) || (down > 0 && o.price < down - 1e-9))
+    {
+        error = "委托价格超出涨跌幅限制";
+        return false;
+    }
+    if (o.quantity <= 0 || o.quantity > p->row.GetLong(686, 1000000000))
+    {
+        error = "委托数量错误";
+        return false;
+    }
+    if (o.exchange.empty())
+        o.exchange = p->row.Get(599);
+    if (o.account.empty())
+    {
+        if (Row* a = FindProductAccount(o.customer, ""))
+            o.account = a->Get(2012);
+    }
+    Row* account = FindProductAccount(o.customer, o.account);
+    if (!account || account->GetLong(710) != 0)
+    {
+        error = "股权帐号不存在或状态不正常";
+        return false;
+    }
+    if (o.Buy())
+    {
+        Row* f = FindFunds(o.customer, p->row.Get(511, "RMB"));
+        double need = o.price * (double)o.quantity;
+        double frozen = 0;
+        for (auto& q : orders)
+            if (q.customer == o.customer)
+                frozen += q.frozen;
+        if (!f || f->GetDouble(709) - frozen < need - 1e-6)
+        {
+            error = "可用资金不足";
+            return false;
+        }
+        o.frozen = need;
+    }
+    else
+    {
+        Row* h = FindHolding(o.customer, o.account, o.code);
+        if (!h || h->GetLong(2011) - h->GetLong(1235) < o.quantity)
+        {
+            error = "可卖股权数量不足";
+            return false;
+        }
+        h->Set(1235, h->GetLong(1235) + o.quantity);
+    }
+    o.number = NextNumber("W");
+    o.date = Today();
+    o.time = Now();
+    o.seq = ++m_orderSeq;
+    o.state = 2;
+    orders.push_back(o);
+    Order& placed = orders.back();
+    // Agreement orders wait for their counterpart instead of the book.
+    if (placed.agreement.empty())
+        Match(placed);
+    MarkChanged(*p);
+    o = placed;
+    return true;
+}
+
+void SimExchange::Match(Order& incoming)
+{
+    const std::string number = incoming.number;
+    for (;;)
+    {
+        Order* in = FindOrder(number);
+        if (!in || !in->Open())
+            return;
+        Order* best = nullptr;
+        for (auto& r : orders)
+        {
+            if (r.number == number || r.code != in->code || r.Buy() == in->Buy() || !r.Open() ||
+                !r.agreement.empty())
+                continue;
+            bool crosses = in->Buy() ? r.price <= in->price + 1e-9 : r.price >= in->price - 1e-9;
+            if (!crosses)
+                continue;
+            if (!best || (in->Buy() ? r.price < best->price - 1e-9 : r.price > best->price + 1e-9) ||
+                (std::fabs(r.price - best->price) < 1e-9 && r.seq < best->seq))
+                best = &r;
+        }
+        if (!best)
+            return;
+        long long qty = std::min(in->Remaining(), best->Remaining());
+        double price = best->price; // the resting order's price
+        if (in->Buy())
+            Execute(*in, *best, qty, price);
+        else
+            Execute(*best, *in, qty, price);
+    }
+}
+
+void SimExchange::ApplyTrade(Order& o, long long qty, double price, const std::string& tradeNo)
+{
+    o.filled += qty;
+    o.filledAmount += price * (double)qty;
+    o.state = o.Remaining() == 0 ? 5 : 4;
+    Trade t;
+    t.number = tradeNo;
+    t.order = o.number;
+    t.customer = o.customer;
+    t.account = o.account;
+    t.code = o.code;
+    t.exchange = o.exchange;
+    t.category = o.category;
+    t.price = price;
+    t.quantity = qty;
+    t.date = Today();
+    t.time = Now();
+    trades.push_back(t);
+    Row* f = FindFunds(o.customer);
+    Row* h = FindHolding(o.customer, o.account, o.code);
+    double amount = price * (double)qty;
+    if (o.Buy())
+    {
+        // The frozen amount at the order's price is released; the trade's
+        // amount at the resting price is paid.
+        double release = std::min(o.frozen, o.price * (double)qty);
+        o.frozen -= release;
+        if (o.Remaining() == 0)
+            o.frozen = 0;
+        if (f)
+            f->Set(709, FormatNumber(f->GetDouble(709) - amount, 2));
+        if (!h)
+        {
+            Row n;
+            n.Set(605, o.customer).Set(2012, o.account).Set(2007, o.code).Set(599, o.exchange);
+            n.Set(2011, 0).Set(1209, "0").Set(1894, 0).Set(603, Today()).Set(1235, 0);
+            n.Set(545, 0).Set(544, "0.00").Set(541, 0).Set(540, "0.00");
+            holdings.push_back(n);
+            h = &holdings.back();
+        }
+        long long before = h->GetLong(2011);
+        double cost = (h->GetDouble(1209) * (double)before + amount) / (double)(before + qty);
+        h->Set(2011, before + qty).Set(1209, FormatNumber(cost, 3));
+        h->Set(545, h->GetLong(545) + qty).Set(544, FormatNumber(h->GetDouble(544) + amount, 2));
+    }
+    else
+    {
+        if (f)
+            f->Set(709, FormatNumber(f->GetDouble(709) + amount, 2));
+        if (h)
+        {
+            h->Set(2011, h->GetLong(2011) - qty).Set(1235, std::max(0LL, h->GetLong(1235) - qty));
+            h->Set(541, h->GetLong(541) + qty).Set(540, FormatNumber(h->GetDouble(540) + amount, 2));
+        }
+    }
+    if (f)
+    {
+        Row move;
+        move.Set(605, o.customer).Set(716, f->Get(716)).Set(511, f->Get(511));
+        move.Set(1898, Today()).Set(750, Now()).Set(694, o.Buy() ? "12001" : "12002");
+        move.Set(2007, o.code).Set(528, qty).Set(525, FormatNumber(price, 3));
+        move.Set(1049, FormatNumber(o.Buy() ? -amount : amount, 2));
+        move.Set(709, f->Get(709)).Set(681, o.number).Set(797, NextNumber("L"));
+        fundMoves.push_back(move);
+    }
+}
+
+void SimExchange::Execute(Order& buy, Order& sell, long long qty, double price)
+{
+    // Copy the numbers first: ApplyTrade appends to the trade list only,
+    // so the order references stay valid.
+    std::string tradeNo = NextNumber("C");
+    ApplyTrade(buy, qty, price, tradeNo);
+    ApplyTrade(sell, qty, price, tradeNo);
+    if (Product* p = FindProduct(buy.code))
+    {
+        p->last = price;
+        p->high = std::max(p->high, price);
+        p->low = std::min(p->low, price);
+        p->volume += qty;
+        p->turnover += price * (double)qty;
+        ++p->trades;
+        p->ticks.emplace_back(Now(), FormatNumber(price, 3) + "|" + std::to_string(qty) + "|" +
+                                         (buy.seq > sell.seq ? "B" : "S"));
+        MarkChanged(*p);
+    }
+}
+
+bool SimExchange::CancelOrder(const std::string& customer, const std::string& number,
+                              std::string& error)
+{
+    Order* o = FindOrder(number);
+    if (!o || o->customer != customer)
+    {
+        error = "委托不存在";
+        return false;
+    }
+    if (!o->Open())
+    {
+        error = "该委托已不能撤单";
+        return false;
+    }
+    long long rest = o->Remaining();
+    o->cancelled += rest;
+    o->state = o->filled > 0 ? 7 : 6;
+    if (o->Buy())
+        o->frozen = 0;
+    else if (Row* h = FindHolding(o->customer, o->account, o->code))
+        h->Set(1235, std::max(0LL, h->GetLong(1235) - rest));
+    if (Product* p = FindProduct(o->code))
+        MarkChanged(*p);
+    return true;
+}
+
+void SimExchange::MarkChanged(Product& p)
+{
+    p.changeSeq = ++quoteSeq;
+}
+
+// ---------------------------------------------------------------- ticker
+
+void SimExchange::Tick()
+{
+    std::lock_guard<std::mutex> g(mutex);
+    if (products.empty())
+        return;
+    for (int n = 0; n < 3; ++n)
+    {
+        Product& p = products[std::uniform_int_distribution<size_t>(0, products.size() - 1)(m_random)];
+        if (p.row.GetLong(1695) == 1)
+            continue;
+        double step = std::uniform_int_distribution<int>(-2, 2)(m_random) * 0.01;
+        double price = RoundPrice(p.last + step);
+        double up = p.row.GetDouble(706), down = p.row.GetDouble(703);
+        price = std::clamp(price, down, up);
+        long long qty = 100 * std::uniform_int_distribution<long long>(1, 10)(m_random);
+        p.last = price;
+        p.high = std::max(p.high, price);
+        p.low = std::min(p.low, price);
+        p.volume += qty;
+        p.turnover += price * (double)qty;
+        ++p.trades;
+        p.ticks.emplace_back(Now(), FormatNumber(price, 3) + "|" + std::to_string(qty) + "|" +
+                                        (step >= 0 ? "B" : "S"));
+        if (p.ticks.size() > 2000)
+            p.ticks.erase(p.ticks.begin(), p.ticks.begin() + 1000);
+        MarkChanged(p);
+    }
+}
+
+void SimExchange::StartTicker(int everyMs)
+{
+    StopTicker();
+    if (everyMs <= 0)
+        return;
+    {
+        std::lock_guard<std::mutex> g(m_tickerMutex);
+        m_tickerStop = false;
+    }
+    m_ticker = std::thread(
+        [this, everyMs]
+        {
+            std::unique_lock<std::mutex> g(m_tickerMutex);
+            while (!m_tickerCv.wait_for(g, std::chrono::milliseconds(everyMs),
+                                        [this] { return m_tickerStop; }))
+            {
+                g.unlock();
+                Tick();
+                g.lock();
+            }
+        });
+}
+
+void SimExchange::StopTicker()
+{
+    {
+        std::lock_guard<std::mutex> g(m_tickerMutex);
+        m_tickerStop = true;
+    }
+    m_tickerCv.notify_all();
+    if (m_ticker.joinable())
+        m_ticker.join();
+}
+} // namespace sim
