@@ -1,0 +1,39 @@
+#include "session/ProgramState.h"
+
+#include <atomic>
+
+volatile LONG g_nConnState = 0;
+volatile LONG g_nCurrentSessionRow = 0;
+CString g_strCurrentCode;
+volatile LONG g_nOrderEntryMode = 1;
+HWND g_hOrderPanel = nullptr;
+HWND g_hMainWnd = nullptr;
+volatile LONG g_nCurrentPageId = 0;
+volatile LONG g_nClockOffset = 0;
+volatile LONG g_nServerDate = 0;
+volatile LONG g_nOrderMethod = 32;
+
+CString g_strServerAddress;
+CString g_strServerAddressList;
+CString g_strServerName;
+volatile LONG g_nCustomerFlags = 0;
+volatile LONG g_bHidePasswordButtons = 0;
+CFont g_fontHeading;
+CFont g_fontNumbers;
+
+namespace
+{
+std::atomic<STATUSMESSAGESINK> g_statusSink{nullptr};
+}
+
+void ShowStatusMessage(const char* text, int kind)
+{
+    STATUSMESSAGESINK sink = g_statusSink.load();
+    if (sink)
+        sink(text ? text : "", kind);
+}
+
+void SetStatusMessageSink(STATUSMESSAGESINK sink)
+{
+    g_statusSink = sink;
+}
