@@ -395,6 +395,22 @@ void Session::HandleHandshake(const Request& r)
                           .Add(389, m_challenge));
         }
         SendAnswer(r, reply);
+        if (f.pushesDuringHandshake > 0)
+        {
+            HandshakeRecord last = m_server.LastHandshake();
+            std::string key = last.fields.size() > 2 ? last.fields[2] : RandomHex(4);
+            for (int i = 0; i < f.pushesDuringHandshake; ++i)
+            {
+                Header h;
+                h.id = m_pushId++;
+                h.kind = kKindPush;
+                h.bodyFlags |= kBodyEnciphered;
+                std::string body = Items().Add(2, "HANDSHAKE").Add(3, i).Body();
+                XorStd(body, 0, key);
+                if (!SendRaw(MakePacket(h, body)))
+                    break;
+            }
+        }
         return;
     }
     // Second exchange: the record enciphered under the server's key.

@@ -71,6 +71,11 @@ struct Faults
     bool oversizedCompressed = false; // next compressed answer: pieces beyond the limit
     std::string refuseHandshake;      // refuse the first handshake exchange with this text
     std::string refuseLogin;          // refuse the second handshake exchange with this text
+    // After every answer to the first handshake exchange, this many data
+    // pushes enciphered with the session key of the last handshake (as a
+    // server still sending on the old session while the client logs in
+    // again after a reconnection).
+    int pushesDuringHandshake = 0;
 };
 
 struct HandshakeRecord
