@@ -32,6 +32,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/AfxColl.h"
 #include "platform/ui/AfxTime.h"

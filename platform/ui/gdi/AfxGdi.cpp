@@ -150,13 +150,16 @@ BOOL CFont::CreatePointFont(int pointSize, LPCSTR face, CDC* dc)
     return CreatePointFontIndirect(&lf, dc);
 }
 
-BOOL CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC*)
+BOOL CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC* dc)
 {
     if (!lf)
         return FALSE;
     LOGFONT copy = *lf;
-    // Tenths of a point to pixels at 96 per inch.
-    copy.lfHeight = -MulDiv(lf->lfHeight, 96, 720);
+    // Tenths of a point to pixels at the DC's resolution (a printer's), else
+    // at 96 per inch.
+    HDC attrib = dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC) : nullptr;
+    int dpi = attrib ? ::GetDeviceCaps(attrib, LOGPIXELSY) : 96;
+    copy.lfHeight = -MulDiv(lf->lfHeight, dpi > 0 ? dpi : 96, 720);
     return CreateFontIndirect(&copy);
 }
 

@@ -346,6 +346,17 @@ public:
     int GetTextFace(CString& face) const;
     BOOL GetCharWidth(UINT first, UINT last, LPINT widths) const { return ::GetCharWidth32(m_hDC, first, last, widths); }
 
+    // Printing (platform/ui/Print.h): the print job on a printer DC.
+    BOOL m_bPrinting = FALSE;
+    BOOL IsPrinting() const { return m_bPrinting; }
+    int StartDoc(const struct DOCINFOA* info);
+    int StartDoc(LPCSTR docName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+    int SetAbortProc(BOOL (*proc)(HDC, int));
+
 private:
     bool m_temporary = false;
     friend struct GdiWrapperMaps;

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <strings.h>
 
 #include "platform/ui/gdi/DcFactory.h"
 #include "platform/ui/gdi/GdiInternal.h"
@@ -135,7 +136,23 @@ HDC CreateCompatibleDC(HDC)
     return (HDC)Insert(NewDC(kMemDC));
 }
 
-HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*) { return GdiCreateScreenDC(); }
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init)
+{
+    // The display unless a device names a printer.
+    bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) || !device || !*device ||
+                   strncasecmp(device, "\\\\.\\DISPLAY", 11) == 0;
+    if (display)
+        return GdiCreateScreenDC();
+    return OpenPrinterDC(device, output, init);
+}
+
+HDC gdi::InsertPrinterDC(std::shared_ptr<PrintJob> job)
+{
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    DC* d = NewDC(kDC);
+    d->print = std::move(job);
+    return (HDC)Insert(d);
+}
 
 BOOL DeleteDC(HDC dc)
 {
@@ -190,6 +207,8 @@ BOOL RestoreDC(HDC dc, int saved)
 int GetDeviceCaps(HDC dc, int index)
 {
     DC* d = GetDC(dc);
+    if (int v = 0; d && d->print && PrinterDeviceCaps(d, index, &v))
+        return v;
     QSize size = ScreenSize();
     if (d && d->surface && !d->screen)
         size = d->surface->size();

@@ -12,8 +12,12 @@
 
 #include "platform/ui/gdi/Gdi.h"
 
+class QPainter;
+
 namespace gdi
 {
+struct PrintJob; // a printer DC's device and job (PrinterDC.cpp)
+
 enum Kind : int
 {
     kPen = OBJ_PEN,
@@ -126,6 +130,7 @@ struct DC : Obj
     bool screen = false;
     DcState st;
     std::vector<DcState> saved;
+    std::shared_ptr<PrintJob> print; // printer DCs only
 };
 
 // ---- the map ------------------------------------------------------------------
@@ -144,6 +149,18 @@ template <class T> T* Get(HGDIOBJ h, int kind) { return static_cast<T*>(Find(h, 
 DC* GetDC(HDC h);
 HGDIOBJ Stock(int i);
 HGDIOBJ DefaultBitmap();
+
+// ---- printer DCs (PrinterDC.cpp) ---------------------------------------------
+// A DC of kind OBJ_DC for the job's printer (GdiDc.cpp makes the record).
+HDC InsertPrinterDC(std::shared_ptr<PrintJob> job);
+// CreateDC for a printer: null when the device is no printer.
+HDC OpenPrinterDC(LPCSTR device, LPCSTR output, const void* devMode);
+// GetDeviceCaps of a printer DC; false for the indexes it leaves to the
+// surface's answer.
+bool PrinterDeviceCaps(DC* d, int index, int* value);
+// Text drawn with `p` at (x, baseline) on a printer DC's page is kept as
+// text for the page instead of being drawn into its picture: true then.
+bool PrinterText(DC* d, QPainter& p, int x, int baseline, const QString& s);
 
 // ---- colour helpers ----------------------------------------------------------
 inline QRgb ToRgb(COLORREF c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }

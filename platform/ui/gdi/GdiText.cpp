@@ -61,9 +61,17 @@ QString StripPrefix(const QString& s, int* underline)
     return out;
 }
 
-static void DrawRun(QPainter& p, const Metrics& m, int x, int baseline, const QString& s, int underline)
+// Glyphs at (x, baseline); a printer DC keeps them as text for its page.
+static void Glyphs(DC* d, QPainter& p, int x, int baseline, const QString& s)
 {
-    p.drawText(x, baseline, s);
+    if (!(d && d->print && PrinterText(d, p, x, baseline, s)))
+        p.drawText(x, baseline, s);
+}
+
+static void DrawRun(QPainter& p, const Metrics& m, int x, int baseline, const QString& s, int underline,
+                    DC* d = nullptr)
+{
+    Glyphs(d, p, x, baseline, s);
     if (underline >= 0 && underline < s.size()) {
         int ux = x + m.Width(s.left(underline));
         int uw = m.Width(s.mid(underline, 1));
@@ -131,11 +139,11 @@ static int Output(Target& t, int x, int y, const QString& text, UINT options, co
         if (advances) {
             int cx = left;
             for (int i = 0; i < text.size(); ++i) {
-                p.drawText(cx, top + m.ascent, text.mid(i, 1));
+                Glyphs(d, p, cx, top + m.ascent, text.mid(i, 1));
                 cx += i < (int)advances->size() ? (*advances)[(size_t)i] : m.Width(text.mid(i, 1));
             }
         } else {
-            p.drawText(left, top + m.ascent, text);
+            Glyphs(d, p, left, top + m.ascent, text);
         }
         t.clip = saved;
     }
@@ -486,13 +494,13 @@ int DrawText(HDC dc, LPCSTR text, int len, LPRECT r, UINT fmt)
                 int cx = 0;
                 const QStringList parts = ln.text.split(u'\t');
                 for (int i = 0; i < parts.size(); ++i) {
-                    p.drawText(x + cx, ly + m.ascent, parts[i]);
+                    Glyphs(d, p, x + cx, ly + m.ascent, parts[i]);
                     cx += m.Width(parts[i]);
                     if (i + 1 < parts.size())
                         cx = (cx / tabW + 1) * tabW;
                 }
             } else {
-                DrawRun(p, m, x, ly + m.ascent, ln.text, ln.underline);
+                DrawRun(p, m, x, ly + m.ascent, ln.text, ln.underline, d);
             }
             ly += lineH;
         }
