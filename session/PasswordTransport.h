@@ -19,8 +19,9 @@ int GetPasswordMode();
 // transport form into buffer (PASSWORD_BUFFER_SIZE bytes, zero-filled
 // first), by the scrambler or, in mode 3, by EncryptPassword. Refused
 // (FALSE, buffer zeroed, error set) when the password is longer than 87
-// characters, or when its scrambled form would hold a zero or 0x01 byte
-// (it would be cut or break the request's framing).
+// characters, when its scrambled form would hold a zero or 0x01 byte (it
+// would be cut or break the request's framing), or in mode 3 when its
+// enciphered form would not fit the buffer (more than 31 characters).
 BOOL MakeTransportPassword(const char* typed, int mode, char* buffer, CString* error);
 // Fills a text shorter than n on the left with c up to n characters, cuts a
 // longer one at n; n below 1024. Returns text (which holds n + 1 bytes).

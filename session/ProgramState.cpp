@@ -21,6 +21,15 @@ volatile LONG g_bHidePasswordButtons = 0;
 CFont g_fontHeading;
 CFont g_fontNumbers;
 
+BOOL PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND target = g_hMainWnd;
+    // A null window would post to the calling thread's own queue.
+    if (!target)
+        return FALSE;
+    return PostMessage(target, message, wParam, lParam);
+}
+
 namespace
 {
 std::atomic<STATUSMESSAGESINK> g_statusSink{nullptr};

@@ -43,6 +43,9 @@ extern volatile LONG g_nServerDate;
 // parameter 0173 after login; sent in the request header.
 extern volatile LONG g_nOrderMethod;
 
+// Posts to g_hMainWnd; FALSE (nothing posted) while there is none.
+BOOL PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
+
 // --- texts and fonts of the application object ---
 extern CString g_strServerAddress;     // address connected at login (= [SERVER] LASTADDR)
 extern CString g_strServerAddressList; // address list of the server entry used

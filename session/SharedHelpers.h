@@ -6,6 +6,7 @@
 #include "platform/core/CString.h"
 #include "platform/core/Collections.h"
 #include "platform/ui/Afx.h"
+#include "platform/ui/CommCtrl.h"
 
 // Decimals to show for prices of a price step: 0 for steps of 0.999 and
 // more; else 1 to 4 (the multiplications by 10 after which it first reaches
@@ -23,7 +24,7 @@ void AddWorkingDays(time_t* t, int n);
 // The application value (lParam) of a tab item; 0 when it has none.
 LPARAM GetTabItemData(HWND tab, int item);
 // Inserts ',' between groups of three digits of the integer part, in place
-// (a leading '-' stays in front). size is the buffer's size: -1 (text
+// (a leading '-' stays in front). size is the buffer's size. -1 (text
 // unchanged) for an empty text, one of 260 characters or more, or when the
-// commas would not fit; 1 otherwise, *start set to the text.
+// text with its commas would not fit; 1 otherwise, *start set to the text.
 int InsertThousandsSeparators(char* text, int size, char** start);

@@ -16,8 +16,9 @@ int GetServerTimeOfDay();
 // product has the code (so it matches no session set).
 int GetProductSessionSet(const char* code);
 // Row of g_recTradeSessions of the product's session set that holds time t
-// (seconds; below 1: now); -1 before the first session (or an empty or
-// unknown code), -2 between sessions, -3 after the last.
+// (seconds; below 1: now); -1 before the first session or for an empty
+// code, -2 between sessions, -3 after the last (also when the product's set
+// has no sessions, as for an unknown code).
 int GetTradingSession(const char* code, int t = 0);
 // "定向转让" for a session row of type 16 with trading-object bit 0x8,
 // else the CQ_JYSDLX text of its type; -1 "未开市", -2 "休市", -3 "已闭市";
