@@ -55,6 +55,31 @@ bool ReadNumber(const Request& r, int tag, double& value, const char* what, Repl
     return true;
 }
 
+bool ReadInteger(const Request& r, int tag, long long& value, const char* what, Reply& reply)
+{
+    const std::string* v = r.items.Find(tag);
+    if (!v || v->empty())
+        return true;
+    long long n = 0;
+    auto res = std::from_chars(v->data(), v->data() + v->size(), n);
+    if (res.ec != std::errc() || res.ptr != v->data() + v->size())
+    {
+        reply.Error(-1, std::string(what) + "格式错误");
+        return false;
+    }
+    value = n;
+    return true;
+}
+
+std::string LastValue(const Request& r, int tag)
+{
+    std::string value;
+    for (auto& [t, v] : r.items.list())
+        if (t == tag)
+            value = v;
+    return value;
+}
+
 void SendPage(const Request& r, std::vector<Items> rows, Reply& reply)
 {
     long long start = 0;
@@ -110,5 +135,9 @@ void SendLong(std::vector<Items> rows, Reply& reply)
 void RegisterExchangeFunctions(SimServer& server, SimExchange& ex)
 {
     RegisterLoginFunctions(server, ex);
+    RegisterOrderFunctions(server, ex);
+    RegisterQueryFunctions(server, ex);
+    RegisterMarketFunctions(server, ex);
+    RegisterAccountFunctions(server, ex);
 }
 } // namespace sim

@@ -25,9 +25,19 @@ void SendPage(const Request& r, std::vector<Items> rows, Reply& reply);
 // within the client's limit, otherwise as a compact answer when every row
 // has the same tags.
 void SendLong(std::vector<Items> rows, Reply& reply);
-// Text of a number field of the request; false when present but not a
-// number (the reply then holds the refusal).
+// A number field of the request into value (left as it is when the field
+// is absent or empty); false when present but not a number (the reply then
+// holds the refusal).
 bool ReadNumber(const Request& r, int tag, double& value, const char* what, Reply& reply);
 
+// The same for a whole number.
+bool ReadInteger(const Request& r, int tag, long long& value, const char* what, Reply& reply);
+// The value of the last item of a tag (a request may carry 781 twice).
+std::string LastValue(const Request& r, int tag);
+
 void RegisterLoginFunctions(SimServer& server, SimExchange& ex);
+void RegisterOrderFunctions(SimServer& server, SimExchange& ex);
+void RegisterQueryFunctions(SimServer& server, SimExchange& ex);
+void RegisterMarketFunctions(SimServer& server, SimExchange& ex);
+void RegisterAccountFunctions(SimServer& server, SimExchange& ex);
 } // namespace sim

@@ -1,5 +1,10 @@
 #include "sim/SimExchange.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "sim/SimSigner.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -60,12 +65,14 @@ std::string SimExchange::Now()
     return buf;
 }
 
-std::string SimExchange::NextNumber(const char* prefix)
+std::string SimExchange::NextNumber(const std::string& kind)
 {
-    long long n = ++m_numbers[prefix];
-    char buf[32];
-    snprintf(buf, sizeof buf, "%s%08lld", prefix, n);
-    return buf;
+    static const std::map<std::string, long long> bases = {
+        {"order", 1000000}, {"trade", 5000000}, {"move", 3000000},
+        {"transfer", 100000}, {"preorder", 7000000}, {"delivery", 8000000}};
+    auto base = bases.find(kind);
+    long long n = ++m_numbers[kind] + (base == bases.end() ? 0 : base->second);
+    return std::to_string(n);
 }
 
 bool SimExchange::Load(const std::string& dir, std::string& error)
@@ -81,14 +88,14 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
     };
     Table custTable, prodTable, bookTable;
     std::vector<Row> newAccounts, newFunds, newBanks, newHoldings, newParams, newLimits, newRegions,
-        newPackages, newLog;
+        newPackages, newLog, newFees;
     if (!custTable.Load(dir + "/customers.tsv", error) ||
         !prodTable.Load(dir + "/products.tsv", error) || !bookTable.Load(dir + "/book.tsv", error) ||
         !table("accounts.tsv", newAccounts) || !table("funds.tsv", newFunds) ||
         !table("banks.tsv", newBanks) || !table("holdings.tsv", newHoldings) ||
         !table("params.tsv", newParams) || !table("makerlimits.tsv", newLimits) ||
         !table("regions.tsv", newRegions) || !table("packages.tsv", newPackages) ||
-        !table("passwordlog.tsv", newLog))
+        !table("passwordlog.tsv", newLog) || !table("fixedfees.tsv", newFees))
         return false;
     std::map<std::string, DictTable> newTables;
     for (const char* name : {"tXTDM", "tYWKM", "tCQ_WTLB", "tCQ_GQLB", "tBZ", "tCQ_JYSDCS", "tWBJGDM",
@@ -99,6 +106,36 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
         if (!t.Load(dir + "/tables/" + name + ".tsv", error))
             return false;
         newTables[name] = std::move(t);
+    }
+    // Update files: names inside the folder only, each signed now.
+    Table updateTable;
+    std::vector<UpdateFile> newUpdates;
+    if (!updateTable.Load(dir + "/updates.tsv", error))
+        return false;
+    for (auto& r : updateTable.Rows())
+    {
+        const std::string name = r.Get(1812);
+        if (name.empty() || name[0] == '/' || name.find("..") != std::string::npos ||
+            name.find('\\') != std::string::npos)
+        {
+            error = dir + "/updates.tsv: a file name outside the folder: " + name;
+            return false;
+        }
+        std::ifstream f(dir + "/updates/" + name, std::ios::binary);
+        if (!f)
+        {
+            error = dir + "/updates/" + name + ": cannot be read";
+            return false;
+        }
+        std::ostringstream bytes;
+        bytes << f.rdbuf();
+        UpdateFile u;
+        u.row = r;
+        u.data = bytes.str();
+        u.compress = r.Named("compress") == "1" ? 1 : 0;
+        if (!SignDetached(dir + "/update-signing-key.pem", u.data, u.signature, error))
+            return false;
+        newUpdates.push_back(std::move(u));
     }
     std::map<std::string, Customer> newCustomers;
     for (auto& r : custTable.Rows())
@@ -116,6 +153,7 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
     }
 
     m_dir = dir;
+    updates = std::move(newUpdates);
     customers = std::move(newCustomers);
     productAccounts = std::move(newAccounts);
     funds = std::move(newFunds);
@@ -126,6 +164,7 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
     regions = std::move(newRegions);
     packages = std::move(newPackages);
     passwordLog = std::move(newLog);
+    fixedFees = std::move(newFees);
     tables = std::move(newTables);
     for (auto& r : passwordLog)
         if (r.Get(618) == "@today@")
@@ -145,13 +184,14 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
     trades.clear();
     transfers.clear();
     fundMoves.clear();
+    historyFundMoves.clear();
     deliveries.clear();
     preOrders.clear();
     for (auto& r : bookTable.Rows())
     {
         Order o;
         o.code = r.Get(2007);
-        o.category = r.Named("side") == "2" ? 2 : 1;
+        o.category = atoi(r.Named("side").c_str());
         o.price = strtod(r.Named("price").c_str(), nullptr);
         o.quantity = atoll(r.Named("quantity").c_str());
         o.customer = r.Get(605);
@@ -198,7 +238,7 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
         const std::string account = i % 5 == 4 ? "A000000002" : "A000000001";
         Product& p = products[(size_t)i % products.size()];
         Order o;
-        o.number = "H" + std::to_string(100000 + i);
+        o.number = std::to_string(500000 + i);
         o.customer = customer;
         o.account = account;
         o.code = p.Code();
@@ -213,7 +253,7 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
         o.time = "10:" + std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + ":00";
         historyOrders.push_back(o);
         Trade t;
-        t.number = "HT" + std::to_string(100000 + i);
+        t.number = std::to_string(600000 + i);
         t.order = o.number;
         t.customer = customer;
         t.account = account;
@@ -225,6 +265,41 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
         t.date = o.date;
         t.time = o.time;
         historyTrades.push_back(t);
+        // The money side of the same trade, for the fund history.
+        Row move;
+        double amount = o.price * (double)o.quantity;
+        move.Set(605, customer).Set(716, customer == "010000000002" ? "F010000000002" : "F010000000001");
+        move.Set(511, "RMB").Set(651, o.date).Set(797, std::to_string(900000 + i));
+        move.Set(9115, FormatNumber(o.Buy() ? 0 : amount, 2)).Set(9116, FormatNumber(o.Buy() ? amount : 0, 2));
+        move.Set(501, FormatNumber(500000 + (i % 7) * 1000.0, 2));
+        move.Set(730, std::string(o.Buy() ? "买入" : "卖出") + p.row.Get(2010));
+        historyFundMoves.push_back(move);
+    }
+    // The day so far: minute bars up to now around the previous close.
+    for (auto& p : products)
+    {
+        time_t now = time(nullptr);
+        double price = p.last;
+        for (int m = 30; m >= 1; --m)
+        {
+            time_t t = now - m * 60;
+            tm local{};
+            localtime_r(&t, &local);
+            char hhmm[16];
+            strftime(hhmm, sizeof hhmm, "%H:%M:00", &local);
+            Bar b;
+            b.date = Today();
+            b.time = hhmm;
+            b.open = price;
+            double step = std::uniform_int_distribution<int>(-2, 2)(m_random) * 0.01;
+            b.close = RoundPrice(std::clamp(price + step, p.row.GetDouble(703), p.row.GetDouble(706)));
+            b.high = std::max(b.open, b.close);
+            b.low = std::min(b.open, b.close);
+            b.volume = 100 * std::uniform_int_distribution<long long>(0, 5)(m_random);
+            b.amount = b.volume * b.close;
+            p.minutes.push_back(b);
+            price = b.close;
+        }
     }
     return true;
 }
@@ -303,7 +378,7 @@ std::vector<std::pair<double, long long>> SimExchange::Levels(const std::string&
 {
     std::map<double, long long> sum;
     for (auto& o : orders)
-        if (o.code == code && o.Buy() == buy && o.Open() && o.agreement.empty() &&
+        if (o.code == code && o.Buy() == buy && o.Open() && (o.category == 1 || o.category == 2) &&
             (!makersOnly || o.kind == 2))
             sum[o.price] += o.Remaining();
     std::vector<std::pair<double, long long>> out(sum.begin(), sum.end());
@@ -416,6 +491,140 @@ Items SimExchange::FundsRow(const Row& f) const
     return row;
 }
 
+// ---------------------------------------------------------------- rows
+
+Items SimExchange::OrderRow(const Order& o) const
+{
+    Items row;
+    const Product* p = nullptr;
+    for (auto& q : products)
+        if (q.Code() == o.code)
+            p = &q;
+    const Customer* c = nullptr;
+    auto it = customers.find(o.customer);
+    if (it != customers.end())
+        c = &it->second;
+    const long long open = o.cxbz == 'O' ? o.Remaining() : 0;
+    row.Add(507, 1)
+        .Add(681, o.number)
+        .Add(605, o.customer)
+        .Add(2012, o.account)
+        .Add(2007, o.code)
+        .Add(2010, p ? p->row.Get(2010) : o.code)
+        .Add(2008, p ? p->row.Get(2008) : "")
+        .Add(599, o.exchange)
+        .Add(683, o.category)
+        .Add(684, o.quantity)
+        .Add(682, FormatNumber(o.price, 3))
+        .Add(528, o.filled)
+        .Add(886, o.cancelled)
+        .Add(525, FormatNumber(o.filled ? o.filledAmount / (double)o.filled : 0, 3))
+        .Add(524, FormatNumber(o.filledAmount, 2))
+        .Add(1540, o.filled)
+        .Add(1541, FormatNumber(o.filledAmount, 2))
+        .Add(764, FormatNumber(o.frozen, 2))
+        .Add(830, o.result)
+        .Add(753, o.state)
+        .Add(755, std::string(1, o.cxbz))
+        .Add(1204, o.cancelOf)
+        .Add(1017, o.agreement.empty() ? "0" : o.agreement)
+        .Add(1013, o.kind)
+        .Add(1164, 1)
+        .Add(1536, o.validUntil)
+        .Add(1458, o.validUntil)
+        .Add(1898, o.date)
+        .Add(1216, o.date)
+        .Add(750, o.time)
+        .Add(751, o.time)
+        .Add(527, o.lastTradeTime)
+        .Add(680, o.method)
+        .Add(511, p ? p->row.Get(511) : "RMB")
+        .Add(1894, 0)
+        .Add(697, c ? c->row.Get(697) : "")
+        .Add(610, c ? c->row.Get(610) : "")
+        .Add(795, o.fundAccount)
+        .Add(1027, "0001")
+        .Add(641, o.address)
+        .Add(2002, "")
+        .Add(1140, "")
+        .Add(1731, o.number)
+        .Add(1190, FormatNumber(p && p->row.GetDouble(1416) > 0.01
+                                    ? (double)open * 100.0 / p->row.GetDouble(1416)
+                                    : 0,
+                                6));
+    return row;
+}
+
+Items SimExchange::TradeRow(const Trade& t, bool history) const
+{
+    const Product* p = nullptr;
+    for (auto& q : products)
+        if (q.Code() == t.code)
+            p = &q;
+    double amount = t.price * (double)t.quantity;
+    Items row;
+    row.Add(507, 1)
+        .Add(522, t.number)
+        .Add(681, t.order)
+        .Add(605, t.customer)
+        .Add(2012, t.account)
+        .Add(2007, t.code)
+        .Add(2010, p ? p->row.Get(2010) : t.code)
+        .Add(599, t.exchange)
+        .Add(683, t.category)
+        .Add(1013, t.kind)
+        .Add(527, t.time)
+        .Add(528, t.quantity)
+        .Add(525, FormatNumber(t.price, 3))
+        .Add(524, FormatNumber(amount, 2))
+        .Add(886, 0)
+        .Add(511, p ? p->row.Get(511) : "RMB");
+    if (history)
+    {
+        // Fees of this exchange are none; the settled amount is the trade's.
+        row.Add(526, t.date)
+            .Add(772, FormatNumber(t.category % 2 ? -amount : amount, 2))
+            .Add(776, 0)
+            .Add(501, "0.00");
+        for (int tag : {766, 767, 768, 769, 770, 771})
+            row.Add(tag, "0.00");
+    }
+    return row;
+}
+
+Items SimExchange::BarRow(const Product& p, const Bar& b) const
+{
+    Items row;
+    row.Add(507, 1)
+        .Add(1756, p.Code())
+        .Add(2007, p.Code())
+        .Add(651, b.date)
+        .Add(527, b.time)
+        .Add(587, FormatNumber(b.open, 3))
+        .Add(707, FormatNumber(b.high, 3))
+        .Add(704, FormatNumber(b.low, 3))
+        .Add(729, FormatNumber(b.close, 3))
+        .Add(726, p.row.Get(726))
+        .Add(528, b.volume)
+        .Add(524, FormatNumber(b.amount, 2))
+        .Add(1563, FormatNumber(b.volume ? b.amount / (double)b.volume : b.close, 3))
+        .Add(706, p.row.Get(706))
+        .Add(703, p.row.Get(703))
+        .Add(917, 0);
+    return row;
+}
+
+SimExchange::Bar SimExchange::CurrentMinute(const Product& p) const
+{
+    if (!p.minutes.empty())
+        return p.minutes.back();
+    Bar b;
+    b.date = Today();
+    b.time = Now().substr(0, 6) + "00";
+    b.open = b.high = b.low = b.close = p.last;
+    return b;
+}
+
 // ---------------------------------------------------------------- matching
 
 bool SimExchange::PlaceOrder(Order& o, std::string& error)
@@ -429,6 +638,12 @@ bool SimExchange::PlaceOrder(Order& o, std::string& error)
     if (p->row.GetLong(1695) == 1)
     {
         error = "该股权已停牌";
+        return false;
+    }
+    if (!(o.category == 1 || o.category == 2 || o.Intention() || o.category == 59 ||
+          o.category == 60))
+    {
+        error = "不支持的交易类别";
         return false;
     }
     if (!(o.price > 0) || !std::isfinite(o.price))
@@ -461,6 +676,30 @@ bool SimExchange::PlaceOrder(Order& o, std::string& error)
         error = "股权帐号不存在或状态不正常";
         return false;
     }
+    o.fundAccount = account->Get(795);
+    // A confirmed agreement order takes one declaration of another customer
+    // whole or in part, at the declaration's price.
+    Order* target = nullptr;
+    if (o.category == 59 || o.category == 60)
+    {
+        target = o.agreement.empty() || o.agreement == "0" ? nullptr : FindOrder(o.agreement);
+        if (!target || !target->Open() || target->code != o.code || target->Buy() == o.Buy() ||
+            target->customer == o.customer || target->category > 56)
+        {
+            error = "协议编号不存在或已不能成交";
+            return false;
+        }
+        if (o.quantity > target->Remaining())
+        {
+            error = "确认数量超过申报剩余数量";
+            return false;
+        }
+        if (std::fabs(o.price - target->price) > 1e-9)
+        {
+            error = "确认价格与申报价格不符";
+            return false;
+        }
+    }
     if (o.Buy())
     {
         Row* f = FindFunds(o.customer, p->row.Get(511, "RMB"));
@@ -486,18 +725,29 @@ bool SimExchange::PlaceOrder(Order& o, std::string& error)
         }
         h->Set(1235, h->GetLong(1235) + o.quantity);
     }
-    o.number = NextNumber("W");
+    const std::string targetNumber = target ? target->number : "";
+    o.number = NextNumber("order");
     o.date = Today();
     o.time = Now();
     o.seq = ++m_orderSeq;
     o.state = 2;
-    orders.push_back(o);
-    Order& placed = orders.back();
-    // Agreement orders wait for their counterpart instead of the book.
-    if (placed.agreement.empty())
-        Match(placed);
+    o.result = "已申报";
+    orders.push_back(o); // may move the orders: find them again below
+    if (!targetNumber.empty())
+    {
+        Order& mine = orders.back();
+        Order* other = FindOrder(targetNumber);
+        long long qty = mine.Remaining();
+        double price = other->price;
+        if (mine.Buy())
+            Execute(mine, *other, qty, price);
+        else
+            Execute(*other, mine, qty, price);
+    }
+    else if (!orders.back().Intention())
+        Match(orders.back());
     MarkChanged(*p);
-    o = placed;
+    o = orders.back();
     return true;
 }
 
@@ -512,8 +762,9 @@ void SimExchange::Match(Order& incoming)
         Order* best = nullptr;
         for (auto& r : orders)
         {
+            // A customer's orders never trade with each other.
             if (r.number == number || r.code != in->code || r.Buy() == in->Buy() || !r.Open() ||
-                !r.agreement.empty())
+                !(r.category == 1 || r.category == 2) || r.customer == in->customer)
                 continue;
             bool crosses = in->Buy() ? r.price <= in->price + 1e-9 : r.price >= in->price - 1e-9;
             if (!crosses)
@@ -538,6 +789,8 @@ void SimExchange::ApplyTrade(Order& o, long long qty, double price, const std::s
     o.filled += qty;
     o.filledAmount += price * (double)qty;
     o.state = o.Remaining() == 0 ? 5 : 4;
+    o.result = o.Remaining() == 0 ? "全部成交" : "部分成交";
+    o.lastTradeTime = Now();
     Trade t;
     t.number = tradeNo;
     t.order = o.number;
@@ -546,10 +799,11 @@ void SimExchange::ApplyTrade(Order& o, long long qty, double price, const std::s
     t.code = o.code;
     t.exchange = o.exchange;
     t.category = o.category;
+    t.kind = o.kind;
     t.price = price;
     t.quantity = qty;
     t.date = Today();
-    t.time = Now();
+    t.time = o.lastTradeTime;
     trades.push_back(t);
     Row* f = FindFunds(o.customer);
     Row* h = FindHolding(o.customer, o.account, o.code);
@@ -590,42 +844,74 @@ void SimExchange::ApplyTrade(Order& o, long long qty, double price, const std::s
     }
     if (f)
     {
+        const Product* p = FindProduct(o.code);
         Row move;
         move.Set(605, o.customer).Set(716, f->Get(716)).Set(511, f->Get(511));
-        move.Set(1898, Today()).Set(750, Now()).Set(694, o.Buy() ? "12001" : "12002");
-        move.Set(2007, o.code).Set(528, qty).Set(525, FormatNumber(price, 3));
-        move.Set(1049, FormatNumber(o.Buy() ? -amount : amount, 2));
-        move.Set(709, f->Get(709)).Set(681, o.number).Set(797, NextNumber("L"));
+        move.Set(651, Today()).Set(797, NextNumber("move")).Set(501, f->Get(709));
+        move.Set(9115, FormatNumber(o.Buy() ? 0 : amount, 2));
+        move.Set(9116, FormatNumber(o.Buy() ? amount : 0, 2));
+        move.Set(730, std::string(o.Buy() ? "买入" : "卖出") + (p ? p->row.Get(2010) : o.code) +
+                          " " + std::to_string(qty) + "@" + FormatNumber(price, 2));
         fundMoves.push_back(move);
     }
 }
 
+void SimExchange::RecordMarketTrade(Product& p, double price, long long qty, bool buyerLater)
+{
+    p.last = price;
+    p.high = std::max(p.high, price);
+    p.low = std::min(p.low, price);
+    p.volume += qty;
+    p.turnover += price * (double)qty;
+    ++p.trades;
+    Trade tick;
+    tick.number = NextNumber("trade");
+    tick.code = p.Code();
+    tick.exchange = p.row.Get(599);
+    tick.category = buyerLater ? 1 : 2;
+    tick.price = price;
+    tick.quantity = qty;
+    tick.date = Today();
+    tick.time = Now();
+    p.ticks.push_back(tick);
+    if (p.ticks.size() > 4000)
+        p.ticks.erase(p.ticks.begin(), p.ticks.begin() + 2000);
+    const std::string minute = tick.time.substr(0, 6) + "00";
+    if (p.minutes.empty() || p.minutes.back().time != minute || p.minutes.back().date != tick.date)
+    {
+        Bar b;
+        b.date = tick.date;
+        b.time = minute;
+        b.open = b.high = b.low = price;
+        p.minutes.push_back(b);
+        if (p.minutes.size() > 1500)
+            p.minutes.erase(p.minutes.begin(), p.minutes.begin() + 500);
+    }
+    Bar& b = p.minutes.back();
+    b.close = price;
+    b.high = std::max(b.high, price);
+    b.low = std::min(b.low, price);
+    b.volume += qty;
+    b.amount += price * (double)qty;
+    MarkChanged(p);
+}
+
 void SimExchange::Execute(Order& buy, Order& sell, long long qty, double price)
 {
-    // Copy the numbers first: ApplyTrade appends to the trade list only,
-    // so the order references stay valid.
-    std::string tradeNo = NextNumber("C");
+    // ApplyTrade appends to the trade and holding lists only, so the order
+    // references stay valid.
+    std::string tradeNo = NextNumber("trade");
     ApplyTrade(buy, qty, price, tradeNo);
     ApplyTrade(sell, qty, price, tradeNo);
     if (Product* p = FindProduct(buy.code))
-    {
-        p->last = price;
-        p->high = std::max(p->high, price);
-        p->low = std::min(p->low, price);
-        p->volume += qty;
-        p->turnover += price * (double)qty;
-        ++p->trades;
-        p->ticks.emplace_back(Now(), FormatNumber(price, 3) + "|" + std::to_string(qty) + "|" +
-                                         (buy.seq > sell.seq ? "B" : "S"));
-        MarkChanged(*p);
-    }
+        RecordMarketTrade(*p, price, qty, buy.seq > sell.seq);
 }
 
 bool SimExchange::CancelOrder(const std::string& customer, const std::string& number,
                               std::string& error)
 {
     Order* o = FindOrder(number);
-    if (!o || o->customer != customer)
+    if (!o || o->customer != customer || o->cxbz != 'O')
     {
         error = "委托不存在";
         return false;
@@ -638,11 +924,28 @@ bool SimExchange::CancelOrder(const std::string& customer, const std::string& nu
     long long rest = o->Remaining();
     o->cancelled += rest;
     o->state = o->filled > 0 ? 7 : 6;
+    o->result = o->filled > 0 ? "部分撤单" : "已撤单";
     if (o->Buy())
         o->frozen = 0;
     else if (Row* h = FindHolding(o->customer, o->account, o->code))
         h->Set(1235, std::max(0LL, h->GetLong(1235) - rest));
-    if (Product* p = FindProduct(o->code))
+    Order record = *o;
+    record.number = NextNumber("order");
+    record.cxbz = 'W';
+    record.cancelOf = number;
+    record.quantity = rest;
+    record.filled = 0;
+    record.filledAmount = 0;
+    record.cancelled = 0;
+    record.frozen = 0;
+    record.state = 5;
+    record.result = "撤单成功";
+    record.time = Now();
+    record.lastTradeTime = record.time;
+    record.seq = ++m_orderSeq;
+    const std::string code = o->code;
+    orders.push_back(record);
+    if (Product* p = FindProduct(code))
         MarkChanged(*p);
     return true;
 }
@@ -666,20 +969,9 @@ void SimExchange::Tick()
             continue;
         double step = std::uniform_int_distribution<int>(-2, 2)(m_random) * 0.01;
         double price = RoundPrice(p.last + step);
-        double up = p.row.GetDouble(706), down = p.row.GetDouble(703);
-        price = std::clamp(price, down, up);
+        price = std::clamp(price, p.row.GetDouble(703), p.row.GetDouble(706));
         long long qty = 100 * std::uniform_int_distribution<long long>(1, 10)(m_random);
-        p.last = price;
-        p.high = std::max(p.high, price);
-        p.low = std::min(p.low, price);
-        p.volume += qty;
-        p.turnover += price * (double)qty;
-        ++p.trades;
-        p.ticks.emplace_back(Now(), FormatNumber(price, 3) + "|" + std::to_string(qty) + "|" +
-                                        (step >= 0 ? "B" : "S"));
-        if (p.ticks.size() > 2000)
-            p.ticks.erase(p.ticks.begin(), p.ticks.begin() + 1000);
-        MarkChanged(p);
+        RecordMarketTrade(p, price, qty, step >= 0);
     }
 }
 

@@ -30,35 +30,54 @@ public:
         std::string fundPassword; // SHA-256 digest of the fund password
     };
 
-    // One order of the day (or a resting order of the fixture book).
+    // One order of the day (or a resting order of the fixture book). Order
+    // numbers are decimal: the voucher takes them as 32-bit numbers.
     struct Order
     {
         std::string number; // 681
-        std::string customer, account, code, exchange;
+        std::string customer, account, code, exchange, fundAccount;
         int category = 1; // 683; odd values buy
         int kind = 1;     // 1013: 1 ordinary, 2 market maker quote
+        char cxbz = 'O';  // 755: 'O' an order, 'W' the record of its cancel
+        std::string cancelOf; // 1204: the order a cancel record cancels
+        std::string agreement; // 1017: the declaration a confirmed order takes
+        std::string validUntil; // 1536
+        std::string address;    // 730
+        int method = 32;        // 680
         double price = 0;
         long long quantity = 0, filled = 0, cancelled = 0;
         double filledAmount = 0;
         double frozen = 0; // funds still frozen for a buy
-        std::string agreement; // 1204 agreement number of an agreement order
-        std::string date, time;
+        std::string date, time, lastTradeTime;
         long long seq = 0; // time priority
         int state = 2;     // 753: 2 declared, 4 part traded, 5 traded, 6 cancelled, 7 part cancelled, 8 refused
+        std::string result; // 830
         bool Buy() const { return category % 2 == 1; }
-        bool Open() const { return quantity - filled - cancelled > 0 && state != 8; }
+        // Intention orders are listed for agreement but never matched by the book.
+        bool Intention() const { return category == 55 || category == 56; }
+        bool Open() const { return cxbz == 'O' && quantity - filled - cancelled > 0 && state != 8; }
         long long Remaining() const { return quantity - filled - cancelled; }
     };
 
     struct Trade
     {
         std::string number; // 522
+        int kind = 1; // 1013 of the order
         std::string order;  // 681
         std::string customer, account, code, exchange;
         int category = 1;
         double price = 0;
         long long quantity = 0;
         std::string date, time;
+    };
+
+    // A daily or minute bar for the chart functions.
+    struct Bar
+    {
+        std::string date, time;
+        double open = 0, high = 0, low = 0, close = 0;
+        long long volume = 0;
+        double amount = 0;
     };
 
     struct Product
@@ -68,26 +87,29 @@ public:
         long long volume = 0, trades = 0;
         double turnover = 0;
         long long changeSeq = 0; // position of the last change, for the changed-quote query
-        std::vector<std::pair<std::string, std::string>> ticks; // time, "price|quantity|side"
+        std::vector<Trade> ticks; // the day's trades, market and customers' alike
+        std::vector<Bar> minutes; // the day's minute bars, oldest first
         std::string Code() const { return row.Get(2007); }
     };
 
-    // A daily bar for the chart functions.
-    struct Bar
-    {
-        std::string date;
-        double open, high, low, close;
-        long long volume;
-        double amount;
-    };
-
+    // A bank transfer or bank balance query and its outcome.
     struct Transfer
     {
-        std::string number, customer, fundAccount, currency, bank, date, time;
-        int kind = 1; // 1 bank to exchange, 2 exchange to bank
-        double amount = 0;
-        int state = 1; // 1 done, -1 refused
-        std::string text;
+        std::string number; // 912
+        std::string customer, fundAccount, currency, bank, bankAccount, date, time, doneTime;
+        int kind = 1; // 695: 1 bank to exchange, 2 exchange to bank, 3 balance query
+        double amount = 0, balance = 0;
+        int state = 111; // 880: 111 done, 0 pending, negative refused
+        std::string text; // 830
+        long long askedAtMs = 0;
+    };
+
+    // A file the updater offers, with its detached signature.
+    struct UpdateFile
+    {
+        Row row; // 1812 name, 1508, 1509 folder word, 1510, 1404 write time, 1813 version
+        std::string data, signature;
+        int compress = 0; // 1506: 0 none, 1 zlib
     };
 
     SimExchange();
@@ -125,6 +147,9 @@ public:
     std::vector<Trade> historyTrades;
     std::map<std::string, std::vector<Bar>> dayBars;
     std::vector<Transfer> transfers;
+    std::vector<Row> historyFundMoves;
+    std::vector<UpdateFile> updates;
+    int pushEveryMs = 1000; // the intraday push interval
     long long quoteSeq = 0;
 
     // ---- helpers (call with the lock held) ----
@@ -141,7 +166,9 @@ public:
     // Today as YYYYMMDD and the time as HH:MM:SS (local time).
     static std::string Today();
     static std::string Now();
-    std::string NextNumber(const char* prefix);
+    // The next number of a kind ("order", "trade", "move", "transfer",
+    // "preorder", "delivery"), decimal.
+    std::string NextNumber(const std::string& kind);
 
     // The product's row with its live quote: last, high, low, volume, and
     // the book as five levels a side (1332 = 1 all orders, 2 the market
@@ -151,6 +178,14 @@ public:
     // Aggregated price levels of the open orders of one side.
     std::vector<std::pair<double, long long>> Levels(const std::string& code, bool buy,
                                                      bool makersOnly, size_t depth) const;
+    // An order as the order queries answer it (today's, history, voucher).
+    Items OrderRow(const Order& o) const;
+    // A trade as the trade queries answer it.
+    Items TradeRow(const Trade& t, bool history) const;
+    // A bar as the chart functions answer it.
+    Items BarRow(const Product& p, const Bar& b) const;
+    // The current minute bar of a product (for the intraday push).
+    Bar CurrentMinute(const Product& p) const;
     // The customer's funds row with its derived values (market value, P/L,
     // total assets).
     Items FundsRow(const Row& f) const;
@@ -163,8 +198,9 @@ public:
     // resting price while it crosses, and leaves the rest in the book.
     // Returns false with the refusal text.
     bool PlaceOrder(Order& o, std::string& error);
-    // Cancels what is open of an order; false with a text when it is not
-    // the customer's or nothing is open.
+    // Cancels what is open of an order, releases what it froze and adds
+    // the cancel record; false with a text when it is not the customer's or
+    // nothing is open.
     bool CancelOrder(const std::string& customer, const std::string& number,
                      std::string& error);
 
@@ -173,6 +209,7 @@ private:
     void Execute(Order& buy, Order& sell, long long qty, double price);
     void ApplyTrade(Order& o, long long qty, double price, const std::string& tradeNo);
     void MarkChanged(Product& p);
+    void RecordMarketTrade(Product& p, double price, long long qty, bool buyerLater);
 
     std::string m_dir;
     int m_httpPort = 0;

@@ -96,6 +96,17 @@ bool DecryptPassword(std::string_view sent, std::string& typed)
     return true;
 }
 
+bool DecodePassword(std::string_view sent, long long mode, std::string& typed)
+{
+    if (mode == 3)
+        return DecryptPassword(sent, typed);
+    typed = ScramblePassword(sent);
+    if (sent.size() == 8)
+        while (!typed.empty() && typed.back() == ' ')
+            typed.pop_back();
+    return true;
+}
+
 std::string PasswordDigest(std::string_view typed)
 {
     unsigned char md[SHA256_DIGEST_LENGTH];

@@ -17,6 +17,10 @@ std::string ScramblePassword(std::string_view typed);
 std::string EncryptPassword(std::string_view typed);
 // Deciphers an AES transport form; false when it is not one.
 bool DecryptPassword(std::string_view sent, std::string& typed);
+// The typed password of a transport form: AES in mode 3, else the
+// scrambler (blanks that padded a short password to 8 characters taken
+// off). False when a mode-3 text does not decipher.
+bool DecodePassword(std::string_view sent, long long mode, std::string& typed);
 // Lower-case hexadecimal SHA-256 of a text.
 std::string PasswordDigest(std::string_view typed);
 // Whether the password field of a request, sent in the given transport mode

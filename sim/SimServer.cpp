@@ -180,10 +180,22 @@ Faults SimServer::GetFaults()
     return m_faults;
 }
 
-Faults SimServer::TakeAnswerFaults()
+Faults SimServer::TakeAnswerFaults(bool handshake)
 {
     std::lock_guard<std::mutex> g(m_mutex);
     Faults f = m_faults;
+    if (f.everyAnswer)
+    {
+        if (handshake)
+        {
+            // The link comes up; the faults wait for the first answer.
+            Faults clean;
+            clean.stall = f.stall;
+            clean.dropAtPacket = f.dropAtPacket;
+            return clean;
+        }
+        return f;
+    }
     // One-shot faults are used up by this answer.
     m_faults.closeAfterPackets = -1;
     m_faults.badLength = -1;
@@ -191,6 +203,48 @@ Faults SimServer::TakeAnswerFaults()
     m_faults.garbage = 0;
     m_faults.oversizedCompressed = false;
     return f;
+}
+
+bool ParseFaultMode(const std::string& mode, Faults& f)
+{
+    f = Faults();
+    if (mode == "drop")
+    {
+        f.closeAfterPackets = 0;
+        f.everyAnswer = true;
+    }
+    else if (mode.rfind("drop:", 0) == 0)
+    {
+        const std::string n = mode.substr(5);
+        if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        f.dropAtPacket = std::stoi(n);
+    }
+    else if (mode == "stall")
+        f.stall = true;
+    else if (mode == "garbage")
+    {
+        f.garbage = 64;
+        f.everyAnswer = true;
+    }
+    else if (mode == "oversized")
+    {
+        f.badLength = 5000;
+        f.everyAnswer = true;
+    }
+    else if (mode == "truncate")
+    {
+        f.truncate = true;
+        f.everyAnswer = true;
+    }
+    else if (mode == "oversized-compressed")
+    {
+        f.oversizedCompressed = true;
+        f.everyAnswer = true;
+    }
+    else
+        return false;
+    return true;
 }
 
 void SimServer::DropAll()
@@ -510,6 +564,13 @@ bool Session::SendRaw(const std::string& bytes)
 
 bool Session::SendPacket(Header h, std::string body, bool mayEncipher)
 {
+    int dropAt = m_server.GetFaults().dropAtPacket;
+    if (dropAt >= 0 && m_packetsSent >= dropAt)
+    {
+        Drop();
+        return false;
+    }
+    ++m_packetsSent;
     if (mayEncipher && !m_key.empty() && m_server.Encipher())
     {
         if (m_swCipher)
@@ -523,7 +584,7 @@ bool Session::SendPacket(Header h, std::string body, bool mayEncipher)
 
 void Session::SendAnswer(const Request& r, Reply& reply)
 {
-    Faults f = m_server.TakeAnswerFaults();
+    Faults f = m_server.TakeAnswerFaults(r.function == "9" || r.function == "8");
     if (f.garbage)
     {
         std::string junk = RandomHex(f.garbage).substr(0, f.garbage);

@@ -76,7 +76,17 @@ struct Faults
     // server still sending on the old session while the client logs in
     // again after a reconnection).
     int pushesDuringHandshake = 0;
+    // The one-shot faults above stay armed for every answer that is not a
+    // handshake answer (so a link still comes up, then misbehaves).
+    bool everyAnswer = false;
+    int dropAtPacket = -1; // drop each link once it has sent this many packets
 };
+
+// Faults by name, as the program's --fault option takes them: "drop" (every
+// answer after the handshake breaks the link), "drop:N" (each link breaks
+// at its Nth packet), "stall", "garbage", "oversized" (a length field past
+// the limit), "truncate", "oversized-compressed". False for an unknown name.
+bool ParseFaultMode(const std::string& mode, Faults& faults);
 
 struct HandshakeRecord
 {
@@ -152,7 +162,7 @@ public:
 
     // Used by sessions.
     Handler Find(const std::string& function);
-    Faults TakeAnswerFaults();
+    Faults TakeAnswerFaults(bool handshake = false);
     void Record(const Request& r);
     void RecordHandshake(const HandshakeRecord& r);
     bool CheckCredentials(const std::string& user, const std::string& password);
@@ -246,6 +256,7 @@ private:
     std::string m_challenge;
     bool m_authenticated = false;
     std::atomic<int> m_pushId{1000};
+    std::atomic<int> m_packetsSent{0};
 
     struct Pusher
     {

@@ -1,6 +1,8 @@
 // brindle-sim: the loopback trading server as a program, for the demo and
 // for trying the client by hand.
-//   brindle-sim [--port N] [--data DIR] [--tick MS] [--key file.pem] [--save-key file.pem]
+//   brindle-sim [--port N] [--http-port N] [--data DIR] [--fault MODE] [--tick MS]
+//               [--key file.pem] [--save-key file.pem]
+// Port 0 picks a free port; the ports in use are printed.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include "sim/SimExchange.h"
+#include "sim/SimHttpServer.h"
 #include "sim/SimServer.h"
 
 static volatile sig_atomic_t g_stop = 0;
@@ -20,14 +23,17 @@ static void OnSignal(int)
 static int Usage(const char* argv0)
 {
     fprintf(stderr,
-            "usage: %s [--port N] [--data DIR] [--tick MS] [--key file.pem] [--save-key file.pem]\n",
+            "usage: %s [--port N] [--http-port N] [--data DIR] [--fault MODE] [--tick MS]\n"
+            "          [--key file.pem] [--save-key file.pem]\n"
+            "fault modes: drop, drop:N, stall, garbage, oversized, truncate, oversized-compressed\n",
             argv0);
     return 2;
 }
 
 int main(int argc, char** argv)
 {
-    int port = 17700;
+    int port = 17700, httpPort = 17701;
+    std::string fault;
     int tickMs = 3000;
     std::string keyFile, saveKey;
     std::string dataDir = BRINDLE_SIM_DATA;
@@ -36,6 +42,10 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--port" && i + 1 < argc)
             port = atoi(argv[++i]);
+        else if (a == "--http-port" && i + 1 < argc)
+            httpPort = atoi(argv[++i]);
+        else if (a == "--fault" && i + 1 < argc)
+            fault = argv[++i];
         else if (a == "--data" && i + 1 < argc)
             dataDir = argv[++i];
         else if (a == "--tick" && i + 1 < argc)
@@ -56,6 +66,16 @@ int main(int argc, char** argv)
     }
     sim::SimServer server;
     sim::RegisterExchangeFunctions(server, exchange);
+    if (!fault.empty())
+    {
+        sim::Faults f;
+        if (!sim::ParseFaultMode(fault, f))
+        {
+            fprintf(stderr, "brindle-sim: unknown fault mode %s\n", fault.c_str());
+            return Usage(argv[0]);
+        }
+        server.SetFaults(f);
+    }
     if (!keyFile.empty())
     {
         auto key = sim::RsaKeyPair::LoadPem(keyFile);
@@ -76,8 +96,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "brindle-sim: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    sim::SimHttpServer web(exchange);
+    if (!web.Start(httpPort))
+    {
+        fprintf(stderr, "brindle-sim: cannot listen on 127.0.0.1:%d\n", httpPort);
+        return 1;
+    }
+    exchange.SetHttpPort(web.Port());
     exchange.StartTicker(tickMs);
-    printf("brindle-sim listening on 127.0.0.1:%d\n", server.Port());
+    printf("brindle-sim listening on 127.0.0.1:%d (trading) and 127.0.0.1:%d (web)%s%s\n",
+           server.Port(), web.Port(), fault.empty() ? "" : ", fault ", fault.c_str());
     fflush(stdout);
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
@@ -85,5 +113,6 @@ int main(int argc, char** argv)
         pause();
     exchange.StopTicker();
     server.Stop();
+    web.Stop();
     return 0;
 }

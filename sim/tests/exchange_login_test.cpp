@@ -195,11 +195,16 @@ TEST_F(ExchangeLogin, SystemParametersByPlace)
     }
     // Web addresses name the port of the web side.
     sim.Exchange().SetHttpPort(18080);
-    for (const char* n : {"0602", "0652", "0653", "0660", "0674"})
+    for (const char* n : {"0602", "0652", "0653"})
     {
         auto rows = client.Call(101007, Items().Add(697, "0101").Add(1022, n));
         EXPECT_EQ(rows.at(0).Get(531).find("http://127.0.0.1:18080/"), 0u) << n;
     }
+    // The payment pages' parameters are host|port|path.
+    EXPECT_EQ(client.Call(101007, Items().Add(697, "0101").Add(1022, "0660"))[0].Get(531),
+              "127.0.0.1|18080|recharge.html");
+    EXPECT_EQ(client.Call(101007, Items().Add(697, "0101").Add(1022, "0674"))[0].Get(531),
+              "127.0.0.1|18080|payment.html");
     EXPECT_NE(client.Call(101007, Items().Add(697, "0101").Add(1022, "0602"))[0].Get(531).find("@gqdm@"),
               std::string::npos);
 }

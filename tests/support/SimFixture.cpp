@@ -15,7 +15,15 @@ SimFixture::SimFixture(const Options& options)
     const std::string dir = options.dataDir.empty() ? DataDir() : options.dataDir;
     if (!m_exchange->Load(dir, m_error))
         return;
+    m_exchange->pushEveryMs = options.pushEveryMs;
     sim::RegisterExchangeFunctions(*m_server, *m_exchange);
+    m_http = std::make_unique<sim::SimHttpServer>(*m_exchange);
+    if (!m_http->Start(0))
+    {
+        m_error = "no loopback port for the web side";
+        return;
+    }
+    m_exchange->SetHttpPort(m_http->Port());
     m_port = m_server->Start(0);
     if (!m_port)
     {
@@ -30,6 +38,8 @@ SimFixture::~SimFixture()
     // The sessions go before the exchange their functions use.
     m_exchange->StopTicker();
     m_server->Stop();
+    if (m_http)
+        m_http->Stop();
 }
 
 std::string SimFixture::Address() const

@@ -1,5 +1,6 @@
 // The loopback exchange for tests: a SimServer with the fixture exchange of
-// sim/data/ on a free loopback port, started in-process. The customers,
+// sim/data/ on a free loopback port and its web side on another, started
+// in-process. The customers,
 // passwords and products below are those of the fixture (sim/data/README.md).
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "sim/SimExchange.h"
+#include "sim/SimHttpServer.h"
 #include "sim/SimServer.h"
 
 namespace testsupport
@@ -42,6 +44,7 @@ public:
     {
         std::string dataDir;  // empty: the source tree's sim/data
         int tickerMs = 0;     // quote moves every so many ms; 0 none
+        int pushEveryMs = 200; // the intraday push interval
     };
     SimFixture();
     explicit SimFixture(const Options& options);
@@ -53,11 +56,14 @@ public:
     bool ok() const { return m_port != 0; }
     const std::string& Error() const { return m_error; }
     int Port() const { return m_port; }
+    // The web side (single sign-on, pages, update files): http://127.0.0.1:HttpPort()/
+    int HttpPort() const { return m_http ? m_http->Port() : 0; }
     // The address as the client's server list writes it: "127.0.0.1@port/TCP".
     std::string Address() const;
 
     sim::SimServer& Server() { return *m_server; }
     sim::SimExchange& Exchange() { return *m_exchange; }
+    sim::SimHttpServer& Http() { return *m_http; }
 
     // The fixture folder of the source tree.
     static std::string DataDir();
@@ -65,6 +71,7 @@ public:
 private:
     std::unique_ptr<sim::SimExchange> m_exchange;
     std::unique_ptr<sim::SimServer> m_server;
+    std::unique_ptr<sim::SimHttpServer> m_http;
     int m_port = 0;
     std::string m_error;
 };
