@@ -449,6 +449,19 @@ BOOL CFixCall::SendAndGetNext()
             SetError(FIXCALL_INTERRUPTED, text);
             return FALSE;
         }
+#ifdef ORLOCOMM_VOUCHER_COPY
+        // The voucher library waits on a connection it was lent: once the
+        // receive thread has ended, no answer can come, so it gives up at
+        // once instead of waiting out the time-out.
+        if (m_pComm && !m_pComm->IsReceiveRunning())
+        {
+            CString text;
+            text.Format("用户中断连接后读取应答数据失败(%d)!",
+                        (int)(GetTickCount() - m_dwStartTick));
+            SetError(FIXCALL_TIMEOUT, text);
+            return FALSE;
+        }
+#endif
         if (m_nTimeout >= 1 && GetTickCount() - start >= (DWORD)m_nTimeout * 1000u)
         {
             CString text;

@@ -83,6 +83,12 @@ public:
     // empty. Valid while the record is held.
     const char* GetRaw(int record, int* length);
     LONG GetRecordCount() const { return m_nRecordCount.load(); }
+    // Every tag=value item of a record (record as for GetString) appended
+    // to the two lists: the tag text read as a number, the value cut at its
+    // first zero byte. False when there is no such record. Only the voucher
+    // library's copy of the request code defines it (its customer record
+    // keeps the items of the answer).
+    BOOL GetAllItems(CArray<LONG, LONG>& tags, CStringArray& values, int record);
     // Complete: tag 507 of the current record when no error is set and it
     // has one; 0 for order method "1" with no record and no 507; else the
     // error code. Not complete: sets and returns -108.

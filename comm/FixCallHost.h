@@ -34,6 +34,10 @@ public:
     // A buffer of the connection's packet allocator (4096 bytes) with one
     // reference, or null.
     virtual CIOBuffer* AllocatePacketBuffer() = 0;
+    // True while the connection's receive thread runs. The voucher library's
+    // copy of the request code gives up waiting once it no longer does,
+    // since nothing could then deliver the answer.
+    virtual BOOL IsReceiveRunning() { return TRUE; }
 
 protected:
     virtual ~CFixCallHost() = default;

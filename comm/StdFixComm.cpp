@@ -1,6 +1,6 @@
 // The connection object: construction and destruction, settings, the server
-// list, request factories, the current request, the pending list and the
-// send path. Connecting and the handshake: StdFixCommConnect.cpp; the
+// list, the built-in request, the current request, the pending list and the
+// send path. Pooled requests: StdFixCommRequest.cpp. Connecting and the handshake: StdFixCommConnect.cpp; the
 // receive thread: StdFixCommReceive.cpp; subscriptions and reconnection:
 // StdFixCommSubscribe.cpp.
 #include "comm/StdFixComm.h"
@@ -223,31 +223,7 @@ bool CStdFixComm::ClearServers()
     return true;
 }
 
-// --- request factories ---
-
-void CStdFixComm::FillRequest(CFixCall* call)
-{
-    call->SetStartTick(GetTickCount());
-    call->SetOperatorCode(m_operatorCode.c_str());
-    call->SetHeaderField1(m_headerField1.c_str());
-    call->SetStation(m_session->station.c_str());
-    call->SetStationChanged(m_session->station != m_ownStation ? "1" : "");
-    call->SetOrderMethod(m_orderMethod.c_str());
-    call->SetSubField5(m_subField5.c_str());
-    call->SetBranch(m_branch.c_str());
-    call->SetSubField8(m_subField8);
-    call->SetConnection(this);
-    call->SetTimeout(GetTimeout());
-    call->SetHeaderExtension(m_session->headerExtension);
-}
-
-CFixCall* CStdFixComm::NewRequest()
-{
-    CFixCall* call = m_session->requestPool.Get();
-    if (call)
-        FillRequest(call);
-    return call;
-}
+// --- request factories (NewRequest and FillRequest: StdFixCommRequest.cpp) ---
 
 void CStdFixComm::BeginRequest(LONG function)
 {

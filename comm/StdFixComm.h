@@ -96,7 +96,8 @@ public:
     const std::vector<std::string>& GetServers() const { return m_session->servers; }
     const std::string& GetCurrentServer() const { return m_serverText; }
 
-    // --- request factories ---
+    // --- request factories (StdFixCommRequest.cpp, which the voucher
+    // library's copy of the request code compiles too) ---
     // A filled request object with one reference (the caller releases it),
     // or null when the pool has none.
     CFixCall* NewRequest();
@@ -129,6 +130,7 @@ public:
     LONG SendReq(char* packet, int length, BOOL mayBeforeAuth) override;
     BOOL IsReceiveStopping() override { return IsStopRequested(); }
     CIOBuffer* AllocatePacketBuffer() override { return Allocate(); }
+    BOOL IsReceiveRunning() override { return IsRunning(); }
     LONG GetPendingCount();
 
     // --- connecting, handshake, closing ---
