@@ -1,0 +1,81 @@
+// The print view of a report: lays its document out for the printer (the
+// millimetre-to-pixel scales, the page body between the bands, and the
+// pages that list tables run over) and draws one page at a time.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/gdi/AfxGdi.h"
+#include "voucher/ReportDoc.h"
+
+// One printed page: copies of the paginated tables, head and foot objects
+// placed on it, in the order they were placed.
+class CReportPage
+{
+public:
+    virtual ~CReportPage();
+    LONG Number = -1;
+    std::vector<CReportObject*> Objects; // owned
+};
+
+class CRptView
+{
+public:
+    // No layout runs past this many pages: a table that would never fit
+    // ends the layout instead.
+    static constexpr LONG kMaxPages = 10000;
+
+    CRptView() = default;
+    virtual ~CRptView();
+    CRptView(const CRptView&) = delete;
+    CRptView& operator=(const CRptView&) = delete;
+
+    // The layout for the printer: scales and page size from the device,
+    // screen ratios, the body, the pages. Returns the page count (>= 1).
+    LONG BeginLayout(CDC* printer);
+    // The layout from the scales and page size already in the document.
+    LONG Layout();
+    CReportPage* GetPage(LONG number, BOOL create);
+    void ClearPages();
+    void PreparePages(std::vector<CReportObject*>& tables);
+    LONG LayoutAll(std::vector<CReportObject*>& tables);
+    LONG LayoutTable(CReportObject* table, LONG page, LONG y);
+    void ExpandCellRanges(CReportObject* object);
+
+    // Draws page `page` of `pages`.
+    void PrintPage(CDC* dc, LONG page, LONG pages);
+    void DrawObject(CReportObject* object, CDC* dc);
+    void DrawTextObject(CReportObject* object, CDC* dc);
+    void DrawBitmap(CReportObject* object, CDC* dc);
+    void DrawCellTable(CReportObject* object, CDC* dc);
+    void DrawListTable(CReportObject* object, CDC* dc);
+    void DrawTextBox(const CReportItem* item, CDC* dc, RECT rect, CString text, LONG rowColor);
+    void DrawLine(CDC* dc, int x1, int y1, int x2, int y2, LONG lineType, int side);
+    void DrawGrid(CDC* dc, LONG rows, int left, int top, int right, int bottom, const CReportObject* table);
+    // The text language: macros, page numbers, dates, variables, data
+    // references and "\n".
+    CString ExpandText(const char* text, const char* combName, LONG groupIndex);
+
+    // Millimetres to printer pixels and back.
+    int X(LONG mm) const;
+    int Y(LONG mm) const;
+    LONG Mm(int pixels) const;
+    int SX(int k) const;
+    int SY(int k) const;
+
+    LONG Printing = 0;
+    LONG BodyLeft = 0, BodyTop = 0, BodyRight = 0, BodyBottom = 0;
+    LONG ScreenWidthPx = 1, PrinterWidthPx = 1, ScreenHeightPx = 1, PrinterHeightPx = 1;
+    CReportDoc Document;
+    CString DeviceName;
+    std::vector<CReportPage*> Pages;
+    // The page being drawn and the page count ("&p", "&a"; 1 outside a job).
+    LONG CurrentPage = 1;
+    LONG PageCount = 1;
+
+private:
+    // Selects the item's font and colours; the previous font comes back
+    // from the returned object's destructor.
+    class ItemFont;
+    UINT TextFlags(CDC* dc, const char* text, const RECT& rect, LONG side);
+};
