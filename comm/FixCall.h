@@ -124,6 +124,7 @@ public:
     // Header sub-fields 1 to 9 (7, the packet id, is the request's own).
     void SetHeaderField1(LPCSTR text) { m_strSub1 = text; }
     void SetOperatorCode(LPCSTR text) { m_strSub2 = text; }
+    CString GetOperatorCode() const { return m_strSub2; }
     void SetOrderMethod(LPCSTR text) { m_strSub3 = text; }
     void SetStation(LPCSTR text) { m_strSub4 = text; }
     void SetSubField5(LPCSTR text) { m_strSub5 = text; }

@@ -51,8 +51,14 @@ BOOL CCustomerInfo::Load(const char* customer)
         call->GetAllItems(m_itemTags, m_itemValues, 0);
         m_strCustomer = call->GetString(605);
     }
-    if (call->GetReturnCode() < 0)
+    m_nReturnCode = call->GetReturnCode();
+    if (m_nReturnCode < 0)
+    {
         m_strErrorText = call->GetErrorText();
+        // A refusal by the server carries its reason in the record.
+        if (m_strErrorText.IsEmpty())
+            m_strErrorText = call->GetString(508);
+    }
     call->Release();
     return result;
 }

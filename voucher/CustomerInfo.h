@@ -52,4 +52,6 @@ public:
     CArray<LONG, LONG> m_itemTags;
     CStringArray m_itemValues;
     CString m_strErrorText;
+    // Tag 507 of the last load (its error code when no record came).
+    LONG m_nReturnCode = 0;
 };
