@@ -55,6 +55,8 @@ public:
     int m_exitCode = 0;
 };
 
+class CDocTemplate;
+
 class PLATFORM_API CWinApp : public CWinThread, public CAppInfo
 {
     DECLARE_DYNAMIC(CWinApp)
@@ -84,6 +86,9 @@ public:
     BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
     CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR def = nullptr);
     BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
+    // Registers a document template; the application keeps and deletes it
+    // (Document.cpp).
+    void AddDocTemplate(CDocTemplate* tpl);
 };
 
 // The application object (the one CWinApp registered); nullptr before.
