@@ -379,12 +379,6 @@ bool LoadPkcs12(SSL_CTX* context, const char* file, const char* password, X509**
     X509* x = nullptr;
     STACK_OF(X509)* ca = nullptr;
     bool ok = ParsePkcs12(file, password, &key, &x, &ca, error);
-    if (ok && ca)
-    {
-        X509_STORE* store = SSL_CTX_get_cert_store(context);
-        for (int i = 0; i < sk_X509_num(ca); ++i)
-            X509_STORE_add_cert(store, sk_X509_value(ca, i));
-    }
     if (ok &&
         (SSL_CTX_use_certificate(context, x) != 1 || SSL_CTX_use_PrivateKey(context, key) != 1 ||
          SSL_CTX_check_private_key(context) != 1))
@@ -392,6 +386,12 @@ bool LoadPkcs12(SSL_CTX* context, const char* file, const char* password, X509**
         error = "证书与私钥不匹配";
         ok = false;
     }
+    // The file's CA certificates complete the chain the client presents;
+    // they are no trust anchors for the server's certificate (the file
+    // comes with the client, not from whoever the client must trust).
+    if (ok && ca)
+        for (int i = 0; i < sk_X509_num(ca); ++i)
+            SSL_CTX_add1_chain_cert(context, sk_X509_value(ca, i));
     sk_X509_pop_free(ca, X509_free);
     EVP_PKEY_free(key);
     if (ok)

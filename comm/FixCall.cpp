@@ -467,6 +467,13 @@ BOOL CFixCall::SendAndGetNext()
             CString text;
             text.Format("等待应答数据超时(%d秒)!", (int)m_nTimeout);
             SetError(FIXCALL_TIMEOUT, text);
+            // Nothing waits for a late answer: the request leaves the
+            // pending list now rather than at the close.
+            if (m_pComm)
+            {
+                m_pComm->RemovePending(this);
+                m_pComm->OnAnswerTimedOut();
+            }
             return FALSE;
         }
     }

@@ -38,6 +38,10 @@ public:
     // copy of the request code gives up waiting once it no longer does,
     // since nothing could then deliver the answer.
     virtual BOOL IsReceiveRunning() { return TRUE; }
+    // A request's caller gave up waiting for its answer (the request has
+    // left the pending list): the connection may take a silent link for
+    // broken.
+    virtual void OnAnswerTimedOut() {}
 
 protected:
     virtual ~CFixCallHost() = default;

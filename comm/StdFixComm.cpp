@@ -6,6 +6,8 @@
 #include "comm/StdFixComm.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <openssl/crypto.h>
@@ -24,10 +26,10 @@ namespace
 std::atomic<bool> g_opensslReady{false};
 } // namespace
 
-// Set by the destruction of any connection: ends the process-wide renewal of
-// server-ended subscriptions (StdFixCommSubscribe.cpp).
-extern std::atomic<bool> g_resubscribeExit;
-void StopAutoResubscribeThread();
+// Ends the process-wide renewal of server-ended subscriptions when it
+// serves this connection; its handle to wait on, or null
+// (StdFixCommSubscribe.cpp).
+HANDLE StopAutoResubscribeThreadOf(CStdFixComm* comm);
 
 CSyncLock& CStdFixComm::ConnectLock()
 {
@@ -56,16 +58,39 @@ CStdFixComm::CStdFixComm()
 
 CStdFixComm::~CStdFixComm()
 {
-    g_resubscribeExit = true;
+    // The renewal thread is told first, so that it starts no renewal on a
+    // connection going away.
+    HANDLE renewal = StopAutoResubscribeThreadOf(this);
     ClearPendingSends();
     Stop(false);
     Close();
+    // A thread left inside a callback returns without touching this object;
+    // its handle is let go (it runs on detached).
     if (m_stopAtDestruction && IsRunning())
-        Stop(true);
-    JoinReconnectThread();
-    // The renewal thread may use this connection's lists: it ends (it is
-    // told by the exit flag) and is joined before they go.
-    StopAutoResubscribeThread();
+        WaitOrAbandon(kReceiveThread,
+                      [this](DWORD ms)
+                      {
+                          try
+                          {
+                              return Wait(ms);
+                          }
+                          catch (...)
+                          {
+                              return true; // no thread to wait for
+                          }
+                      });
+    if (HANDLE reconnect = m_reconnectThread.exchange(nullptr))
+    {
+        WaitOrAbandon(kReconnectThread, [reconnect](DWORD ms)
+                                    { return WaitForSingleObject(reconnect, ms) == WAIT_OBJECT_0; });
+        CloseHandle(reconnect); // a thread still running runs on detached
+    }
+    if (renewal)
+    {
+        WaitOrAbandon(kRenewalThread, [renewal](DWORD ms)
+                                    { return WaitForSingleObject(renewal, ms) == WAIT_OBJECT_0; });
+        CloseHandle(renewal);
+    }
     {
         CSyncLock::Scope lock(m_session->subscriptionLock);
         for (CFixCall* c : m_session->active)
@@ -73,7 +98,7 @@ CStdFixComm::~CStdFixComm()
         m_session->active.clear();
     }
     {
-        CSyncLock::Scope lock(m_session->resubscribeLock);
+        CSyncLock::Scope lock(m_session->resubscribeListLock);
         for (CFixCall* c : m_session->resubscribe)
             c->Release();
         m_session->resubscribe.clear();
@@ -96,21 +121,149 @@ CStdFixComm::~CStdFixComm()
         m_dispatched->Release();
         m_dispatched = nullptr;
     }
-    delete m_sessionCipher;
-    m_sessionCipher = nullptr;
+    std::lock_guard<std::mutex> cipher(m_cipherLock);
+    m_sessionCipher.reset();
+}
+
+bool CStdFixComm::RunCallback(ThreadLife& life, ThreadKind kind, FIXPUSHCALLBACK callback,
+                              LONG pushId, LONG flag)
+{
+    {
+        std::lock_guard<std::mutex> g(life.lock);
+        ++life.inCallback[kind];
+    }
+    callback(this, pushId, flag);
+    std::lock_guard<std::mutex> g(life.lock);
+    --life.inCallback[kind];
+    return !life.abandoned;
+}
+
+bool CStdFixComm::WaitOrAbandon(ThreadKind kind, const std::function<bool(DWORD)>& waitEnd)
+{
+    static const char* const names[] = {"接收线程", "重连线程", "自动订阅线程"};
+    for (;;)
+    {
+        if (waitEnd(kThreadStopMs))
+            return true;
+        {
+            std::lock_guard<std::mutex> g(m_life->lock);
+            if (m_life->inCallback[kind] > 0)
+            {
+                // Every thread of this connection that comes back from a
+                // callback from now on returns at once.
+                m_life->abandoned = true;
+                char text[128];
+                snprintf(text, sizeof text, "%s在回调中未能按时结束,留其自行结束(Ptr=%lu).",
+                         names[kind], (unsigned long)(uintptr_t)this);
+                TraceLogWrite("Message", "", text, (int)strlen(text));
+                return false;
+            }
+        }
+        // Outside a callback every wait of the thread is bounded and the link
+        // is closed: it is on its way out.
+        char text[128];
+        snprintf(text, sizeof text, "等待%s结束(Ptr=%lu).", names[kind],
+                 (unsigned long)(uintptr_t)this);
+        TraceLogWrite("Message", "", text, (int)strlen(text));
+    }
+}
+
+bool CStdFixComm::StopReceiveThread(DWORD milliseconds)
+{
+    Stop(false);
+    if (!IsRunning())
+        return true;
+    if (!Wait(milliseconds))
+    {
+        char text[128];
+        snprintf(text, sizeof text, "接收线程未能在%u毫秒内结束(Ptr=%lu).", (unsigned)milliseconds,
+                 (unsigned long)(uintptr_t)this);
+        TraceLogWrite("Message", "", text, (int)strlen(text));
+        return false;
+    }
+    Stop(true); // ended: joins at once and forgets the handle
+    return true;
+}
+
+std::shared_ptr<CSymmetricAlgorithm> CStdFixComm::GetSessionCipher()
+{
+    std::lock_guard<std::mutex> g(m_cipherLock);
+    return m_sessionCipher;
+}
+
+void CStdFixComm::InstallSessionCipher(std::shared_ptr<CSymmetricAlgorithm> cipher,
+                                       bool encryptOutgoing)
+{
+    std::shared_ptr<CSymmetricAlgorithm> old;
+    {
+        CSyncLock::Scope send(m_sendLock);
+        SetEncryptOutgoing(false);
+        SetCipher(cipher.get());
+        if (cipher && encryptOutgoing)
+            SetEncryptOutgoing(true);
+        std::lock_guard<std::mutex> g(m_cipherLock);
+        old.swap(m_sessionCipher);
+        m_sessionCipher = std::move(cipher);
+    }
+    // The old cipher goes here, or with the receive thread's share of it.
+}
+
+void CStdFixComm::OnAnswerTimedOut()
+{
+    // Any packet received sets the count back to 0 (the receive thread).
+    if (++m_silentTimeouts < kSilentTimeoutsForBreak)
+        return;
+    m_silentTimeouts = 0;
+    if (m_socket == INVALID_SOCKET || IsStopRequested())
+        return;
+    char text[128];
+    snprintf(text, sizeof text, "服务器连续%d次应答超时,视为连接中断(Ptr=%lu).",
+             kSilentTimeoutsForBreak, (unsigned long)(uintptr_t)this);
+    TraceLogWrite("Message", "", text, (int)strlen(text));
+    // The receive thread finds the socket gone and reconnects as after any
+    // break.
+    CloseSocket();
 }
 
 void CStdFixComm::SetStation(const char* text)
 {
     if (!text || !*text)
         return;
+    CSyncLock::Scope lock(m_textLock);
     m_ownStation = text;
     m_session->station = text;
 }
 
 CString CStdFixComm::GetStation()
 {
+    CSyncLock::Scope lock(m_textLock);
     return CString(m_session->station.empty() ? m_ownStation : m_session->station);
+}
+
+void CStdFixComm::SetOwnStation(const std::string& text, bool alsoSession)
+{
+    CSyncLock::Scope lock(m_textLock);
+    m_ownStation = text;
+    if (alsoSession)
+        m_session->station = text;
+}
+
+std::string CStdFixComm::OwnStation() const
+{
+    CSyncLock::Scope lock(m_textLock);
+    return m_ownStation;
+}
+
+std::string CStdFixComm::SessionStation() const
+{
+    CSyncLock::Scope lock(m_textLock);
+    return m_session->station;
+}
+
+void CStdFixComm::SetSessionStation(const std::string& text)
+{
+    CSyncLock::Scope lock(m_textLock);
+    m_session->station = text;
 }
 
 void CStdFixComm::SetCommUser(const char* user, const char* password)
@@ -174,13 +327,23 @@ std::string CStdFixComm::ServerKeyFingerprint(const char* modulusHex, const char
 
 bool CStdFixComm::CheckServerKey(const char* modulusHex, const char* exponentHex)
 {
-    m_serverFingerprint = ServerKeyFingerprint(modulusHex, exponentHex);
+    const std::string fingerprint = ServerKeyFingerprint(modulusHex, exponentHex);
+    {
+        CSyncLock::Scope lock(m_textLock);
+        m_serverFingerprint = fingerprint;
+    }
     if (!m_expectedFingerprint.empty() &&
-        AsciiCompareNoCase(m_expectedFingerprint.c_str(), m_serverFingerprint.c_str()) != 0)
+        AsciiCompareNoCase(m_expectedFingerprint.c_str(), fingerprint.c_str()) != 0)
         return false;
-    if (m_keyCheck && !m_keyCheck(this, m_serverFingerprint.c_str(), m_keyCheckUser))
+    if (m_keyCheck && !m_keyCheck(this, fingerprint.c_str(), m_keyCheckUser))
         return false;
     return true;
+}
+
+std::string CStdFixComm::GetServerKeyFingerprint() const
+{
+    CSyncLock::Scope lock(m_textLock);
+    return m_serverFingerprint;
 }
 
 // --- server list ---
@@ -189,6 +352,7 @@ void CStdFixComm::AddServer(const char* text)
 {
     if (!text)
         return;
+    CSyncLock::Scope lock(m_textLock);
     size_t len = strlen(text);
     for (auto& s : m_session->servers)
         if (s.size() == len && AsciiCompareNoCase(s.c_str(), text) == 0)
@@ -198,6 +362,7 @@ void CStdFixComm::AddServer(const char* text)
 
 void CStdFixComm::SelectServer(const char* text)
 {
+    CSyncLock::Scope lock(m_textLock);
     if (text && *text)
     {
         m_serverText = text;
@@ -218,9 +383,22 @@ void CStdFixComm::SelectServer(const char* text)
 
 bool CStdFixComm::ClearServers()
 {
+    CSyncLock::Scope lock(m_textLock);
     m_session->servers.clear();
     m_session->nextServer = 0;
     return true;
+}
+
+std::vector<std::string> CStdFixComm::GetServers() const
+{
+    CSyncLock::Scope lock(m_textLock);
+    return m_session->servers;
+}
+
+std::string CStdFixComm::GetCurrentServer() const
+{
+    CSyncLock::Scope lock(m_textLock);
+    return m_serverText;
 }
 
 // --- request factories (NewRequest and FillRequest: StdFixCommRequest.cpp) ---
@@ -439,6 +617,32 @@ int DaysBetween(LONG a, LONG b, LONG* days)
     double diff = difftime(ta, tb) / 86400.0;
     *days = (LONG)(diff >= 0 ? diff + 0.5 : diff - 0.5);
     return 1;
+}
+
+bool FormatString(std::string& out, const char* format, ...)
+{
+    out.clear();
+    if (!format)
+        return false;
+    std::string text(2048, '\0');
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    if (n < 0)
+        return false;
+    if ((size_t)n > text.size())
+    {
+        text.assign((size_t)n, '\0');
+        va_start(args, format);
+        n = vsnprintf(text.data(), text.size() + 1, format, args);
+        va_end(args);
+        if (n < 0)
+            return false;
+    }
+    text.resize((size_t)n);
+    out = std::move(text);
+    return true;
 }
 
 std::string BytesToHex(const BYTE* bytes, int count)

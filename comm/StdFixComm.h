@@ -8,6 +8,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "comm/FixCallHost.h"
@@ -39,6 +42,10 @@ public:
     void SetOrderMethod(const char* text) { m_orderMethod = text ? text : ""; }
     void SetBranch(const char* text) { m_branch = text ? text : ""; }
     // Ignored when empty; else the own and the session's station text.
+    // The station texts, the server texts and the server key's fingerprint
+    // are rewritten by a reconnection on the connection's own threads while
+    // request threads read them: they are kept under the text lock and
+    // handed out as copies.
     void SetStation(const char* text);
     // The session's station text, or the own one when that is empty.
     CString GetStation();
@@ -49,6 +56,10 @@ public:
     // is set (defaults "quembly" / "horplane"; the application sets them
     // from its settings).
     void SetDefaultCommUser(const char* user, const char* password);
+    // Where the TLS link's trust comes from: only the trusted certificate
+    // file (the default), or the system's store as well. A CA inside the
+    // client's PKCS#12 file is never a trust anchor.
+    void SetTlsSystemTrust(bool on) { m_tlsSystemTrust = on; }
     // Mode 3 also turns TLS on with the cipher list "RC4-MD5"; any other
     // mode turns TLS off. True.
     bool SetEncryptMode(LONG mode);
@@ -64,12 +75,15 @@ public:
     void SetTlsVerify(BYTE flag) { m_session->tlsVerify = flag; }
     bool IsTlsOn() const { return m_tlsOn != 0; }
     // TLS set-up on the connected socket: client certificate of kind 2,
-    // optional trusted CA of kind 0, the TLS handshake. False with the last
-    // error text (code -2017) set; the caller closes the socket.
+    // optional trusted CA of kind 0, the TLS handshake; with verification
+    // on, the server's certificate must chain to a trusted CA and name the
+    // host (or IP address) connected to. False with the last error text
+    // (code -2017) set; the caller closes the socket.
     bool InitSsl();
     // The server list of the server named by connection: one-shot link,
     // function 20, the address (tag 204) and number (tag 391) of every row.
-    // False when the link, the TLS set-up or the request fails.
+    // False when the link, the TLS set-up or the request fails, and at once
+    // (touching nothing) while this object holds a link or a receive thread.
     bool QueryServerList(const char* connection, std::vector<std::string>& addresses,
                          std::vector<LONG>& numbers);
     void SetAutoReconnect(bool on) { m_autoReconnect = on ? 1 : 0; }
@@ -87,14 +101,14 @@ public:
     // case), the fingerprint of a server key.
     static std::string ServerKeyFingerprint(const char* modulusHex, const char* exponentHex);
     // The fingerprint of the key the last handshake received ("" before).
-    const std::string& GetServerKeyFingerprint() const { return m_serverFingerprint; }
+    std::string GetServerKeyFingerprint() const;
 
     // --- server list ---
     void AddServer(const char* text);
     void SelectServer(const char* text);
     bool ClearServers();
-    const std::vector<std::string>& GetServers() const { return m_session->servers; }
-    const std::string& GetCurrentServer() const { return m_serverText; }
+    std::vector<std::string> GetServers() const;
+    std::string GetCurrentServer() const;
 
     // --- request factories (StdFixCommRequest.cpp, which the voucher
     // library's copy of the request code compiles too) ---
@@ -135,7 +149,10 @@ public:
 
     // --- connecting, handshake, closing ---
     // Opens, authenticates and starts the receive thread for the connection
-    // text ("host@port/TCP"); false with the last error set.
+    // text ("host@port/TCP"); false with the last error set. Handshake
+    // failures: -2013 the server key is refused, -2014 no answer in time,
+    // -2015 the link closed during the handshake, -2016 refused or failed
+    // (the text says why). Never throws.
     bool Connect(const char* connection, const char* unused = "");
     bool Authenticate();
     bool Close();
@@ -147,6 +164,17 @@ public:
     // the given one (owned from then on; null: none). Starts no thread: the
     // caller reads with ReceiveAndDispatch or starts the receive thread.
     void AdoptLink(SOCKET s, CSymmetricAlgorithm* sessionCipher);
+    // The session cipher the receive side deciphers with (null before a
+    // handshake). A handshake replaces it while the receive thread may be
+    // deciphering: every user holds its own share, so the one replaced lives
+    // until its last user lets go.
+    std::shared_ptr<CSymmetricAlgorithm> GetSessionCipher();
+
+    // A link that stays silent through this many answer time-outs in a row
+    // is taken for broken: it is closed and, with auto-reconnect on, the
+    // usual reconnection runs.
+    static constexpr int kSilentTimeoutsForBreak = 3;
+    void OnAnswerTimedOut() override;
 
     // --- receive thread, pushes, subscriptions ---
     bool ReceiveAndDispatch();
@@ -166,7 +194,14 @@ public:
     // Thread bodies: the re-authentication after a reconnection, and the
     // process-wide renewal of server-ended subscriptions.
     static unsigned ReconnectThread(void* comm);
-    static unsigned AutoResubscribeThread(void* comm);
+    static unsigned AutoResubscribeThread(void* renewal);
+    // Starts the process-wide renewal thread with this connection, unless
+    // one runs; true when started.
+    bool StartRenewalThread();
+
+    // How long Close and the destructor wait for each of the connection's
+    // threads (the receive, re-authentication and renewal threads).
+    static constexpr DWORD kThreadStopMs = 5000;
 
     // Hooks of the derived classes (return true here).
     virtual bool OnHook1() { return true; }
@@ -181,6 +216,53 @@ protected:
     int ThreadMain() override;
 
 private:
+    // What the connection shares with its own threads. A thread still inside
+    // a user callback when the connection is destroyed is left to end on its
+    // own: once the callback returns it learns so here and returns at once,
+    // touching nothing of the destroyed object.
+    struct ThreadLife
+    {
+        std::mutex lock;
+        bool abandoned = false;
+        // Per thread kind: inside a user callback now.
+        int inCallback[3] = {0, 0, 0};
+    };
+    enum ThreadKind
+    {
+        kReceiveThread,
+        kReconnectThread,
+        kRenewalThread
+    };
+    // Runs a push callback on one of the connection's threads; false when
+    // the connection was destroyed while it ran (the caller returns at once).
+    bool RunCallback(ThreadLife& life, ThreadKind kind, FIXPUSHCALLBACK callback, LONG pushId,
+                     LONG flag);
+    // The bodies of ReceiveAndDispatch, OnServerUnsubscribe and Resubscribe
+    // for one of the connection's threads; `abandoned` is set when the
+    // connection was destroyed during a callback (return at once).
+    bool Dispatch(ThreadLife& life, bool& abandoned);
+    bool ServerUnsubscribe(const char* subscriptionId, ThreadLife& life, bool& abandoned);
+    bool RenewSubscriptions(ThreadLife& life, ThreadKind kind, bool& abandoned);
+    // Waits up to kThreadStopMs at a time until the thread has ended (true),
+    // or until it is found inside a user callback: it is then abandoned
+    // (false) and logged.
+    bool WaitOrAbandon(ThreadKind kind, const std::function<bool(DWORD)>& waitEnd);
+    bool JoinReconnectThread(DWORD milliseconds);
+    // Stops the receive thread within the bound, without throwing; false
+    // (logged) when it still runs.
+    bool StopReceiveThread(DWORD milliseconds);
+    // Makes `cipher` the session cipher of both directions (null: none, and
+    // outgoing encryption off); `encryptOutgoing` turns outgoing encryption
+    // on with it. Under the send lock, so no write is enciphering meanwhile.
+    void InstallSessionCipher(std::shared_ptr<CSymmetricAlgorithm> cipher, bool encryptOutgoing);
+    // Sets the last error of a handshake request that got no answer row: its
+    // time-out (-2014), the link closing under it (-2015), or another
+    // failure (-2016); false.
+    bool FailUnanswered(CFixCall* call);
+    void SetOwnStation(const std::string& text, bool alsoSession);
+    std::string OwnStation() const;
+    std::string SessionStation() const;
+    void SetSessionStation(const std::string& text);
     void FillRequest(CFixCall* call);
     bool HandshakeRsa1024();
     bool SslLogin();
@@ -188,7 +270,6 @@ private:
     bool SecureSessionHandshake();
     // Subscribes with the given request object; the push id or 0.
     LONG SubscribeCall(CFixCall* call, FIXPUSHCALLBACK callback, LONG userValue);
-    void JoinReconnectThread();
     bool CheckServerKey(const char* modulusHex, const char* exponentHex);
 
     std::string m_operatorCode = "00009999";
@@ -205,7 +286,14 @@ private:
     std::atomic<LONG> m_handshakeInProgress{0};
     CSyncLock m_pendingLock;
     CIOBuffer* m_dispatched = nullptr;
-    CSymmetricAlgorithm* m_sessionCipher = nullptr;
+    std::mutex m_cipherLock;
+    std::shared_ptr<CSymmetricAlgorithm> m_sessionCipher; // under m_cipherLock
+    // Guards the own and session station texts, the server texts and list,
+    // and the server key's fingerprint.
+    mutable CSyncLock m_textLock;
+    std::shared_ptr<ThreadLife> m_life = std::make_shared<ThreadLife>();
+    std::atomic<int> m_silentTimeouts{0};
+    bool m_tlsSystemTrust = false;
     std::string m_version = "2.0";
     LONG m_subField8 = 1;
     LONG m_socketOpened = 0;
@@ -244,4 +332,8 @@ void SplitFields(const char* text, char separator, std::vector<std::string>& out
 // not a valid date (days untouched), else 1.
 int DaysBetween(LONG a, LONG b, LONG* days);
 std::string BytesToHex(const BYTE* bytes, int count);
+// printf-style formatting into `out`, as long as the result needs (a first
+// attempt of 2048 characters, then one of the exact size). A bad format
+// leaves `out` empty and returns false.
+bool FormatString(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 } // namespace OrloComm

@@ -14,13 +14,7 @@ void CStdFixComm::AdoptLink(SOCKET s, CSymmetricAlgorithm* sessionCipher)
     }
     SetBlocking();
     m_connected = 1;
-    delete m_sessionCipher;
-    m_sessionCipher = sessionCipher;
-    if (sessionCipher)
-    {
-        SetCipher(sessionCipher);
-        SetEncryptOutgoing(true);
-    }
+    InstallSessionCipher(std::shared_ptr<CSymmetricAlgorithm>(sessionCipher), true);
     m_session->handshakeDone = 1;
     m_authenticated = 1;
 }

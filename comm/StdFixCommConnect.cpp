@@ -6,6 +6,7 @@
 #include "comm/CryptoRegistry.h"
 #include "comm/Diagnostics.h"
 #include "comm/FixCall.h"
+#include "comm/QoException.h"
 #include "comm/RsaPublicKey.h"
 #include "comm/StdFixComm.h"
 #include "comm/SymmetricAlgorithm.h"
@@ -20,10 +21,10 @@ constexpr size_t kMaxHandshakeRecord = 1023;
 
 enum : LONG
 {
-    kErrServerKey = -2013,     // the server's public key is not the trusted one
-    kErrSessionCipher = -2014, // no session cipher could be made
-    kErrRecordTooLong = -2015, // user, password or program name too long
-    kErrRefused = -2016,       // the server refused (its text is tag 241)
+    kErrServerKey = -2013,  // the server's public key is refused or unusable
+    kErrNoAnswer = -2014,   // the server did not answer the handshake in time
+    kErrLinkClosed = -2015, // the link closed during the handshake
+    kErrRefused = -2016,    // refused by the server (its text is tag 241), or failed
 };
 
 void Trace(const char* prefix, const char* host, LONG port, const void* self)
@@ -50,24 +51,35 @@ std::string FormatStation(DWORD addr)
     return text;
 }
 
-// A refusal is a 507 or a 240 below 1 in the answer record.
+// An answer is accepted only with a 507 or a 240 and neither below 1.
 bool Refused(CFixCall* call)
 {
-    return (call->HasField(507) && call->GetLong(507) < 1) ||
-           (call->HasField(240) && call->GetLong(240) < 1);
+    const bool has507 = call->HasField(507) != FALSE, has240 = call->HasField(240) != FALSE;
+    return (!has507 && !has240) || (has507 && call->GetLong(507) < 1) ||
+           (has240 && call->GetLong(240) < 1);
+}
+
+// The refusal's text: the server's tag 241, or what was wrong with the answer.
+CString RefusalText(CFixCall* call)
+{
+    CString text = call->GetString(241);
+    if (text.IsEmpty())
+        text = (call->HasField(507) || call->HasField(240)) ? "服务器拒绝通信认证!"
+                                                             : "通信认证应答无效!";
+    return text;
 }
 } // namespace
 
 bool CStdFixComm::ParseAddress()
 {
-    if (m_serverText.empty())
+    std::string text = GetCurrentServer();
+    if (text.empty())
         return false;
-    if (m_serverText.size() > kMaxConnectionText)
+    if (text.size() > kMaxConnectionText)
     {
         SetErrorInfo("非法连接字符串!", -2003);
         return false;
     }
-    std::string text = m_serverText;
     AsciiUpper(text.data());
     for (char& c : text)
         if (c == '@')
@@ -111,13 +123,21 @@ bool CStdFixComm::Connect(const char* connection, const char*)
     // take the closing for a broken link and reconnect.
     Stop(false);
     CloseSocket();
-    Stop(true);
-    JoinReconnectThread();
+    if (!StopReceiveThread(kThreadStopMs) || !JoinReconnectThread(kThreadStopMs))
+    {
+        // A thread of the last link is still inside a callback: a second
+        // reader on the same object would read the new link's packets.
+        SetErrorInfo("上次连接的线程尚未结束,请稍后再连接!", -2001);
+        return false;
+    }
 
     ClearServers();
     // An empty text selects nothing: the current server is forgotten, or
     // the last connection's server would be taken again.
-    m_serverText.clear();
+    {
+        CSyncLock::Scope lock(m_textLock);
+        m_serverText.clear();
+    }
     SelectServer(connection ? connection : "");
     if (!ParseAddress())
     {
@@ -150,13 +170,13 @@ bool CStdFixComm::Connect(const char* connection, const char*)
         return false;
     }
     m_socketOpened = 1;
-    m_connectionText = connection ? connection : "";
+    {
+        CSyncLock::Scope lock(m_textLock);
+        m_connectionText = connection ? connection : "";
+    }
     DWORD local = 0;
     if (NetLocalAddress(m_socket, &local))
-    {
-        m_ownStation = FormatStation(local);
-        m_session->station = m_ownStation;
-    }
+        SetOwnStation(FormatStation(local), true);
     SetBlocking();
     BYTE autoReconnect = m_autoReconnect.exchange(0);
     if (IsBroken())
@@ -165,8 +185,19 @@ bool CStdFixComm::Connect(const char* connection, const char*)
         m_autoReconnect = autoReconnect;
         return false;
     }
-    Start();
+    try
+    {
+        Start();
+    }
+    catch (const CQoException&)
+    {
+        CloseSocket();
+        SetErrorInfo("无法启动接收线程!", -2001);
+        m_autoReconnect = autoReconnect;
+        return false;
+    }
     Trace("客户端与服务器成功连接", host.c_str(), m_port, this);
+    m_silentTimeouts = 0;
     m_handshakeInProgress = 1;
     m_authenticated = 0;
     if (Authenticate())
@@ -199,6 +230,29 @@ bool CStdFixComm::Authenticate()
     return HandshakeRsa1024();
 }
 
+bool CStdFixComm::FailUnanswered(CFixCall* call)
+{
+    switch (call->GetErrorCode())
+    {
+    case FIXCALL_TIMEOUT:
+        SetErrorInfo("通信认证超时,服务器没有应答!", kErrNoAnswer);
+        break;
+    case FIXCALL_SEND_FAILED:
+    case FIXCALL_NOT_SENDABLE:
+    case FIXCALL_INTERRUPTED:
+        SetErrorInfo("通信认证时连接中断!", kErrLinkClosed);
+        break;
+    default:
+    {
+        CString text = call->GetErrorText();
+        SetErrorInfo(text.IsEmpty() ? "通信认证失败,服务器没有应答数据!" : (const char*)text,
+                     kErrRefused);
+        break;
+    }
+    }
+    return false;
+}
+
 bool CStdFixComm::HandshakeRsa1024()
 {
     m_session->handshakeDone = 0;
@@ -210,52 +264,57 @@ bool CStdFixComm::HandshakeRsa1024()
     {
         CFixCall* call = NewRequest();
         if (!call)
+        {
+            SetErrorInfo("没有可用的请求对象!", kErrRefused);
             return false;
+        }
         call->SetFunction(9);
         call->SetString(235, "RSA1024");
         call->SetString(230, m_headerField1.c_str());
         call->SetHandshakeFlag(TRUE);
         call->SetMaySendBeforeAuth(TRUE);
-        bool ok = call->SendAndGetNext();
-        if (ok)
+        if (!call->SendAndGetNext())
         {
-            if (Refused(call))
-            {
-                SetErrorInfo(call->GetString(241), kErrRefused);
-                call->Release();
-                return false;
-            }
-            CString modulus = call->GetString(242), exponent = call->GetString(243);
-            if (!CheckServerKey(modulus, exponent))
-            {
-                SetErrorInfo("服务器公钥校验失败!", kErrServerKey);
-                call->Release();
-                return false;
-            }
-            if (!serverKey.SetPublicKey(modulus, exponent))
-            {
-                call->Release();
-                return false;
-            }
-            challenge = (const char*)call->GetString(389);
-        }
-        call->Release();
-        if (!ok)
+            FailUnanswered(call);
+            call->Release();
             return false;
+        }
+        if (Refused(call))
+        {
+            SetErrorInfo(RefusalText(call), kErrRefused);
+            call->Release();
+            return false;
+        }
+        CString modulus = call->GetString(242), exponent = call->GetString(243);
+        if (!CheckServerKey(modulus, exponent))
+        {
+            SetErrorInfo("服务器公钥校验失败!", kErrServerKey);
+            call->Release();
+            return false;
+        }
+        if (!serverKey.SetPublicKey(modulus, exponent))
+        {
+            SetErrorInfo("服务器公钥无效!", kErrServerKey);
+            call->Release();
+            return false;
+        }
+        challenge = (const char*)call->GetString(389);
+        call->Release();
     }
 
-    // A fresh session cipher and key.
-    delete m_sessionCipher;
-    m_sessionCipher = GetCryptoRegistry().CreateSymmetric("Std");
-    if (!m_sessionCipher || !m_sessionCipher->GenerateKey())
+    // A fresh session cipher and key. The receive side switches to it now;
+    // the cipher it replaces lives on while the receive thread still
+    // deciphers a packet with it.
+    std::shared_ptr<CSymmetricAlgorithm> cipher(GetCryptoRegistry().CreateSymmetric("Std"));
+    if (!cipher || !cipher->GenerateKey())
     {
         // Without a cipher the session would go out in the clear.
-        SetErrorInfo("创建会话密钥失败!", kErrSessionCipher);
+        SetErrorInfo("创建会话密钥失败!", kErrRefused);
         return false;
     }
-    std::string cipherId = m_sessionCipher->GetId();
-    std::string key = m_sessionCipher->GetKeyText();
-    SetEncryptOutgoing(false);
+    std::string cipherId = cipher->GetId();
+    std::string key = cipher->GetKeyText();
+    InstallSessionCipher(cipher, false);
 
     bool noUser = m_commUser.empty();
     std::string record = (noUser ? m_defaultUser : m_commUser) + "," +
@@ -264,7 +323,8 @@ bool CStdFixComm::HandshakeRsa1024()
                          "," + m_programName + ",";
     if (record.size() > kMaxHandshakeRecord)
     {
-        SetErrorInfo("认证数据过长!", kErrRecordTooLong);
+        OPENSSL_cleanse(record.data(), record.size());
+        SetErrorInfo("认证数据过长!", kErrRefused);
         return false;
     }
     char cipherText[2048] = {};
@@ -279,7 +339,7 @@ bool CStdFixComm::HandshakeRsa1024()
     {
         // A key that cannot carry the record (too short, or refused): sending
         // an empty record would only wait for the server's refusal.
-        SetErrorInfo("认证数据加密失败!", kErrRecordTooLong);
+        SetErrorInfo("认证数据加密失败!", kErrServerKey);
         return false;
     }
 
@@ -287,7 +347,10 @@ bool CStdFixComm::HandshakeRsa1024()
     {
         CFixCall* call = NewRequest();
         if (!call)
+        {
+            SetErrorInfo("没有可用的请求对象!", kErrRefused);
             return false;
+        }
         call->SetFunction(8);
         call->SetString(245, cipherText);
         if (!challenge.empty())
@@ -299,17 +362,22 @@ bool CStdFixComm::HandshakeRsa1024()
         {
             if (Refused(call))
             {
-                SetErrorInfo(call->GetString(241), kErrRefused);
+                SetErrorInfo(RefusalText(call), kErrRefused);
                 call->Release();
                 return false;
             }
             m_session->sessionText = (const char*)call->GetString(203);
             if (call->HasField(212))
-                m_session->station = (const char*)call->GetString(212);
+                SetSessionStation((const char*)call->GetString(212));
         }
+        else
+            FailUnanswered(call);
         call->Release();
-        if (m_session->station.empty())
-            m_session->station = m_ownStation;
+        {
+            CSyncLock::Scope lock(m_textLock);
+            if (m_session->station.empty())
+                m_session->station = m_ownStation;
+        }
         if (!ok)
             return false;
     }
@@ -317,8 +385,7 @@ bool CStdFixComm::HandshakeRsa1024()
     if (!key.empty())
     {
         SetSessionKeyText(key);
-        SetCipher(m_sessionCipher);
-        SetEncryptOutgoing(true);
+        InstallSessionCipher(cipher, true);
     }
     m_session->handshakeDone = 1;
     return true;
@@ -336,6 +403,7 @@ bool CStdFixComm::Close()
                  (unsigned long)(uintptr_t)this, (int)m_socket, m_session->receiveStep.load());
         TraceLogWrite("Message", "", text, (int)strlen(text));
     }
+    const DWORD start = GetTickCount();
     BYTE autoReconnect = m_autoReconnect.exchange(0);
     Stop(false);
     if (IsRunning())
@@ -343,7 +411,7 @@ bool CStdFixComm::Close()
         // Closing the socket ends the thread's blocked read.
         CloseSocket();
         bool ended = false;
-        for (int waited = 0; waited < 5000; waited += 10)
+        for (DWORD waited = 0; waited < kThreadStopMs; waited += 10)
         {
             if ((ended = m_session->receiveStopped.load() || !IsRunning()))
                 break;
@@ -352,18 +420,22 @@ bool CStdFixComm::Close()
         // A thread is never killed. One that has ended is joined; one that
         // has not (a push callback that hangs) keeps its stop flag and ends
         // when it comes back to it: Close does not wait for it beyond the
-        // bound, the next Connect and the destructor join it.
+        // bound, the next Connect and the destructor see to it.
         if (ended)
-            Stop(true);
+            StopReceiveThread(kThreadStopMs);
     }
     else
     {
         CloseSocket();
-        Stop(true);
+        StopReceiveThread(kThreadStopMs);
     }
     FreeTlsSession();
     FreeTlsContext();
-    JoinReconnectThread();
+    // A re-authentication in progress fails at once on the closed link; one
+    // held up in a callback is left to the next Connect and the destructor.
+    // Both threads share the one bound.
+    const DWORD spent = GetTickCount() - start;
+    JoinReconnectThread(spent < kThreadStopMs ? kThreadStopMs - spent : 0);
     // A receive thread still running closes the retired socket itself.
     if (!IsRunning())
         CloseRetiredSockets();

@@ -15,6 +15,7 @@
 #include "comm/CryptoRegistry.h"
 #include "comm/FixCall.h"
 #include "comm/PasswordCipher.h"
+#include "comm/QoException.h"
 #include "comm/RandomKeyText.h"
 #include "comm/StdFixComm.h"
 #include "comm/SymmetricAlgorithm.h"
@@ -138,6 +139,8 @@ bool CStdFixComm::SslLogin()
             SetErrorInfo(h.call->GetString(241), kErrHandshake);
             return false;
         }
+    if (h.call->GetErrorCode() < 0 && h.call->GetRecordCount() == 0)
+        return FailUnanswered(h.call);
     if (h.call->GetErrorCode() < 0 || h.call->GetReturnCode() < 1)
     {
         SetErrorInfo("认证失败", kErrHandshake);
@@ -253,6 +256,8 @@ bool CStdFixComm::CertificateHandshake()
                     return fail("服务器证书签名验证失败");
             }
         }
+        if (h.call->GetErrorCode() < 0 && h.call->GetRecordCount() == 0)
+            return FailUnanswered(h.call);
         if (h.call->GetErrorCode() < 0 || h.call->GetReturnCode() < 1)
             return fail("身份认证失败");
         if (!set.server)
@@ -302,22 +307,23 @@ bool CStdFixComm::CertificateHandshake()
         OPENSSL_cleanse(plain.data(), plain.size());
         if (f.size() < 7)
             return fail("握手认证2应答数据不全");
-        SetCipher(nullptr);
-        SetEncryptOutgoing(false);
-        delete m_sessionCipher;
-        m_sessionCipher = CreateSymmetricByName(f[4].c_str(), error);
-        if (!m_sessionCipher)
+        // The cipher replaced lives on while the receive thread still
+        // deciphers with it.
+        InstallSessionCipher(nullptr, false);
+        std::shared_ptr<CSymmetricAlgorithm> cipher(CreateSymmetricByName(f[4].c_str(), error));
+        if (!cipher)
             return fail(error);
-        if (!m_sessionCipher->SetKey(f[5]))
-            return fail(m_sessionCipher->GetErrorText());
+        if (!cipher->SetKey(f[5]))
+            return fail(cipher->GetErrorText());
         SetSessionKeyText(f[5]);
         OPENSSL_cleanse(f[5].data(), f[5].size());
-        SetCipher(m_sessionCipher);
-        SetEncryptOutgoing(true);
+        InstallSessionCipher(cipher, true);
         m_session->handshakeDone = 1;
         return true;
     }
-    return fail(h.call->GetErrorCode() < 0 ? (const char*)h.call->GetErrorText() : "身份认证失败");
+    if (h.call->GetErrorCode() < 0)
+        return FailUnanswered(h.call);
+    return fail("身份认证失败");
 }
 
 bool CStdFixComm::SecureSessionHandshake()
@@ -358,7 +364,9 @@ bool CStdFixComm::SecureSessionHandshake()
         h.call->SetString(4, m_commUser.c_str());
         h.call->SetHandshakeFlag(TRUE);
         h.call->SetMaySendBeforeAuth(TRUE);
-        h.call->SendAndGetNext();
+        if (!h.call->SendAndGetNext() && h.call->GetErrorCode() < 0 &&
+            h.call->GetRecordCount() == 0)
+            return FailUnanswered(h.call);
         if (h.call->GetReturnCode() < 1)
             return fail(h.call->HasField(508) ? (const char*)h.call->GetString(508)
                                               : (const char*)h.call->GetErrorText());
@@ -367,24 +375,17 @@ bool CStdFixComm::SecureSessionHandshake()
         if (!c->Verify(sessionKey, (const char*)h.call->GetString(2)))
             return fail(c->GetErrorText().empty() ? "安全会话签名验证失败" : c->GetErrorText());
     }
-    CSymmetricAlgorithm* cipher = registry.CreateSymmetric("SW_ALG34");
+    std::shared_ptr<CSymmetricAlgorithm> cipher(registry.CreateSymmetric("SW_ALG34"));
     if (!cipher)
         return fail("加载安全会话算法失败");
-    SetCipher(nullptr);
-    SetEncryptOutgoing(false);
-    delete m_sessionCipher;
-    m_sessionCipher = nullptr;
+    // The cipher replaced lives on while the receive thread still deciphers
+    // with it.
+    InstallSessionCipher(nullptr, false);
     if (!cipher->SetKey(sessionKey))
-    {
-        std::string text = cipher->GetErrorText();
-        delete cipher;
-        return fail(text);
-    }
-    m_sessionCipher = cipher;
+        return fail(cipher->GetErrorText());
     SetSessionKeyText(sessionKey);
     OPENSSL_cleanse(sessionKey.data(), sessionKey.size());
-    SetCipher(m_sessionCipher);
-    SetEncryptOutgoing(true);
+    InstallSessionCipher(cipher, true);
 
     CallHolder h{NewRequest()};
     if (!h.call)
@@ -395,7 +396,8 @@ bool CStdFixComm::SecureSessionHandshake()
     h.call->SetString(6, a->GetKeyInfo().c_str());
     h.call->SetHandshakeFlag(TRUE);
     h.call->SetMaySendBeforeAuth(TRUE);
-    h.call->SendAndGetNext();
+    if (!h.call->SendAndGetNext() && h.call->GetErrorCode() < 0 && h.call->GetRecordCount() == 0)
+        return FailUnanswered(h.call);
     if (h.call->GetReturnCode() < 1)
         return fail(h.call->HasField(508) ? (const char*)h.call->GetString(508)
                                           : (const char*)h.call->GetErrorText());
@@ -408,6 +410,14 @@ bool CStdFixComm::QueryServerList(const char* connection, std::vector<std::strin
 {
     addresses.clear();
     numbers.clear();
+    // The query runs a one-shot link of its own on this object: on an
+    // object that holds a link it would close that link and start a second
+    // receive thread. It is refused, and the link is left as it is.
+    if (m_socket != INVALID_SOCKET || IsRunning() || m_reconnectThread.load())
+    {
+        SetErrorInfo("通信对象已经连接,不能查询服务器列表!", kErrHandshake);
+        return false;
+    }
     SelectServer(connection ? connection : "");
     if (!ParseAddress())
         return false;
@@ -423,7 +433,17 @@ bool CStdFixComm::QueryServerList(const char* connection, std::vector<std::strin
     }
     SetBlocking();
     BYTE autoReconnect = m_autoReconnect.exchange(0);
-    Start();
+    try
+    {
+        Start();
+    }
+    catch (const CQoException&)
+    {
+        CloseSocket();
+        m_autoReconnect = autoReconnect;
+        SetErrorInfo("无法启动接收线程!", kErrHandshake);
+        return false;
+    }
     m_autoReconnect = autoReconnect;
     bool ok = true;
     std::string errorText;

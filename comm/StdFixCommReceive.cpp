@@ -20,6 +20,9 @@ bool StartAutoResubscribeThreadOnce(CStdFixComm* comm);
 
 int CStdFixComm::ThreadMain()
 {
+    // The thread's own share: it outlives the object when the thread is
+    // left inside a callback at the destruction.
+    const std::shared_ptr<ThreadLife> life = m_life;
     m_session->receiveStopped = 0;
     SetReaderThread(GetCurrentThreadId());
     while (!IsStopRequested())
@@ -40,7 +43,12 @@ int CStdFixComm::ThreadMain()
             Sleep(100);
         }
         else
-            ReceiveAndDispatch();
+        {
+            bool abandoned = false;
+            Dispatch(*life, abandoned);
+            if (abandoned)
+                return 0; // the object is gone
+        }
     }
     SetReaderThread(0);
     CloseRetiredSockets();
@@ -49,6 +57,12 @@ int CStdFixComm::ThreadMain()
 }
 
 bool CStdFixComm::ReceiveAndDispatch()
+{
+    bool abandoned = false;
+    return Dispatch(*m_life, abandoned);
+}
+
+bool CStdFixComm::Dispatch(ThreadLife& life, bool& abandoned)
 {
     if (m_dispatched)
     {
@@ -84,13 +98,16 @@ bool CStdFixComm::ReceiveAndDispatch()
     }
     m_session->receiveStep = "Recv3";
     m_session->lastReceiveTick = GetTickCount();
+    m_silentTimeouts = 0; // the link is alive
     packet->Empty();
     packet->AddUsed((DWORD)length);
-    if ((data[7] & FIX_BODY_ENCIPHERED) && m_sessionCipher)
+    // A share of the cipher: a handshake may replace it meanwhile.
+    if (std::shared_ptr<CSymmetricAlgorithm> cipher;
+        (data[7] & FIX_BODY_ENCIPHERED) && (cipher = GetSessionCipher()))
     {
         // A packet that cannot be deciphered is garbage to everyone after it:
         // the link is dropped rather than read on out of step.
-        if (!m_sessionCipher->Decrypt(packet))
+        if (!cipher->Decrypt(packet))
         {
             CloseSocket();
             return false;
@@ -116,7 +133,9 @@ bool CStdFixComm::ReceiveAndDispatch()
         if (view.GetMsgType() == 14)
         {
             CString subscription = view.GetItem(384);
-            OnServerUnsubscribe(subscription);
+            ServerUnsubscribe(subscription, life, abandoned);
+            if (abandoned)
+                return false;
             StartAutoResubscribeThreadOnce(this);
         }
         return false;
@@ -154,25 +173,45 @@ bool CStdFixComm::ReceiveAndDispatch()
         TraceLog("SSSS", topic, body, bodyLength);
         if (!subscription.IsEmpty() || !m_session->globalPush)
         {
-            CSyncLock::Scope lock(m_session->subscriptionLock);
-            for (CFixCall* c : m_session->active)
+            // The callback runs without the subscription lock: a close or an
+            // unsubscription must not wait for whatever the callback does.
+            // The subscription keeps a reference of ours meanwhile.
+            CFixCall* sub = nullptr;
             {
-                if (c->GetSubscriptionId() != subscription)
-                    continue;
-                c->CountPush();
-                if (FIXPUSHCALLBACK cb = c->GetPushCallback())
-                {
-                    TraceLog("RcvPush", topic, body, bodyLength);
-                    cb(this, c->GetPushId(), 0);
-                    TraceLog("PushOvr", topic, body, bodyLength);
-                }
+                CSyncLock::Scope lock(m_session->subscriptionLock);
+                for (CFixCall* c : m_session->active)
+                    if (c->GetSubscriptionId() == subscription)
+                    {
+                        sub = c;
+                        sub->AddRef();
+                        break;
+                    }
+            }
+            if (!sub)
+            {
+                TraceLog("UnknowPush", topic, body, bodyLength);
                 return false;
             }
-            TraceLog("UnknowPush", topic, body, bodyLength);
+            sub->CountPush();
+            if (FIXPUSHCALLBACK cb = sub->GetPushCallback())
+            {
+                TraceLog("RcvPush", topic, body, bodyLength);
+                if (!RunCallback(life, kReceiveThread, cb, sub->GetPushId(), 0))
+                {
+                    abandoned = true;
+                    return false; // the subscription went with the object
+                }
+                TraceLog("PushOvr", topic, body, bodyLength);
+            }
+            sub->Release();
             return false;
         }
         TraceLog("RcvQute", topic, body, bodyLength);
-        m_session->globalPush(this, 0, 0);
+        if (!RunCallback(life, kReceiveThread, m_session->globalPush, 0, 0))
+        {
+            abandoned = true;
+            return true;
+        }
         TraceLog("QuteOvr", topic, body, bodyLength);
         return true;
     }

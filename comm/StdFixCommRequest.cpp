@@ -15,8 +15,12 @@ void CStdFixComm::FillRequest(CFixCall* call)
     call->SetStartTick(GetTickCount());
     call->SetOperatorCode(m_operatorCode.c_str());
     call->SetHeaderField1(m_headerField1.c_str());
-    call->SetStation(m_session->station.c_str());
-    call->SetStationChanged(m_session->station != m_ownStation ? "1" : "");
+    {
+        // A reconnection rewrites the station texts on its own thread.
+        CSyncLock::Scope lock(m_textLock);
+        call->SetStation(m_session->station.c_str());
+        call->SetStationChanged(m_session->station != m_ownStation ? "1" : "");
+    }
     call->SetOrderMethod(m_orderMethod.c_str());
     call->SetSubField5(m_subField5.c_str());
     call->SetBranch(m_branch.c_str());

@@ -2,6 +2,7 @@
 // (after a reconnection, and process-wide after the server ended one).
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "comm/Diagnostics.h"
 #include "comm/FixCall.h"
@@ -11,19 +12,24 @@
 
 namespace OrloComm
 {
-std::atomic<bool> g_resubscribeExit{false};
-
 namespace
 {
-// The process-wide renewal thread: started once, on the first subscription
-// the server ends, with that connection.
+// The process-wide renewal thread: started on the first subscription a
+// server ends, with that connection, and ended by that connection's
+// destruction; a later connection may start it again.
+struct Renewal
+{
+    CStdFixComm* comm;
+    std::atomic<bool> stop{false};
+    HANDLE thread = nullptr;
+};
+
 CSyncLock& ResubscribeThreadLock()
 {
     static CSyncLock lock;
     return lock;
 }
-HANDLE g_resubscribeThread = nullptr;
-bool g_resubscribeStarted = false;
+std::shared_ptr<Renewal> g_renewal; // under ResubscribeThreadLock
 
 void TraceMessage(const char* text)
 {
@@ -34,19 +40,34 @@ HANDLE StartThread(unsigned (*body)(void*), void* argument)
 {
     return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, body, argument, 0, nullptr));
 }
+
+// What a renewal thread is handed: its record and the connection's thread
+// life, each a share of its own.
+struct RenewalStart
+{
+    std::shared_ptr<Renewal> renewal;
+    std::shared_ptr<void> life;
+};
 } // namespace
 
 unsigned CStdFixComm::AutoResubscribeThread(void* arg)
 {
-    auto* comm = static_cast<CStdFixComm*>(arg);
-    while (!g_resubscribeExit.load())
+    std::unique_ptr<RenewalStart> start(static_cast<RenewalStart*>(arg));
+    const std::shared_ptr<Renewal> renewal = start->renewal;
+    const std::shared_ptr<ThreadLife> life = std::static_pointer_cast<ThreadLife>(start->life);
+    CStdFixComm* comm = renewal->comm;
+    while (!renewal->stop.load())
     {
         if (comm->GetResubscribeCount() > 0 && !comm->IsBroken())
         {
             TraceMessage("开始自动订阅");
-            TraceMessage(comm->Resubscribe() ? "自动订阅完成" : "自动订阅失败");
+            bool abandoned = false;
+            bool all = comm->RenewSubscriptions(*life, kRenewalThread, abandoned);
+            if (abandoned)
+                return 0; // the connection is gone
+            TraceMessage(all ? "自动订阅完成" : "自动订阅失败");
         }
-        for (int i = 0; i < 50 && !g_resubscribeExit.load(); ++i)
+        for (int i = 0; i < 50 && !renewal->stop.load(); ++i)
             Sleep(100);
     }
     return 0;
@@ -54,28 +75,38 @@ unsigned CStdFixComm::AutoResubscribeThread(void* arg)
 
 bool StartAutoResubscribeThreadOnce(CStdFixComm* comm)
 {
-    CSyncLock::Scope lock(ResubscribeThreadLock());
-    if (g_resubscribeStarted || g_resubscribeExit.load())
-        return false;
-    g_resubscribeStarted = true;
-    g_resubscribeThread = StartThread(&CStdFixComm::AutoResubscribeThread, comm);
-    return g_resubscribeThread != nullptr;
+    return comm->StartRenewalThread();
 }
 
-void StopAutoResubscribeThread()
+bool CStdFixComm::StartRenewalThread()
 {
-    HANDLE thread;
+    CSyncLock::Scope lock(ResubscribeThreadLock());
+    if (g_renewal)
+        return false; // one runs (for this connection or another)
+    auto renewal = std::make_shared<Renewal>();
+    renewal->comm = this;
+    auto* start = new RenewalStart{renewal, m_life};
+    renewal->thread = StartThread(&CStdFixComm::AutoResubscribeThread, start);
+    if (!renewal->thread)
     {
-        CSyncLock::Scope lock(ResubscribeThreadLock());
-        thread = g_resubscribeThread;
-        g_resubscribeThread = nullptr;
+        delete start;
+        return false;
     }
-    if (!thread)
-        return;
-    // It ends within 100 ms of the exit flag, or when a renewal in progress
-    // has its answer or its time-out.
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    g_renewal = renewal;
+    return true;
+}
+
+HANDLE StopAutoResubscribeThreadOf(CStdFixComm* comm)
+{
+    CSyncLock::Scope lock(ResubscribeThreadLock());
+    if (!g_renewal || g_renewal->comm != comm)
+        return nullptr;
+    // It ends within 100 ms of the flag, or when a renewal in progress has
+    // its answer or its time-out; the caller waits for it.
+    g_renewal->stop = true;
+    HANDLE thread = g_renewal->thread;
+    g_renewal.reset();
+    return thread;
 }
 
 LONG CStdFixComm::SubscribeCall(CFixCall* call, FIXPUSHCALLBACK callback, LONG userValue)
@@ -179,30 +210,59 @@ bool CStdFixComm::OnLinkBroken()
 
 bool CStdFixComm::OnServerUnsubscribe(const char* subscriptionId)
 {
-    CSyncLock::Scope lock(m_session->subscriptionLock);
-    auto& list = m_session->active;
-    for (size_t i = list.size(); i-- > 0;)
+    bool abandoned = false;
+    return ServerUnsubscribe(subscriptionId, *m_life, abandoned);
+}
+
+bool CStdFixComm::ServerUnsubscribe(const char* subscriptionId, ThreadLife& life, bool& abandoned)
+{
+    CFixCall* ended = nullptr;
     {
-        CFixCall* c = list[i];
-        if (c->GetSubscriptionId() != subscriptionId)
-            continue;
-        if (FIXPUSHCALLBACK cb = c->GetPushCallback())
-            cb(this, c->GetPushId(), 1);
+        CSyncLock::Scope lock(m_session->subscriptionLock);
+        auto& list = m_session->active;
+        for (size_t i = list.size(); i-- > 0;)
         {
-            CSyncLock::Scope listLock(m_session->resubscribeListLock);
-            m_session->resubscribe.push_back(c);
+            CFixCall* c = list[i];
+            if (c->GetSubscriptionId() != subscriptionId)
+                continue;
+            ended = c;
+            ended->AddRef(); // ours, for the callback
+            {
+                CSyncLock::Scope listLock(m_session->resubscribeListLock);
+                m_session->resubscribe.push_back(c);
+            }
+            list.erase(list.begin() + (long)i);
+            break;
         }
-        list.erase(list.begin() + (long)i);
-        break;
     }
+    if (!ended)
+        return true;
+    // Told without the subscription lock: a close must not wait for the
+    // callback.
+    if (FIXPUSHCALLBACK cb = ended->GetPushCallback())
+        if (!RunCallback(life, kReceiveThread, cb, ended->GetPushId(), 1))
+        {
+            abandoned = true;
+            return true;
+        }
+    ended->Release();
     return true;
 }
 
 bool CStdFixComm::Resubscribe()
 {
+    bool abandoned = false;
+    return RenewSubscriptions(*m_life, kReconnectThread, abandoned);
+}
+
+bool CStdFixComm::RenewSubscriptions(ThreadLife& life, ThreadKind kind, bool& abandoned)
+{
     if (m_session->resubscribeBusy.exchange(1))
         return false;
     bool all = true;
+    // The renewed subscriptions are told after the renewal, without a lock
+    // held: a close must not wait for the callbacks.
+    std::vector<std::pair<FIXPUSHCALLBACK, LONG>> renewed;
     {
         CSyncLock::Scope lock(m_session->resubscribeLock);
         std::vector<CFixCall*> entries;
@@ -235,7 +295,7 @@ bool CStdFixComm::Resubscribe()
                 continue;
             }
             if (FIXPUSHCALLBACK cb = old->GetPushCallback())
-                cb(this, pushId, 2);
+                renewed.emplace_back(cb, pushId);
             old->Release();
         }
         if (!failed.empty())
@@ -246,6 +306,12 @@ bool CStdFixComm::Resubscribe()
         }
     }
     m_session->resubscribeBusy = 0;
+    for (const auto& [cb, pushId] : renewed)
+        if (!RunCallback(life, kind, cb, pushId, 2))
+        {
+            abandoned = true;
+            return all;
+        }
     return all;
 }
 
@@ -302,23 +368,39 @@ bool CStdFixComm::Reconnect()
         snprintf(station, sizeof station, "%u.%u.%u.%u", (unsigned)(local >> 24) & 255,
                  (unsigned)(local >> 16) & 255, (unsigned)(local >> 8) & 255,
                  (unsigned)local & 255);
-        m_ownStation = station; // the session's station stays: sub-field 9 becomes "1"
+        // The session's station stays: sub-field 9 becomes "1".
+        SetOwnStation(station, false);
     }
     m_handshakeInProgress = 1;
-    JoinReconnectThread();
-    m_reconnectThread = StartThread(&CStdFixComm::ReconnectThread, this);
+    JoinReconnectThread(0); // ended (checked above)
+    auto* start = new std::pair<CStdFixComm*, std::shared_ptr<ThreadLife>>(this, m_life);
+    HANDLE thread = StartThread(&CStdFixComm::ReconnectThread, start);
+    if (!thread)
+    {
+        delete start;
+        m_handshakeInProgress = 0;
+        CloseSocket();
+        return false;
+    }
+    m_reconnectThread = thread;
     return true;
 }
 
 unsigned CStdFixComm::ReconnectThread(void* arg)
 {
-    auto* comm = static_cast<CStdFixComm*>(arg);
+    std::unique_ptr<std::pair<CStdFixComm*, std::shared_ptr<ThreadLife>>> start(
+        static_cast<std::pair<CStdFixComm*, std::shared_ptr<ThreadLife>>*>(arg));
+    CStdFixComm* comm = start->first;
+    const std::shared_ptr<ThreadLife> life = start->second;
     TraceMessage("开始通信认证");
     comm->m_authenticated = 0;
     if (comm->Authenticate())
     {
         TraceMessage("开始重新订阅");
-        comm->Resubscribe();
+        bool abandoned = false;
+        comm->RenewSubscriptions(*life, kReconnectThread, abandoned);
+        if (abandoned)
+            return 0; // the connection is gone
         TraceMessage("完成自动重连");
         comm->m_authenticated = 1;
         comm->m_handshakeInProgress = 0;
@@ -330,12 +412,20 @@ unsigned CStdFixComm::ReconnectThread(void* arg)
     return 0;
 }
 
-void CStdFixComm::JoinReconnectThread()
+bool CStdFixComm::JoinReconnectThread(DWORD milliseconds)
 {
     HANDLE thread = m_reconnectThread.exchange(nullptr);
     if (!thread)
-        return;
-    WaitForSingleObject(thread, INFINITE);
+        return true;
+    if (WaitForSingleObject(thread, milliseconds) != WAIT_OBJECT_0)
+    {
+        // Still running: kept for the next join.
+        HANDLE none = nullptr;
+        if (!m_reconnectThread.compare_exchange_strong(none, thread))
+            CloseHandle(thread);
+        return false;
+    }
     CloseHandle(thread);
+    return true;
 }
 } // namespace OrloComm

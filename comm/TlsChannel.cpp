@@ -10,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include "comm/Certificates.h"
 #include "comm/Diagnostics.h"
@@ -113,7 +114,7 @@ int CQoComm::TlsWrite(const BYTE* data, int n)
         if (!IsReportSuppressed())
         {
             char text[512];
-            snprintf(text, sizeof text, format, m_serverText.c_str(), GetSslErrorText().c_str());
+            snprintf(text, sizeof text, format, GetHost().c_str(), GetSslErrorText().c_str());
             ReportError(text, 11, "", "");
         }
         return -1;
@@ -199,7 +200,9 @@ bool CStdFixComm::InitSsl()
         X509_STORE_add_cert(SSL_CTX_get_cert_store(context), ca);
         X509_free(ca);
     }
-    if (SSL_CTX_set_default_verify_paths(context) != 1)
+    // The trusted file alone is trusted, unless the system's store is asked
+    // for too.
+    if (m_tlsSystemTrust && SSL_CTX_set_default_verify_paths(context) != 1)
         return fail("初始化SSL连接失败!(设置SSL认证路径失败)");
 
     SSL* ssl = SSL_new(context);
@@ -207,6 +210,21 @@ bool CStdFixComm::InitSsl()
     {
         SSL_free(ssl);
         return fail("初始化SSL连接失败!(" + GetSslErrorText() + ")");
+    }
+    if (m_session->tlsVerify)
+    {
+        // The certificate must name the server connected to: its IP address
+        // (as an address entry), or its host name.
+        const std::string host = GetHost();
+        X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1 &&
+            (SSL_set1_host(ssl, host.c_str()) != 1 ||
+             SSL_set_tlsext_host_name(ssl, host.c_str()) != 1))
+        {
+            SSL_free(ssl);
+            return fail("初始化SSL连接失败!(服务器名称无效:" + host + ")");
+        }
     }
     SSL_set_connect_state(ssl);
     // The handshake runs on the blocking socket, bounded by the socket

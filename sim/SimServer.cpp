@@ -427,10 +427,24 @@ void Session::ReadLoop()
 void Session::HandleHandshake(const Request& r)
 {
     Faults f = m_server.GetFaults();
+    if (f.silentHandshake)
+        return;
+    if (f.closeInHandshake)
+    {
+        Drop();
+        return;
+    }
     Reply reply;
     if (r.function == "9")
     {
-        if (!f.refuseHandshake.empty())
+        if (f.bareHandshakeAnswer)
+        {
+            m_challenge.clear();
+            reply.Row(Items()
+                          .Add(242, m_server.Key().ModulusHex())
+                          .Add(243, m_server.Key().ExponentHex()));
+        }
+        else if (!f.refuseHandshake.empty())
         {
             reply.Row(Items().Add(507, -1).Add(240, -1).Add(241, f.refuseHandshake));
         }

@@ -80,6 +80,9 @@ struct Faults
     // handshake answer (so a link still comes up, then misbehaves).
     bool everyAnswer = false;
     int dropAtPacket = -1; // drop each link once it has sent this many packets
+    bool silentHandshake = false;     // read handshake requests, answer none
+    bool closeInHandshake = false;    // drop the link on the first handshake request
+    bool bareHandshakeAnswer = false; // answer the first exchange without 507 and 240
 };
 
 // Faults by name, as the program's --fault option takes them: "drop" (every

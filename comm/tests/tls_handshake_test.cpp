@@ -195,6 +195,41 @@ TEST_F(TlsTest, UntrustedServerFailsVerification)
     EXPECT_TRUE(comm().Connect(address.c_str())) << LastError();
 }
 
+// Trust comes from the trusted file alone: the CA that came inside the
+// client's PKCS#12 file does not make the server trusted. And the server's
+// certificate must name the host connected to (it names 127.0.0.1 only).
+TEST_F(TlsTest, TrustsOnlyTheTrustedFileAndChecksTheServerName)
+{
+    const std::string byName = "localhost@" + std::to_string(server.Port()) + "/TCP";
+    struct Case
+    {
+        const char* name;
+        std::function<void(TlsTest&)> arrange;
+        const std::string* connection;
+        bool connects;
+    } cases[] = {
+        {"trusted file, address named", [](TlsTest&) {}, &address, true},
+        {"CA only inside the PKCS#12 file",
+         [](TlsTest& t) { t.comm().SetTrustedCertificate(""); }, &address, false},
+        {"host name the certificate does not name", [](TlsTest&) {}, &byName, false},
+        {"host name without verification", [](TlsTest& t) { t.comm().SetTlsVerify(0); }, &byName,
+         true},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        c.arrange(*this);
+        EXPECT_EQ(comm().Connect(c.connection->c_str()), c.connects) << LastError();
+        if (!c.connects)
+        {
+            EXPECT_EQ(LastError().rfind("SSL验证失败(", 0), 0u) << LastError();
+            EXPECT_EQ(comm().GetLastErrorCode(), CStdFixComm::kErrTls);
+        }
+        comm().Close();
+    }
+}
+
 TEST_F(TlsTest, ServerListThroughTls)
 {
     server.SetServerList({{"10.0.0.1@8000/TCP", 1}, {"10.0.0.2@8001/TCP", 2}});
