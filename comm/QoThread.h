@@ -38,6 +38,9 @@ public:
     // True while a thread is held and has not ended (forgets an ended one).
     bool IsRunning();
 
+    // Forgets the thread without waiting for it: its handle goes to the
+    // caller (null when there is none).
+    HANDLE ReleaseHandle() { return m_thread.exchange(nullptr); }
     bool IsStopRequested() const { return m_stop.load() != 0; }
     static unsigned ThreadEntry(void* object);
 

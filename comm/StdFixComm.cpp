@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <vector>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -24,6 +26,49 @@ namespace OrloComm
 namespace
 {
 std::atomic<bool> g_opensslReady{false};
+
+// Threads abandoned inside a callback at a connection's destruction. Their
+// handles are closed (which joins an ended thread) once they have ended, at
+// the next connection's making or destruction and at the process's end, so
+// no thread of the library runs on unseen into the exit.
+class AbandonedThreads
+{
+public:
+    void Add(HANDLE thread)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_threads.push_back(thread);
+    }
+    void Reap()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (size_t i = m_threads.size(); i-- > 0;)
+            if (WaitForSingleObject(m_threads[i], 0) == WAIT_OBJECT_0)
+            {
+                CloseHandle(m_threads[i]);
+                m_threads.erase(m_threads.begin() + (long)i);
+            }
+    }
+    ~AbandonedThreads()
+    {
+        // One that still hangs after the bound runs on detached.
+        for (HANDLE thread : m_threads)
+        {
+            WaitForSingleObject(thread, CStdFixComm::kThreadStopMs);
+            CloseHandle(thread);
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<HANDLE> m_threads;
+};
+
+AbandonedThreads& Abandoned()
+{
+    static AbandonedThreads threads;
+    return threads;
+}
 } // namespace
 
 // Ends the process-wide renewal of server-ended subscriptions when it
@@ -52,6 +97,7 @@ CStdFixComm::CStdFixComm()
     const char* last = std::max(slash ? slash : path - 1, back ? back : path - 1);
     m_programName = last + 1;
     m_session = new CFixSessionState;
+    Abandoned().Reap();
     if (!g_opensslReady.load())
         g_opensslReady = OPENSSL_init_crypto(0, nullptr) == 1;
 }
@@ -65,32 +111,35 @@ CStdFixComm::~CStdFixComm()
     Stop(false);
     Close();
     // A thread left inside a callback returns without touching this object;
-    // its handle is let go (it runs on detached).
-    if (m_stopAtDestruction && IsRunning())
-        WaitOrAbandon(kReceiveThread,
-                      [this](DWORD ms)
-                      {
-                          try
-                          {
-                              return Wait(ms);
-                          }
-                          catch (...)
-                          {
-                              return true; // no thread to wait for
-                          }
-                      });
+    // its handle waits among the abandoned ones until it has ended.
+    if (m_stopAtDestruction && IsRunning() &&
+        !WaitOrAbandon(kReceiveThread,
+                       [this](DWORD ms)
+                       {
+                           try
+                           {
+                               return Wait(ms);
+                           }
+                           catch (...)
+                           {
+                               return true; // no thread to wait for
+                           }
+                       }))
+        if (HANDLE receive = ReleaseHandle())
+            Abandoned().Add(receive);
+    auto finish = [this](ThreadKind kind, HANDLE thread)
+    {
+        if (WaitOrAbandon(kind, [thread](DWORD ms)
+                          { return WaitForSingleObject(thread, ms) == WAIT_OBJECT_0; }))
+            CloseHandle(thread);
+        else
+            Abandoned().Add(thread);
+    };
     if (HANDLE reconnect = m_reconnectThread.exchange(nullptr))
-    {
-        WaitOrAbandon(kReconnectThread, [reconnect](DWORD ms)
-                                    { return WaitForSingleObject(reconnect, ms) == WAIT_OBJECT_0; });
-        CloseHandle(reconnect); // a thread still running runs on detached
-    }
+        finish(kReconnectThread, reconnect);
     if (renewal)
-    {
-        WaitOrAbandon(kRenewalThread, [renewal](DWORD ms)
-                                    { return WaitForSingleObject(renewal, ms) == WAIT_OBJECT_0; });
-        CloseHandle(renewal);
-    }
+        finish(kRenewalThread, renewal);
+    Abandoned().Reap();
     {
         CSyncLock::Scope lock(m_session->subscriptionLock);
         for (CFixCall* c : m_session->active)

@@ -304,7 +304,7 @@ private:
     std::string m_trustedCertificate;
     std::string m_cipherList;
     std::atomic<LONG> m_authenticated{0};
-    LONG m_reconnectInterval = 10;
+    std::atomic<LONG> m_reconnectInterval{10};
     std::atomic<LONG> m_lastReconnect{0};
     std::atomic<BYTE> m_autoReconnect{1};
     std::atomic<LONG> m_packetId{0};

@@ -65,7 +65,7 @@ CString RefusalText(CFixCall* call)
     CString text = call->GetString(241);
     if (text.IsEmpty())
         text = (call->HasField(507) || call->HasField(240)) ? "服务器拒绝通信认证!"
-                                                             : "通信认证应答无效!";
+                                                            : "通信认证应答无效!";
     return text;
 }
 } // namespace

@@ -146,7 +146,16 @@ protected:
             comm = std::make_unique<CStdFixComm>();
         return *comm;
     }
-    bool Connect() { return Comm().Connect(address.c_str()); }
+    // Connects; the server counts a login just after it has answered it,
+    // so its count is waited for.
+    bool Connect()
+    {
+        const int before = server.HandshakeCount();
+        if (!Comm().Connect(address.c_str()))
+            return false;
+        WaitUntil([&] { return server.HandshakeCount() > before; }, 2000);
+        return true;
+    }
     // Drops the link and waits until the connection has logged in again.
     bool DropAndWaitForLogin(int ms = 8000)
     {
@@ -424,9 +433,9 @@ TEST_F(ReconnectTest, ServerKeyCallbackAndDefaultUser)
     Comm().SetDefaultCommUser("trader7", "s3cret");
     ASSERT_TRUE(Connect()) << Comm().GetLastErrorText();
     EXPECT_EQ(seen.calls, 1);
-    EXPECT_EQ(seen.fingerprint, CStdFixComm::ServerKeyFingerprint(
-                                    server.Key().ModulusHex().c_str(),
-                                    server.Key().ExponentHex().c_str()));
+    EXPECT_EQ(seen.fingerprint,
+              CStdFixComm::ServerKeyFingerprint(server.Key().ModulusHex().c_str(),
+                                                server.Key().ExponentHex().c_str()));
     EXPECT_EQ(Comm().GetServerKeyFingerprint(), seen.fingerprint);
     sim::HandshakeRecord rec = server.LastHandshake();
     ASSERT_EQ(rec.fields.size(), 9u);
@@ -465,8 +474,8 @@ TEST_F(ReconnectTest, SilentServerIsTakenForBroken)
         }
     }
     server.SetFaults(sim::Faults());
-    EXPECT_TRUE(WaitUntil([&] { return server.HandshakeCount() > logins && !Comm().IsOffline(); },
-                          8000));
+    EXPECT_TRUE(
+        WaitUntil([&] { return server.HandshakeCount() > logins && !Comm().IsOffline(); }, 8000));
     EXPECT_TRUE(Echo(Comm(), "after the silence"));
 }
 
@@ -507,8 +516,8 @@ TEST_F(ReconnectTest, FailsOverToTheSecondServer)
     Comm().AddServer(secondAddress.c_str());
     EXPECT_EQ(Comm().GetServers().size(), 2u);
     server.Stop();
-    ASSERT_TRUE(WaitUntil([&] { return second.HandshakeCount() == 1 && !Comm().IsOffline(); },
-                          8000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return second.HandshakeCount() == 1 && !Comm().IsOffline(); }, 8000));
     EXPECT_EQ(Comm().GetCurrentServer(), secondAddress);
     EXPECT_TRUE(Echo(Comm(), "on the second server"));
     comm.reset();

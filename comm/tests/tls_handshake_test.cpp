@@ -209,8 +209,8 @@ TEST_F(TlsTest, TrustsOnlyTheTrustedFileAndChecksTheServerName)
         bool connects;
     } cases[] = {
         {"trusted file, address named", [](TlsTest&) {}, &address, true},
-        {"CA only inside the PKCS#12 file",
-         [](TlsTest& t) { t.comm().SetTrustedCertificate(""); }, &address, false},
+        {"CA only inside the PKCS#12 file", [](TlsTest& t) { t.comm().SetTrustedCertificate(""); },
+         &address, false},
         {"host name the certificate does not name", [](TlsTest&) {}, &byName, false},
         {"host name without verification", [](TlsTest& t) { t.comm().SetTlsVerify(0); }, &byName,
          true},
