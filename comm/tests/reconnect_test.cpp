@@ -467,9 +467,10 @@ TEST_F(ReconnectTest, SilentServerIsTakenForBroken)
         EXPECT_FALSE(call->SendAndGetNext());
         EXPECT_EQ(call->GetErrorCode(), FIXCALL_TIMEOUT);
         call->Release();
-        EXPECT_EQ(Comm().GetPendingCount(), 0) << i;
+        // (After the last one the new login's first request may be pending.)
         if (i + 1 < CStdFixComm::kSilentTimeoutsForBreak)
         {
+            EXPECT_EQ(Comm().GetPendingCount(), 0) << i;
             EXPECT_EQ(server.HandshakeCount(), logins) << i;
         }
     }
