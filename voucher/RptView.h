@@ -56,6 +56,18 @@ public:
     // references and "\n".
     CString ExpandText(const char* text, const char* combName, LONG groupIndex);
 
+    // The print job (RptViewPrint.cpp).
+    // The default printer set up for the document's paper and orientation:
+    // true with *dc (the caller deletes it), false without a printer.
+    BOOL OnPreparePrinting(HDC* dc);
+    // Lays out and prints every page with the progress dialog; false when
+    // there is no printer or the document cannot be started.
+    BOOL DoPrint();
+    // "OrloRpt-" and the template's file name without folder and extension.
+    static CString JobName(const char* templatePath);
+    // The abort procedure of the job that runs (one at a time).
+    static BOOL CALLBACK PrintAbortProc(HDC dc, int code);
+
     // Millimetres to printer pixels and back.
     int X(LONG mm) const;
     int Y(LONG mm) const;
@@ -72,6 +84,10 @@ public:
     // The page being drawn and the page count ("&p", "&a"; 1 outside a job).
     LONG CurrentPage = 1;
     LONG PageCount = 1;
+    // Set by Cancel of the job's progress dialog.
+    volatile BYTE Abort = 0;
+    // The last job printed every page and ended normally.
+    BOOL Completed = FALSE;
 
 private:
     // Selects the item's font and colours; the previous font comes back

@@ -1,0 +1,270 @@
+// Real print jobs into PDF files (the printer a setting names): the report
+// object's direct print, the job's abort path, and the library's export
+// loaded with dlopen beside this program's own communication library.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "comm/FixCall.h"
+#include "comm/StdFixComm.h"
+#include "platform/core/CodePage.h"
+#include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
+#include "sim/SimPassword.h"
+#include "tests/support/SimFixture.h"
+#include "tests/support/TestSupport.h"
+#include "voucher/Report.h"
+#include "voucher/ReportRecordSet.h"
+#include "voucher/RptView.h"
+
+using OrloComm::CFixCall;
+using OrloComm::CStdFixComm;
+
+namespace
+{
+std::string Fixture(const char* name)
+{
+    return std::string(VOUCHER_TEST_DATA) + "/" + name;
+}
+
+// The output of a command (its standard output), or "" when it fails.
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+// pdftotext of a PDF as UTF-8 text, keeping the layout.
+std::string PdfText(const std::string& pdf)
+{
+    return Shell("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+}
+
+int PdfPages(const std::string& pdf)
+{
+    std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
+}
+
+class PrintToPdf : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uitest::SetAutoAnswer(true);
+        pdf = dir.file("out.pdf");
+        setenv("BRINDLE_PRINT_PDF", pdf.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("BRINDLE_PRINT_PDF");
+        uitest::SetAutoAnswer(false);
+    }
+    bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+    testsupport::TempDir dir;
+    std::string pdf;
+};
+
+// A template of a list table of 100 records under a page number in the
+// head band.
+std::string ListTemplate()
+{
+    return "<?xml version='1.0' encoding='GBK'?><Report>"
+           "<Page Left='20' Top='20' Right='20' Bottom='20' Head='1000' Foot='1000'/>"
+           "<DataSet><rows Head='KHH[C16],SL[N9]'/></DataSet><Object>"
+           "<Text Value='清单 第&amp;p页/共&amp;a页' Left='20' Top='21' Right='190' Bottom='28' FontSize='12' "
+           "BKColor='16777215' CharSet='134'/>"
+           "<Table Left='20' Top='40' Width='120' DataHeight='6' TitleHeight='8' Query='rows' Style='1'>"
+           "<Record><Column Name='客户号'><FieldItem Value='KHH' ShowWidth='60' FontSize='10' BKColor='16777215'/>"
+           "<DataItem FontSize='10' BKColor='16777215'/></Column>"
+           "<Column Name='数量'><FieldItem Value='SL' ShowWidth='60' FontSize='10' BKColor='16777215'/>"
+           "<DataItem FontSize='10' BKColor='16777215' Side='2'/></Column></Record></Table>"
+           "</Object></Report>";
+}
+} // namespace
+
+TEST(PrintJob, JobNamesFromTemplatePaths)
+{
+    struct Case
+    {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\tpl\\voucher.xml", "OrloRpt-voucher"},
+        {"EntrustViduz.DLL", "OrloRpt-EntrustViduz"},
+        {"plain", "OrloRpt-plain"},
+        {"", "OrloRpt"},
+        {".hidden", "OrloRpt-.hidden"},
+        {"\\x.y.z", "OrloRpt-\\x.y"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CRptView::JobName(c.path), c.name) << c.path;
+}
+
+TEST_F(PrintToPdf, AReportOfManyPagesPrintsEveryPageAsText)
+{
+    std::string tpl = dir.file("list.xml");
+    testsupport::WriteFileBytes(tpl, ListTemplate());
+    CReportRecordSet rows;
+    rows.Define("KHH[C16],SL[N9]");
+    for (int i = 0; i < 100; ++i)
+    {
+        rows.AppendRow(nullptr);
+        CString khh;
+        khh.Format("C%05d", i);
+        rows.SetText(0, khh);
+        rows.SetDouble(1, i * 10);
+    }
+    CReport report;
+    report.Document.AddDataSet("rows", &rows);
+    EXPECT_EQ(report.Run(tpl.c_str(), 3, nullptr), 1);
+    EXPECT_TRUE(report.Printed);
+    ASSERT_TRUE(Exists(pdf));
+    const int pages = PdfPages(pdf);
+    EXPECT_GE(pages, 3);
+    std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("C00000"), std::string::npos);
+    EXPECT_NE(text.find("C00099"), std::string::npos);
+    EXPECT_NE(text.find("990"), std::string::npos);
+    EXPECT_NE(text.find(GbkToUtf8("客户号")), std::string::npos);
+    EXPECT_NE(text.find(GbkToUtf8("清单 第1页/共" + std::to_string(pages) + "页")), std::string::npos);
+    EXPECT_NE(text.find(GbkToUtf8("清单 第2页/共" + std::to_string(pages) + "页")), std::string::npos);
+    // Every record once.
+    size_t count = 0;
+    for (size_t at = text.find("C000"); at != std::string::npos; at = text.find("C000", at + 1))
+        ++count;
+    EXPECT_EQ(count, 100u);
+    report.Document.DataSets.clear(); // the set is this test's
+}
+
+TEST_F(PrintToPdf, ATemplateThatDoesNotLoadPrintsNothing)
+{
+    CReport report;
+    report.Run(dir.file("missing.xml").c_str(), 3, nullptr);
+    EXPECT_FALSE(report.Printed);
+    EXPECT_EQ(report.LoadError.Left(42), "An error occurred during parsing Message: ");
+    EXPECT_FALSE(Exists(pdf)) << "no empty page";
+}
+
+TEST_F(PrintToPdf, AQuitSeenByTheAbortProcedureEndsTheJobAndIsPostedAgain)
+{
+    std::string tpl = dir.file("list.xml");
+    testsupport::WriteFileBytes(tpl, ListTemplate());
+    CRptView view;
+    view.Document.MillimetreMode = 1;
+    ASSERT_EQ(view.Document.LoadTemplate(tpl.c_str()), 1);
+    PostQuitMessage(7);
+    EXPECT_TRUE(view.DoPrint());
+    EXPECT_FALSE(view.Completed);
+    EXPECT_FALSE(Exists(pdf)) << "an abandoned job makes no file";
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(PrintToPdf, LandscapePaperReachesThePrinter)
+{
+    std::string tpl = dir.file("wide.xml");
+    testsupport::WriteFileBytes(tpl, "<Report><Page Orientation='2' PaperWidth='21000' PaperLength='29700'/>"
+                                     "<Object><Text Value='wide' Left='20' Top='40' Right='90' Bottom='50' "
+                                     "BKColor='16777215' FontSize='12'/></Object></Report>");
+    CReport report;
+    report.Run(tpl.c_str(), 3, nullptr);
+    ASSERT_TRUE(report.Printed);
+    std::string info = Shell("pdfinfo '" + pdf + "'");
+    // 297 x 210 mm in points.
+    EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
+}
+
+// The library's export, loaded as the program loads it, beside this
+// program's own copy of the request code: a voucher of a fixture order
+// prints through the library's requests on this program's connection.
+TEST_F(PrintToPdf, TheExportPrintsAVoucherOnTheProgramsConnection)
+{
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string folder(self);
+    folder = folder.substr(0, folder.rfind('/'));
+    void* library = dlopen((folder + "/libviduz.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    typedef int (*PRINT)(CStdFixComm*, const char*, LONG, LONG, const char*);
+    auto print = reinterpret_cast<PRINT>(dlsym(library, "Print_Tessam_Entrust"));
+    ASSERT_NE(print, nullptr);
+    // Nothing of the library's request code is visible.
+    EXPECT_EQ(dlsym(library, "_ZN8OrloComm8CFixCall14SendAndGetNextEv"), nullptr);
+    EXPECT_EQ(dlsym(library, "_ZN8OrloComm11CStdFixComm10NewRequestEv"), nullptr);
+
+    testsupport::SimFixture sim;
+    ASSERT_TRUE(sim.ok()) << sim.Error();
+    sim.Server().Register("306009", [](sim::Session&, const sim::Request& r, sim::Reply& y) {
+        sim::Items row;
+        row.Add(507, 1).Add(681, r.items.Get(681)).Add(2007, "100001").Add(683, "1").Add(755, "0")
+            .Add(684, 500).Add(682, "12.50").Add(697, "0101");
+        y.Row(row);
+    });
+    CStdFixComm comm;
+    ASSERT_TRUE(comm.Connect(sim.Address().c_str()));
+    CFixCall* login = comm.NewRequest();
+    login->SetFunction(190101);
+    login->SetString(605, testsupport::kSimInvestor.number);
+    login->SetString(598, sim::ScramblePassword(testsupport::kSimInvestor.password).c_str());
+    login->SetLong(781, 0);
+    ASSERT_TRUE(login->SendAndGetNext());
+    login->Release();
+
+    EXPECT_EQ(print(nullptr, "x", 1, 0, "t.xml"), 0);
+    EXPECT_EQ(print(&comm, testsupport::kSimInvestor.number, 1, 0, "   "), 0);
+    EXPECT_FALSE(Exists(pdf));
+
+    const std::string tpl = Fixture("voucher.xml");
+    ASSERT_EQ(print(&comm, testsupport::kSimInvestor.number, 4321, 0, tpl.c_str()), 1);
+    ASSERT_TRUE(Exists(pdf));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    std::string text = PdfText(pdf);
+    for (const char* expect : {"鼎信产权交易所委托凭证", "张伟", "兰溪茶业", "买入", "4321", "身份证",
+                               "总部营业部", "□转让", "■受让", "□撤单", "第1页 共1页"})
+        EXPECT_NE(text.find(GbkToUtf8(expect)), std::string::npos) << GbkToUtf8(expect) << "\n" << text;
+    EXPECT_NE(text.find(testsupport::kSimInvestor.idNumber), std::string::npos);
+    // The connection's pool took the library's requests back: the program
+    // sends on it as before.
+    EXPECT_EQ(comm.GetPendingCount(), 0);
+    CFixCall* after = comm.NewRequest();
+    after->SetFunction(101002);
+    EXPECT_TRUE(after->SendAndGetNext());
+    EXPECT_GT(after->GetLong(578), 20000101);
+    after->Release();
+
+    // Page 1 as a picture.
+    std::string png = dir.file("voucher");
+    Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'");
+    EXPECT_TRUE(Exists(png + ".png"));
+    if (const char* keep = getenv("VOUCHER_PNG"))
+        Shell("cp '" + png + ".png' '" + keep + "'");
+
+    // A template that does not load: the loader's text is shown, 0 comes back.
+    uitest::ClearShown();
+    unlink(pdf.c_str());
+    EXPECT_EQ(print(&comm, testsupport::kSimInvestor.number, 4321, 0, dir.file("none.xml").c_str()), 0);
+    auto shown = uitest::Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text.rfind("An error occurred during parsing Message: ", 0), 0u);
+    EXPECT_FALSE(Exists(pdf));
+    // The library stays loaded: the connection's pool holds its objects.
+}
