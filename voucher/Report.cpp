@@ -33,6 +33,12 @@ int CReport::Run(const char* templatePath, int type, CWnd* parent)
     Owner = parent ? parent : GetParentFrame();
     if (type == 3)
         Print();
+    else if (type == 4)
+    {
+        Document.MillimetreMode = 1;
+        if (Document.LoadTemplate(TemplatePath))
+            WriteHtml(HtmlPath);
+    }
     return 1;
 }
 

@@ -19,8 +19,8 @@ public:
     ~CReport() override;
 
     BOOL SetVariable(const char* name, const char* value) { return Document.SetVariable(name, value); }
-    // 1 for every run type: 3 prints directly; 2 and other values do
-    // nothing.
+    // 1 for every run type: 3 prints directly, 4 writes the report as HTML
+    // to HtmlPath; 2 and other values do nothing.
     int Run(const char* templatePath, int type, CWnd* parent);
     // Refreshes the query, loads the template into a print view's copy of
     // the document and prints it. A template that does not load prints
@@ -31,6 +31,16 @@ public:
     // The query document as XML text in QueryText; 1, or 0 after an XML
     // library failure (reported in a message box).
     int BuildQueryXml();
+
+    // The report as an HTML document (ReportHtml.cpp): 1 when written, 0
+    // for an empty path or a file that cannot be made.
+    int WriteHtml(const char* path);
+    // One object as HTML; group is the data-set group whose variables its
+    // texts take (null: the document's).
+    CString ObjectToHtml(CReportObject* object, const std::vector<CReportDataSet*>& dataSets,
+                         const CDataSetGroup* group);
+    // The HTML form of the text language: dates, page macros and variables.
+    CString ExpandHtmlText(const char* text, const CDataSetGroup* group);
 
     static void SetQueryHook(REPORTQUERYHOOK hook) { s_queryHook = hook; }
 
@@ -54,3 +64,11 @@ public:
 private:
     static REPORTQUERYHOOK s_queryHook;
 };
+
+// "&" "<" ">" "'" and '"' as HTML entities; the text is changed and returned.
+CString& EscapeHtml(CString& text);
+// "left", "center" or "right" for 0, 1 and 2; "center" for anything else.
+const char* AlignWord(LONG side);
+// A Windows colour as the six hexadecimal digits of HTML.
+CString HtmlColor(LONG color);
+
