@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/CodePage.h"
+#include "voucher/InputVariables.h"
 #include "voucher/RptView.h"
 
 using namespace xercesc;
@@ -31,6 +32,8 @@ int CReport::Run(const char* templatePath, int type, CWnd* parent)
 {
     TemplatePath = templatePath ? templatePath : "";
     Owner = parent ? parent : GetParentFrame();
+    if (!InputVarText.IsEmpty())
+        ReadInputVariables(InputVarText, InputVariables);
     if (type == 3)
         Print();
     else if (type == 4)

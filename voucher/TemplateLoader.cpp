@@ -23,33 +23,15 @@
 #include "platform/ui/gdi/Gdi.h"
 #include "voucher/ReportDoc.h"
 #include "voucher/ReportRecordSet.h"
+#include "voucher/XmlParsing.h"
 
 using namespace xercesc;
 
 namespace
 {
-// Parser strings in the ANSI code page (GBK).
 std::string Ansi(const XMLCh* text)
 {
-    if (!text)
-        return std::string();
-    return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text)));
-}
-
-// Collects the first fatal error or error as text and stops the parse.
-class LoaderErrors : public ErrorHandler
-{
-public:
-    void warning(const SAXParseException&) override {}
-    void error(const SAXParseException& e) override { throw e; }
-    void fatalError(const SAXParseException& e) override { throw e; }
-    void resetErrors() override {}
-};
-
-std::string Describe(const SAXParseException& e)
-{
-    return Ansi(e.getMessage()) + " (line " + std::to_string((long)e.getLineNumber()) + ", column " +
-           std::to_string((long)e.getColumnNumber()) + ")";
+    return XmlAnsi(text);
 }
 
 // The attributes of one element by name, in the ANSI code page.
@@ -386,19 +368,10 @@ int CReportDoc::LoadTemplate(const char* path)
         return 0;
     }
 
-    auto parser = std::make_unique<XercesDOMParser>();
     SecurityManager security;
-    security.setEntityExpansionLimit(100);
-    LoaderErrors errors;
-    parser->setValidationScheme(XercesDOMParser::Val_Never);
-    parser->setDoNamespaces(false);
-    parser->setDoSchema(false);
-    parser->setLoadExternalDTD(false);
-    parser->setSkipDTDValidation(true);
-    parser->setDisableDefaultEntityResolution(true);
-    parser->setCreateEntityReferenceNodes(false);
-    parser->setSecurityManager(&security);
-    parser->setErrorHandler(&errors);
+    CXmlStopOnError errors;
+    auto parser = std::make_unique<XercesDOMParser>();
+    ConfigureXmlParser(*parser, security, errors);
 
     DOMDocument* document = nullptr;
     try
@@ -410,7 +383,7 @@ int CReportDoc::LoadTemplate(const char* path)
     }
     catch (const SAXParseException& e)
     {
-        ErrorText.Format("An error occurred during parsing Message: %s", Describe(e).c_str());
+        ErrorText.Format("An error occurred during parsing Message: %s", XmlDescribe(e).c_str());
         return 0;
     }
     catch (const XMLException& e)

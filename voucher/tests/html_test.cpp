@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/TestSupport.h"
+#include "voucher/InputVariables.h"
 #include "voucher/Report.h"
 #include "voucher/ReportRecordSet.h"
 
@@ -135,4 +136,44 @@ TEST(ReportHtml, ListTablesTextsAndTheFile)
     EXPECT_EQ(report.WriteHtml(""), 0);
     EXPECT_EQ(report.WriteHtml(dir.file("no/such/folder/r.htm").c_str()), 0);
     report.Document.DataSets.clear();
+}
+
+TEST(ReportQuery, QueryDocumentAndInputVariables)
+{
+    CReport report;
+    report.ReportName = "voucher";
+    ASSERT_EQ(report.BuildQueryXml(), 1);
+    std::string query = report.QueryText.GetString();
+    EXPECT_NE(query.find("<Report Name=\"voucher\" Version=\"2.0\">"), std::string::npos) << query;
+    EXPECT_NE(query.find("<Var/>"), std::string::npos) << query;
+    EXPECT_EQ(report.RefreshQuery(), 1);
+    EXPECT_EQ(report.PreviousQueryText, report.QueryText);
+    CReport::SetQueryHook([](CReport*, LONG) { return 1; });
+    EXPECT_EQ(report.RefreshQuery(), -1);
+    CReport::SetQueryHook(nullptr);
+
+    std::vector<CInputVariable*> vars;
+    EXPECT_FALSE(ReadInputVariables("<Other/>", vars));
+    EXPECT_FALSE(ReadInputVariables("<Report><InputVar>", vars));
+    EXPECT_TRUE(vars.empty());
+    ASSERT_TRUE(ReadInputVariables("<Report><InputVar><base Collapsed='1'>"
+                                   "<khh Label='Customer' Property='3' AlwayShow='0' Length='12' Value='C1'>"
+                                   "<Item><Note>n1</Note><Value>v1</Value></Item>"
+                                   "<Item><Note>n2</Note></Item></khh>"
+                                   "<date Label='Day'/></base></InputVar></Report>",
+                                   vars));
+    ASSERT_EQ(vars.size(), 2u);
+    EXPECT_EQ(vars[0]->Name, "khh");
+    EXPECT_EQ(vars[0]->Group, "base");
+    EXPECT_TRUE(vars[0]->Collapsed);
+    EXPECT_FALSE(vars[0]->AlwayShow);
+    EXPECT_EQ(vars[0]->Property, 3);
+    EXPECT_EQ(vars[0]->Length, 12);
+    EXPECT_EQ(vars[0]->Value, "C1");
+    ASSERT_EQ(vars[0]->Notes.size(), 2u);
+    ASSERT_EQ(vars[0]->Values.size(), 2u);
+    EXPECT_EQ(vars[0]->Values[1], "(unknow)");
+    EXPECT_TRUE(vars[1]->AlwayShow);
+    for (CInputVariable* v : vars)
+        delete v;
 }

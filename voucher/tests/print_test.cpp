@@ -193,6 +193,22 @@ TEST_F(PrintToPdf, LandscapePaperReachesThePrinter)
     EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
 }
 
+// A window that asks for a second voucher when its message comes, as a
+// page could while the first one prints.
+typedef int (*PRINTFN)(CStdFixComm*, const char*, LONG, LONG, const char*);
+PRINTFN g_print = nullptr;
+CStdFixComm* g_comm = nullptr;
+int g_nestedResult = -1;
+LRESULT CALLBACK NestingProc(HWND h, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == WM_USER + 1)
+    {
+        g_nestedResult = g_print(g_comm, testsupport::kSimInvestor.number, 1, 0, VOUCHER_TEST_DATA "/voucher.xml");
+        return 0;
+    }
+    return DefWindowProc(h, message, w, l);
+}
+
 // The library's export, loaded as the program loads it, beside this
 // program's own copy of the request code: a voucher of a fixture order
 // prints through the library's requests on this program's connection.
@@ -250,6 +266,22 @@ TEST_F(PrintToPdf, TheExportPrintsAVoucherOnTheProgramsConnection)
     EXPECT_TRUE(after->SendAndGetNext());
     EXPECT_GT(after->GetLong(578), 20000101);
     after->Release();
+
+    // A voucher asked for while one prints is refused; the first prints.
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = NestingProc;
+    wc.lpszClassName = "VoucherNesting";
+    RegisterClass(&wc);
+    HWND nesting = CreateWindowEx(0, "VoucherNesting", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nesting, nullptr);
+    g_print = print;
+    g_comm = &comm;
+    PostMessage(nesting, WM_USER + 1, 0, 0);
+    unlink(pdf.c_str());
+    EXPECT_EQ(print(&comm, testsupport::kSimInvestor.number, 4322, 0, tpl.c_str()), 1);
+    EXPECT_EQ(g_nestedResult, 0);
+    EXPECT_NE(PdfText(pdf).find("4322"), std::string::npos);
+    DestroyWindow(nesting);
 
     // Page 1 as a picture.
     std::string png = dir.file("voucher");
