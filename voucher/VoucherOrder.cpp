@@ -83,6 +83,8 @@ BOOL LoadVoucher(OrloComm::CStdFixComm* comm, const char* customer, LONG order, 
         CString text = call->GetErrorText();
         if (text.IsEmpty())
             text = call->GetString(508);
+        if (text.IsEmpty())
+            text = "服务器没有说明原因";
         error->Format("读D取委托信息失败:%d/%s", (int)code, (const char*)text);
         call->Release();
         return FALSE;

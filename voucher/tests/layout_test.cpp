@@ -4,12 +4,14 @@
 // keeps every text it is asked to draw.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/ui/WinUser.h"
 #include "platform/ui/gdi/AfxGdi.h"
 #include "platform/ui/tests/GdiTestApp.h"
+#include "tests/support/TestSupport.h"
 #include "voucher/ReportRecordSet.h"
 #include "voucher/RptView.h"
 
@@ -400,4 +402,52 @@ TEST(PageDrawing, CellBordersByLineTypeAndLongTexts)
     EXPECT_EQ(shortText->flags, (UINT)(DT_SINGLELINE | DT_VCENTER));
     ASSERT_EQ(dc.texts.size(), 2u);
     EXPECT_EQ(dc.texts[1].flags, (UINT)(DT_WORDBREAK | DT_VCENTER | DT_END_ELLIPSIS));
+}
+
+TEST(PageDrawing, BitmapsStretchIntoTheirRectangle)
+{
+    // A 2 x 2 bitmap file, every pixel red (24 bits, rows of 8 bytes).
+    std::string file = "BM";
+    auto le32 = [&file](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file += (char)((v >> (8 * i)) & 0xFF);
+    };
+    le32(14 + 40 + 16);
+    le32(0);
+    le32(14 + 40);
+    le32(40);
+    le32(2);
+    le32(2);
+    file += std::string("\x01\x00\x18\x00", 4);
+    for (int i = 0; i < 6; ++i)
+        le32(0);
+    for (int row = 0; row < 2; ++row)
+        file += std::string("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
+    testsupport::TempDir dir;
+    const std::string path = dir.file("red.bmp");
+    testsupport::WriteFileBytes(path, file);
+
+    CRptView view;
+    CReportDoc& d = view.Document;
+    d.XScale = d.YScale = 600;
+    d.PageWidthPx = 496;
+    d.PageHeightPx = 702;
+    auto add = [&d](const std::string& value, LONG left) {
+        auto* o = new CReportObject;
+        o->Kind = REPORT_BITMAP;
+        o->Value = value.c_str();
+        o->left = left;
+        o->right = left + 30;
+        o->top = 100;
+        o->bottom = 120;
+        d.Objects.push_back(o);
+    };
+    add(path, 20);
+    add(dir.file("missing.bmp"), 80);
+    add("", 140);
+    view.Layout();
+    RecordingDC dc(496, 702);
+    view.PrintPage(&dc, 1, 1);
+    EXPECT_EQ(dc.GetPixel(view.X(35), view.Y(110)), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(view.X(95), view.Y(110)), RGB(255, 255, 255)) << "a missing file draws nothing";
 }

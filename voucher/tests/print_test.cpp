@@ -283,6 +283,16 @@ TEST_F(PrintToPdf, TheExportPrintsAVoucherOnTheProgramsConnection)
     EXPECT_NE(PdfText(pdf).find("4322"), std::string::npos);
     DestroyWindow(nesting);
 
+    // A bare template name is the template beside the program.
+    const std::string besideProgram = folder + "/VoucherTest" + std::to_string(getpid()) + ".DLL";
+    testsupport::WriteFileBytes(besideProgram, testsupport::ReadFileBytes(tpl));
+    unlink(pdf.c_str());
+    EXPECT_EQ(print(&comm, testsupport::kSimInvestor.number, 4323, 0,
+                    besideProgram.substr(folder.size() + 1).c_str()),
+              1);
+    unlink(besideProgram.c_str());
+    EXPECT_NE(PdfText(pdf).find("4323"), std::string::npos);
+
     // Page 1 as a picture.
     std::string png = dir.file("voucher");
     Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'");
