@@ -1,0 +1,87 @@
+// The framework's HTTP client classes over libcurl: CInternetSession (the
+// agent, time-outs and cookies of one session), CHttpConnection (a server
+// and port) and CHttpFile (one request and its answer), with the WinInet
+// option, flag, query and error numbers they use. Failures are thrown as
+// CInternetException pointers (catch, then Delete()).
+#pragma once
+
+#include "platform/core/CString.h"
+#include "platform/core/Export.h"
+#include "platform/core/WinError.h"
+#include "platform/core/WinTypes.h"
+
+typedef WORD INTERNET_PORT;
+
+#define INTERNET_INVALID_PORT_NUMBER 0
+#define INTERNET_DEFAULT_HTTP_PORT 80
+#define INTERNET_DEFAULT_HTTPS_PORT 443
+
+// Access types of a session.
+#define INTERNET_OPEN_TYPE_PRECONFIG 0
+#define INTERNET_OPEN_TYPE_DIRECT 1
+#define INTERNET_OPEN_TYPE_PROXY 3
+#define PRE_CONFIG_INTERNET_ACCESS INTERNET_OPEN_TYPE_PRECONFIG
+#define LOCAL_INTERNET_ACCESS INTERNET_OPEN_TYPE_DIRECT
+
+// Session options (milliseconds; retries a count).
+#define INTERNET_OPTION_CONNECT_TIMEOUT 2
+#define INTERNET_OPTION_CONNECT_RETRIES 3
+#define INTERNET_OPTION_SEND_TIMEOUT 5
+#define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+#define INTERNET_OPTION_DATA_SEND_TIMEOUT 7
+#define INTERNET_OPTION_DATA_RECEIVE_TIMEOUT 8
+
+// Request flags.
+#define INTERNET_FLAG_RELOAD 0x80000000
+#define INTERNET_FLAG_SECURE 0x00800000
+#define INTERNET_FLAG_KEEP_CONNECTION 0x00400000
+#define INTERNET_FLAG_NO_AUTO_REDIRECT 0x00200000
+#define INTERNET_FLAG_NO_CACHE_WRITE 0x04000000
+#define INTERNET_FLAG_DONT_CACHE INTERNET_FLAG_NO_CACHE_WRITE
+#define INTERNET_FLAG_PRAGMA_NOCACHE 0x00000100
+#define INTERNET_FLAG_NO_COOKIES 0x00080000
+#define INTERNET_FLAG_EXISTING_CONNECT 0x20000000
+
+// AddRequestHeaders.
+#define HTTP_ADDREQ_FLAG_ADD_IF_NEW 0x10000000
+#define HTTP_ADDREQ_FLAG_ADD 0x20000000
+#define HTTP_ADDREQ_FLAG_REPLACE 0x80000000
+
+// QueryInfo levels.
+#define HTTP_QUERY_CONTENT_TYPE 1
+#define HTTP_QUERY_CONTENT_LENGTH 5
+#define HTTP_QUERY_VERSION 18
+#define HTTP_QUERY_STATUS_CODE 19
+#define HTTP_QUERY_STATUS_TEXT 20
+#define HTTP_QUERY_RAW_HEADERS 21
+#define HTTP_QUERY_RAW_HEADERS_CRLF 22
+#define HTTP_QUERY_LOCATION 33
+#define HTTP_QUERY_SET_COOKIE 43
+#define HTTP_QUERY_FLAG_NUMBER 0x20000000
+
+// Errors (GetLastError and CInternetException::m_dwError).
+#define INTERNET_ERROR_BASE 12000
+#define ERROR_INTERNET_TIMEOUT 12002
+#define ERROR_INTERNET_INTERNAL_ERROR 12004
+#define ERROR_INTERNET_INVALID_URL 12005
+#define ERROR_INTERNET_UNRECOGNIZED_SCHEME 12006
+#define ERROR_INTERNET_NAME_NOT_RESOLVED 12007
+#define ERROR_INTERNET_INCORRECT_HANDLE_STATE 12019
+#define ERROR_INTERNET_CANNOT_CONNECT 12029
+#define ERROR_INTERNET_CONNECTION_ABORTED 12030
+#define ERROR_INTERNET_CONNECTION_RESET 12031
+#define ERROR_INTERNET_SEC_CERT_DATE_INVALID 12037
+#define ERROR_INTERNET_SEC_CERT_CN_INVALID 12038
+#define ERROR_INTERNET_INVALID_CA 12045
+#define ERROR_HTTP_HEADER_NOT_FOUND 12150
+#define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152
+#define ERROR_HTTP_INVALID_HEADER 12153
+#define ERROR_INTERNET_SECURITY_CHANNEL_ERROR 12157
+#ifndef ERROR_NOT_ENOUGH_MEMORY
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#endif
+
+#include "platform/http/InternetException.h"
+#include "platform/http/InternetSession.h"
+#include "platform/http/HttpConnection.h"
+#include "platform/http/HttpFile.h"
