@@ -332,7 +332,10 @@ void UpdateDownload(SimExchange& ex, const Request& r, Reply& reply)
 {
     std::lock_guard<std::mutex> g(ex.mutex);
     std::string name = r.items.Get(1812);
-    bool signature = name.size() > 4 && name.compare(name.size() - 4, 4, ".sig") == 0;
+    std::string suffix = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    for (auto& ch : suffix)
+        ch = (char)tolower((unsigned char)ch);
+    bool signature = suffix == ".sig";
     if (signature)
         name.resize(name.size() - 4);
     const SimExchange::UpdateFile* file = nullptr;

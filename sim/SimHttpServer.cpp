@@ -113,6 +113,35 @@ std::string CookieValue(const std::map<std::string, std::string>& headers, const
 }
 } // namespace
 
+bool ParseHttpHead(const std::string& head, std::string& method, std::string& target,
+                   std::map<std::string, std::string>& headers)
+{
+    size_t lineEnd = head.find("\r\n");
+    std::string requestLine = head.substr(0, lineEnd);
+    size_t sp1 = requestLine.find(' '), sp2 = requestLine.rfind(' ');
+    if (sp1 == std::string::npos || sp1 == 0 || sp2 == sp1 ||
+        requestLine.compare(sp2 + 1, 5, "HTTP/") != 0)
+        return false;
+    method = requestLine.substr(0, sp1);
+    target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
+    if (target.empty() || target[0] != '/')
+        return false;
+    for (size_t at = lineEnd; at != std::string::npos && at < head.size();)
+    {
+        size_t from = at + 2, to = head.find("\r\n", from);
+        std::string line = head.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0)
+            return false;
+        size_t v = colon + 1;
+        while (v < line.size() && line[v] == ' ')
+            ++v;
+        headers[Lower(line.substr(0, colon))] = line.substr(v);
+        at = to;
+    }
+    return true;
+}
+
 bool UrlDecode(const std::string& text, std::string& out)
 {
     out.clear();
@@ -269,28 +298,9 @@ void SimHttpServer::Serve(int fd)
         Response bad;
         bad.status = 400;
         bad.body = Page("错误", "请求格式错误");
-        size_t lineEnd = head.find("\r\n");
-        std::string requestLine = head.substr(0, lineEnd);
-        size_t sp1 = requestLine.find(' '), sp2 = requestLine.rfind(' ');
+        std::string method, target;
         std::map<std::string, std::string> headers;
-        bool ok = sp1 != std::string::npos && sp2 != sp1 &&
-                  requestLine.compare(sp2 + 1, 5, "HTTP/") == 0;
-        for (size_t at = lineEnd; ok && at != std::string::npos && at < head.size();)
-        {
-            size_t from = at + 2, to = head.find("\r\n", from);
-            std::string line = head.substr(from, to == std::string::npos ? std::string::npos : to - from);
-            size_t colon = line.find(':');
-            if (colon == std::string::npos || colon == 0)
-                ok = false;
-            else
-            {
-                size_t v = colon + 1;
-                while (v < line.size() && line[v] == ' ')
-                    ++v;
-                headers[Lower(line.substr(0, colon))] = line.substr(v);
-            }
-            at = to;
-        }
+        bool ok = ParseHttpHead(head, method, target, headers);
         size_t length = 0;
         if (ok && headers.count("content-length"))
         {
@@ -322,8 +332,7 @@ void SimHttpServer::Serve(int fd)
         }
         std::string body = buffer.substr(0, length);
         buffer.erase(0, length);
-        Response r = Handle(requestLine.substr(0, sp1), requestLine.substr(sp1 + 1, sp2 - sp1 - 1),
-                            headers, body);
+        Response r = Handle(method, target, headers, body);
         std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + StatusText(r.status) +
                           "\r\nContent-Type: " + r.contentType + "\r\n";
         for (auto& h : r.headers)

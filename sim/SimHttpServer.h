@@ -74,6 +74,11 @@ private:
     long long m_serial = 0;
 };
 
+// Splits a request head (the text before the blank line) into its method,
+// target and headers (names lower-cased). False on a malformed request
+// line or header line.
+bool ParseHttpHead(const std::string& head, std::string& method, std::string& target,
+                   std::map<std::string, std::string>& headers);
 // Decodes '+' and %XX of a form value; false on a broken escape.
 bool UrlDecode(const std::string& text, std::string& out);
 // The value of a field of a form body or a query ("a=1&b=2").

@@ -161,6 +161,15 @@ void SimServer::Register(const std::string& function, Handler handler)
     m_functions[function] = std::move(handler);
 }
 
+std::vector<std::string> SimServer::Functions()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    std::vector<std::string> out;
+    for (auto& [name, h] : m_functions)
+        out.push_back(name);
+    return out;
+}
+
 Handler SimServer::Find(const std::string& function)
 {
     std::lock_guard<std::mutex> g(m_mutex);

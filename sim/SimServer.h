@@ -149,6 +149,8 @@ public:
     int Port() const { return m_port; }
 
     void Register(const std::string& function, Handler handler);
+    // The numbers of the registered functions, in order.
+    std::vector<std::string> Functions();
     void SetFaults(const Faults& f);
     Faults GetFaults();
     // Closes every client link (the client sees a broken link).
