@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -193,9 +194,28 @@ TEST_F(PrintToPdf, LandscapePaperReachesThePrinter)
     EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
 }
 
+// The library's export from libviduz.so beside this program (loaded once,
+// never unloaded: the connections' pools may hold its request objects).
+typedef int (*PRINTFN)(CStdFixComm*, const char*, LONG, LONG, const char*);
+PRINTFN LoadExport(void** handle = nullptr)
+{
+    static void* library = nullptr;
+    if (!library)
+    {
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+            return nullptr;
+        std::string folder(self);
+        folder = folder.substr(0, folder.rfind('/'));
+        library = dlopen((folder + "/libviduz.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (handle)
+        *handle = library;
+    return library ? reinterpret_cast<PRINTFN>(dlsym(library, "Print_Tessam_Entrust")) : nullptr;
+}
+
 // A window that asks for a second voucher when its message comes, as a
 // page could while the first one prints.
-typedef int (*PRINTFN)(CStdFixComm*, const char*, LONG, LONG, const char*);
 PRINTFN g_print = nullptr;
 CStdFixComm* g_comm = nullptr;
 int g_nestedResult = -1;
@@ -218,10 +238,9 @@ TEST_F(PrintToPdf, TheExportPrintsAVoucherOnTheProgramsConnection)
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     std::string folder(self);
     folder = folder.substr(0, folder.rfind('/'));
-    void* library = dlopen((folder + "/libviduz.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = nullptr;
+    PRINTFN print = LoadExport(&library);
     ASSERT_NE(library, nullptr) << dlerror();
-    typedef int (*PRINT)(CStdFixComm*, const char*, LONG, LONG, const char*);
-    auto print = reinterpret_cast<PRINT>(dlsym(library, "Print_Tessam_Entrust"));
     ASSERT_NE(print, nullptr);
     // Nothing of the library's request code is visible.
     EXPECT_EQ(dlsym(library, "_ZN8OrloComm8CFixCall14SendAndGetNextEv"), nullptr);
@@ -309,4 +328,28 @@ TEST_F(PrintToPdf, TheExportPrintsAVoucherOnTheProgramsConnection)
     EXPECT_EQ(shown.back().text.rfind("An error occurred during parsing Message: ", 0), 0u);
     EXPECT_FALSE(Exists(pdf));
     // The library stays loaded: the connection's pool holds its objects.
+}
+
+// The library's own wait on a lent connection gives up as soon as the
+// connection's receive thread is not running, rather than after the
+// answer's time limit: here a link taken over without a receive thread.
+TEST_F(PrintToPdf, TheLibrarysWaitEndsWhenNoReceiveThreadRuns)
+{
+    PRINTFN print = LoadExport();
+    ASSERT_NE(print, nullptr);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    CStdFixComm comm;
+    comm.AdoptLink(pair[0], nullptr);
+    uitest::ClearShown();
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(print(&comm, "010000000001", 1, 0, Fixture("voucher.xml").c_str()), 0);
+    // After one wait slice, not after the answer's 10 s limit.
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    // The customer record's answer did not complete: its text is shown.
+    auto shown = uitest::Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, "接收应答数据未完成!");
+    EXPECT_FALSE(Exists(pdf));
+    close(pair[1]);
 }
