@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "platform/ui/gdi/AfxGdi.h"
+#include "platform/ui/Afx.h"
+#include "platform/ui/View.h"
 #include "voucher/ReportDoc.h"
 
 // One printed page: copies of the paginated tables, head and foot objects
@@ -18,15 +19,16 @@ public:
     std::vector<CReportObject*> Objects; // owned
 };
 
-class CRptView
+class CRptView : public CView
 {
+    DECLARE_DYNCREATE(CRptView)
 public:
     // No layout runs past this many pages: a table that would never fit
     // ends the layout instead.
     static constexpr LONG kMaxPages = 10000;
 
     CRptView() = default;
-    virtual ~CRptView();
+    ~CRptView() override;
     CRptView(const CRptView&) = delete;
     CRptView& operator=(const CRptView&) = delete;
 
@@ -56,10 +58,19 @@ public:
     // references and "\n".
     CString ExpandText(const char* text, const char* combName, LONG groupIndex);
 
-    // The print job (RptViewPrint.cpp).
-    // The default printer set up for the document's paper and orientation:
-    // true with *dc (the caller deletes it), false without a printer.
-    BOOL OnPreparePrinting(HDC* dc);
+    // The framework's print path (RptViewPrint.cpp).
+    void OnDraw(CDC* dc) override;
+    // A view without a window: the default printer set up for the
+    // document's paper and orientation, its DC in the print info. A view
+    // with a window asks as the framework does. Returns Printing.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    // The layout; the print info's last page is the page count.
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    // After a preview: the window hidden for it comes back as the main
+    // window and the preview's frame goes.
+    void OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CPreviewView* preview) override;
     // Lays out and prints every page with the progress dialog; false when
     // there is no printer or the document cannot be started.
     BOOL DoPrint();
@@ -76,6 +87,7 @@ public:
     int SY(int k) const;
 
     LONG Printing = 0;
+    CWnd* HiddenWindow = nullptr;
     LONG BodyLeft = 0, BodyTop = 0, BodyRight = 0, BodyBottom = 0;
     LONG ScreenWidthPx = 1, PrinterWidthPx = 1, ScreenHeightPx = 1, PrinterHeightPx = 1;
     CReportDoc Document;

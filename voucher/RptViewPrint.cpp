@@ -29,9 +29,18 @@ CString CRptView::JobName(const char* templatePath)
     return CString("OrloRpt-") + path;
 }
 
-BOOL CRptView::OnPreparePrinting(HDC* dc)
+IMPLEMENT_DYNCREATE(CRptView, CView)
+
+void CRptView::OnDraw(CDC*) {}
+
+BOOL CRptView::OnPreparePrinting(CPrintInfo* info)
 {
-    *dc = nullptr;
+    if (m_hWnd)
+    {
+        Printing = DoPreparePrinting(info);
+        return Printing;
+    }
+    Printing = 0;
     PAGESETUPDLG psd = {};
     psd.lStructSize = sizeof psd;
     psd.Flags = PSD_RETURNDEFAULT | PSD_NOWARNING;
@@ -60,12 +69,46 @@ BOOL CRptView::OnPreparePrinting(HDC* dc)
         }
         GlobalUnlock(psd.hDevMode);
     }
-    *dc = AfxCreateDC(psd.hDevNames, psd.hDevMode);
+    if (info->m_pPD->m_pd.hDC)
+        ::DeleteDC(info->m_pPD->m_pd.hDC);
+    info->m_pPD->m_pd.hDC = AfxCreateDC(psd.hDevNames, psd.hDevMode);
     GlobalFree(psd.hDevMode);
     GlobalFree(psd.hDevNames);
     // A view without a window prints without asking.
-    Printing = *dc ? 1 : 0;
+    Printing = info->m_pPD->m_pd.hDC ? 1 : 0;
     return Printing;
+}
+
+void CRptView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
+{
+    const LONG pages = BeginLayout(dc);
+    info->m_rectDraw.SetRect(0, 0, Document.PageWidthPx, Document.PageHeightPx);
+    info->SetMaxPage((UINT)(pages > 0 ? pages : 1));
+}
+
+void CRptView::OnPrint(CDC* dc, CPrintInfo* info)
+{
+    PrintPage(dc, (LONG)info->m_nCurPage, (LONG)info->GetMaxPage());
+}
+
+void CRptView::OnEndPrinting(CDC*, CPrintInfo*)
+{
+    Printing = 0;
+}
+
+void CRptView::OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CPreviewView* preview)
+{
+    CView::OnEndPrintPreview(dc, info, point, preview);
+    if (HiddenWindow)
+    {
+        CWnd* hidden = HiddenWindow;
+        HiddenWindow = nullptr;
+        hidden->ShowWindow(SW_SHOW);
+        if (CWinApp* app = AfxGetApp())
+            app->m_pMainWnd = hidden;
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->DestroyWindow();
+    }
 }
 
 BOOL CALLBACK CRptView::PrintAbortProc(HDC, int)
@@ -91,9 +134,11 @@ BOOL CRptView::DoPrint()
 {
     Completed = FALSE;
     const CString job = JobName(Document.TemplatePath);
-    HDC printer = nullptr;
-    if (!OnPreparePrinting(&printer) || !printer)
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    if (!OnPreparePrinting(&info) || !info.m_pPD->m_pd.hDC)
         return FALSE;
+    HDC printer = info.m_pPD->m_pd.hDC; // the print info deletes it
     CDC dc;
     dc.Attach(printer);
 
@@ -110,7 +155,8 @@ BOOL CRptView::DoPrint()
         dialog.UpdateWindow();
     }
 
-    const LONG pages = BeginLayout(&dc);
+    OnBeginPrinting(&dc, &info);
+    const LONG pages = (LONG)info.GetMaxPage();
     CRptView* previous = g_pJob;
     g_pJob = this;
     SetAbortProc(printer, PrintAbortProc);
@@ -119,15 +165,20 @@ BOOL CRptView::DoPrint()
         dialog.m_progress.SetRange32(0, pages);
         dialog.m_progress.SetPos(0);
     }
-    DOCINFO info = {};
-    info.cbSize = sizeof info;
-    info.lpszDocName = job;
-    if (StartDoc(printer, &info) <= 0)
-    {
+    DOCINFO doc = {};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = job;
+    auto finish = [&]() {
+        OnEndPrinting(&dc, &info);
         g_pJob = previous;
-        Printing = 0;
+        dc.Detach();
         if (dialog.IsCreated())
             dialog.DestroyWindow();
+        Printing = 0;
+    };
+    if (StartDoc(printer, &doc) <= 0)
+    {
+        finish();
         return FALSE;
     }
     const DWORD start = GetTickCount();
@@ -156,7 +207,8 @@ BOOL CRptView::DoPrint()
             aborted = true;
             break;
         }
-        PrintPage(&dc, page, pages);
+        info.m_nCurPage = (UINT)page;
+        OnPrint(&dc, &info);
         if (EndPage(printer) <= 0 || !PrintAbortProc(printer, 0))
         {
             aborted = true;
@@ -167,10 +219,6 @@ BOOL CRptView::DoPrint()
         AbortDoc(printer);
     else
         Completed = EndDoc(printer) > 0;
-    g_pJob = previous;
-    Printing = 0;
-    if (dialog.IsCreated())
-        dialog.DestroyWindow();
-    dc.DeleteDC();
+    finish();
     return TRUE;
 }
