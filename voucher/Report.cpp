@@ -34,7 +34,9 @@ int CReport::Run(const char* templatePath, int type, CWnd* parent)
     Owner = parent ? parent : GetParentFrame();
     if (!InputVarText.IsEmpty())
         ReadInputVariables(InputVarText, InputVariables);
-    if (type == 3)
+    if (type == 1)
+        Preview();
+    else if (type == 3)
         Print();
     else if (type == 4)
     {

@@ -19,13 +19,17 @@ public:
     ~CReport() override;
 
     BOOL SetVariable(const char* name, const char* value) { return Document.SetVariable(name, value); }
-    // 1 for every run type: 3 prints directly, 4 writes the report as HTML
-    // to HtmlPath; 2 and other values do nothing.
+    // 1 for every run type: 1 shows the print preview, 3 prints directly,
+    // 4 writes the report as HTML to HtmlPath; 2 and other values do
+    // nothing.
     int Run(const char* templatePath, int type, CWnd* parent);
     // Refreshes the query, loads the template into a print view's copy of
     // the document and prints it. A template that does not load prints
     // nothing and leaves the loader's text in LoadError.
     void Print();
+    // The report in the framework's print preview, full screen, as the
+    // application's main window until the preview ends (ReportPreview.cpp).
+    void Preview();
     // -1 when the query hook vetoes, else 1.
     int RefreshQuery();
     // The query document as XML text in QueryText; 1, or 0 after an XML

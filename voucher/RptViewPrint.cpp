@@ -6,6 +6,7 @@
 #include "platform/core/Sync.h"
 #include "platform/ui/Print.h"
 #include "voucher/PrintingDlg.h"
+#include "voucher/ReportPreView.h"
 #include "voucher/RptView.h"
 #include "voucher/res/viduz_ids.h"
 
@@ -99,6 +100,8 @@ void CRptView::OnEndPrinting(CDC*, CPrintInfo*)
 void CRptView::OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CPreviewView* preview)
 {
     CView::OnEndPrintPreview(dc, info, point, preview);
+    if (CurrentReportView() == this)
+        CurrentReportView() = nullptr;
     if (HiddenWindow)
     {
         CWnd* hidden = HiddenWindow;
