@@ -31,12 +31,18 @@ SimExchange::Customer* Authorize(Session& s, const Request& r, SimExchange& ex, 
         }
         return c;
     }
-    if (!s.HasCustomer(number))
+    if (!s.HasCustomer(number, StationOf(r)))
     {
         reply.Error(-3, "客户未登录");
         return nullptr;
     }
     return c;
+}
+
+std::string StationOf(const Request& r)
+{
+    std::vector<std::string> fields = Split(r.items.Get(8), '|');
+    return fields.size() > 3 ? fields[3] : std::string();
 }
 
 bool ReadNumber(const Request& r, int tag, double& value, const char* what, Reply& reply)

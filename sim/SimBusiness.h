@@ -20,6 +20,10 @@ SimExchange::Customer* Authorize(Session& s, const Request& r, SimExchange& ex, 
 // first row) at most tag 9110 of them (default 200); each row carries the
 // position of the row after it in 763. A position that is not a number is
 // refused.
+// The station text of a request: the fourth '|'-separated sub-field of
+// item 8 (empty when there is none).
+std::string StationOf(const Request& r);
+
 void SendPage(const Request& r, std::vector<Items> rows, Reply& reply);
 // Puts the rows into the reply, compressed when the whole answer inflates
 // within the client's limit, otherwise as a compact answer when every row

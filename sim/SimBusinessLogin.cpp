@@ -28,7 +28,7 @@ void Login(SimExchange& ex, Session& s, const Request& r, Reply& reply)
         reply.Error(-2, "交易密码错误");
         return;
     }
-    s.AddCustomer(number);
+    s.AddCustomer(number, StationOf(r));
     Items row;
     row.Add(507, 1)
         .Add(508, "登录成功")

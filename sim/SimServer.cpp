@@ -67,6 +67,18 @@ void SimServer::SetCredentials(const std::string& user, const std::string& passw
     m_password = password;
 }
 
+void SimServer::RecordStationLogin(const std::string& station, const std::string& number)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_stationLogins.emplace(station, number);
+}
+
+bool SimServer::StationLoggedIn(const std::string& station, const std::string& number)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_stationLogins.count({station, number}) != 0;
+}
+
 bool SimServer::CheckCredentials(const std::string& user, const std::string& password)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -776,16 +788,24 @@ void Session::CancelPushes(const std::string& subscriptionId)
         p->thread.join();
 }
 
-void Session::AddCustomer(const std::string& number)
+void Session::AddCustomer(const std::string& number, const std::string& station)
 {
-    std::lock_guard<std::mutex> g(m_customerMutex);
-    m_customers.insert(number);
+    {
+        std::lock_guard<std::mutex> g(m_customerMutex);
+        m_customers.insert(number);
+    }
+    if (!station.empty())
+        m_server.RecordStationLogin(station, number);
 }
 
-bool Session::HasCustomer(const std::string& number)
+bool Session::HasCustomer(const std::string& number, const std::string& station)
 {
-    std::lock_guard<std::mutex> g(m_customerMutex);
-    return m_customers.count(number) != 0;
+    {
+        std::lock_guard<std::mutex> g(m_customerMutex);
+        if (m_customers.count(number))
+            return true;
+    }
+    return !station.empty() && m_server.StationLoggedIn(station, number);
 }
 
 bool Session::SendGlobalPush(const Items& items)

@@ -171,6 +171,8 @@ public:
     void Record(const Request& r);
     void RecordHandshake(const HandshakeRecord& r);
     bool CheckCredentials(const std::string& user, const std::string& password);
+    void RecordStationLogin(const std::string& station, const std::string& number);
+    bool StationLoggedIn(const std::string& station, const std::string& number);
     bool Encipher() const { return m_encipher; }
     void SessionEnded(Session* s);
     std::atomic<int> m_handshakes{0};
@@ -198,6 +200,7 @@ private:
     std::vector<std::pair<std::string, int>> m_serverList;
     std::string m_serverListError;
     std::vector<std::string> m_lastLogin;
+    std::set<std::pair<std::string, std::string>> m_stationLogins; // (station, customer)
     CertificateSide m_certificateSide;
 };
 
@@ -231,10 +234,13 @@ public:
     const std::string& SessionKey() const { return m_key; }
     bool Authenticated() const { return m_authenticated; }
 
-    // Customers who logged in on this link (function 190101); requests for
-    // them that carry no password are served on this link only.
-    void AddCustomer(const std::string& number);
-    bool HasCustomer(const std::string& number);
+    // Customers who logged in on this link (function 190101), and the
+    // station text (the fourth sub-field of item 8) they logged in from.
+    // Requests for them that carry no password are served on this link, and
+    // on a later link of the same station (the client's reconnection logs
+    // in again only at the protocol level).
+    void AddCustomer(const std::string& number, const std::string& station = "");
+    bool HasCustomer(const std::string& number, const std::string& station = "");
 
 private:
     void ReadLoop();

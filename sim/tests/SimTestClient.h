@@ -11,9 +11,13 @@ namespace simtest
 class CustomerClient : public WireClient
 {
 public:
-    CustomerClient(testsupport::SimFixture& sim, const testsupport::SimCustomer& c)
+    // Logs in from the given station text (another terminal is another
+    // station: a customer's login does not reach it).
+    CustomerClient(testsupport::SimFixture& sim, const testsupport::SimCustomer& c,
+                   const std::string& station = "127.0.0.1")
         : WireClient(sim.Port()), customer(c)
     {
+        SetStation(station);
         loggedIn = ok() && Handshake(sim.Server().Key()) &&
                    Call(190101, Items()
                                     .Add(605, c.number)

@@ -38,7 +38,7 @@ public:
     void Send(int function, Items items, uint8_t kind = kKindRequest, bool control = false)
     {
         Items body;
-        body.Add(8, "3|00009999|8|127.0.0.1|1|1|0|1|").Add(35, function);
+        body.Add(8, "3|00009999|8|" + m_station + "|1|1|0|1|").Add(35, function);
         for (auto& [t, v] : items.list())
             body.Add(t, v);
         std::string b = body.Body();
@@ -172,6 +172,8 @@ public:
         }
     }
     bool LastAnswerComplete() const { return m_lastAnswerComplete; }
+    // The station text the requests carry in their header item.
+    void SetStation(const std::string& station) { m_station = station; }
     bool LastCompressed() const { return m_lastCompressed; }
     std::vector<std::string>& Pushes() { return m_pushes; }
 
@@ -204,6 +206,7 @@ private:
         rows.push_back(items);
     }
     bool m_lastAnswerComplete = false;
+    std::string m_station = "127.0.0.1";
     bool m_lastCompressed = false;
     std::vector<std::string> m_pushes;
 

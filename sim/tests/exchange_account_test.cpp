@@ -149,7 +149,7 @@ TEST_F(ExchangeAccount, PasswordChangeTakesEffectInEitherTransportForm)
                                          .Add(618, "20000101").Add(590, "29991231"));
     EXPECT_EQ(log.size(), 3u);
     // Without a login on this link nobody changes a password.
-    CustomerClient other(sim, kSimInvestor2);
+    CustomerClient other(sim, kSimInvestor2, "W10.0.0.2,DISK02,L10.0.0.2,000000000002");
     Items foreign = Items().Add(605, kSimInvestor.number).Add(781, 0).Add(631, ScramblePassword("112233"))
                         .Add(640, ScramblePassword("999999"));
     EXPECT_LT(other.One(202010, foreign).GetLong(507), 0);

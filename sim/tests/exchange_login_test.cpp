@@ -146,6 +146,22 @@ TEST_F(ExchangeLogin, AccountRequestsNeedThePasswordOrALoginOnTheLink)
     EXPECT_LT(other.at(0).GetLong(507), 0);
 }
 
+TEST_F(ExchangeLogin, ALaterLinkOfTheSameStationKeepsTheLogin)
+{
+    client.SetStation("W192.168.1.5,DISK01,L192.168.1.5,00AABBCCDDEE");
+    ASSERT_EQ(Login(kSimInvestor).GetLong(507), 1);
+    // The client reconnects: a new link, the same station, no new login.
+    WireClient again(sim.Port());
+    ASSERT_TRUE(again.Handshake(sim.Server().Key()));
+    again.SetStation("W192.168.1.5,DISK01,L192.168.1.5,00AABBCCDDEE");
+    EXPECT_EQ(again.Call(302001, Items().Add(605, kSimInvestor.number).Add(988, 1)).at(0).GetLong(507), 1);
+    // Another station is somebody else.
+    WireClient stranger(sim.Port());
+    ASSERT_TRUE(stranger.Handshake(sim.Server().Key()));
+    stranger.SetStation("W10.0.0.9,DISK99,L10.0.0.9,001122334455");
+    EXPECT_LT(stranger.Call(302001, Items().Add(605, kSimInvestor.number).Add(988, 1)).at(0).GetLong(507), 0);
+}
+
 TEST_F(ExchangeLogin, RefusedAccountLogsInButItsRecordCarriesTheState)
 {
     ASSERT_EQ(Login(kSimRefused).GetLong(507), 1);

@@ -243,7 +243,7 @@ TEST_F(ExchangeQueries, HoldingsCertificatesAndVoucherOrders)
     EXPECT_LT(investor.One(406003, Items().Add(605, kSimInvestor.number).Add(681, "500000").Add(651, DaysAgo(9))).GetLong(507), 0);
 
     // Someone else's link cannot read it.
-    CustomerClient other(sim, kSimInvestor2);
+    CustomerClient other(sim, kSimInvestor2, "W10.0.0.2,DISK02,L10.0.0.2,000000000002");
     ASSERT_TRUE(other.loggedIn);
     EXPECT_LT(other.One(306009, Items().Add(681, placed.Get(681))).GetLong(507), 0);
     EXPECT_LT(other.One(406003, Items().Add(605, kSimInvestor.number).Add(681, "500000").Add(651, DaysAgo(1))).GetLong(507), 0);
