@@ -295,8 +295,12 @@ void CFixRecord::GroupFrom(CFixRecord* source, UINT keyIdentity)
 
 void CFixRecord::GroupFrom(CFixRecord* source, int n, const UINT* keyIdentities)
 {
-    if (!source || n < 0 || (n > 0 && !keyIdentities))
+    if (!source)
         return;
+    // Any count below 1 (or no key list) groups without keys: everything
+    // folds into one record.
+    if (n < 1 || !keyIdentities)
+        n = 0;
     CMemRecord* from = source->GetMemRecord();
     std::vector<int> columns((size_t)n);
     for (int i = 0; i < n; ++i)

@@ -143,7 +143,8 @@ public:
     // append, so source may be this handle.
     void Append(CFixRecord* source, int sourcePosition = -1);
     // CMemRecord::GroupFrom of source's set into this set, the identities
-    // turned into source's columns (an absent one takes no part).
+    // turned into source's columns (an absent one takes no part). A count
+    // below 1 groups without keys: every record folds into one.
     void GroupFrom(CFixRecord* source, UINT keyIdentity);
     void GroupFrom(CFixRecord* source, int n, const UINT* keyIdentities);
     // Appends every source record whose text forms equal the pairs' texts

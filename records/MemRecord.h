@@ -68,16 +68,18 @@ public:
 
     // --- records and cursor ---
     // Adds a record at the end: zero-filled, then record-size bytes of image
-    // when image is not NULL. The cursor moves to it when moveCursor is true
-    // or the cursor was negative. Returns the cursor. Nothing is added when
-    // the set has no fields or no slot can be made.
+    // when image is not NULL, with the byte after each C field's width set
+    // to 0 (its terminator, so a text never runs into the next field). The
+    // cursor moves to it when moveCursor is true or the cursor was negative.
+    // Returns the cursor. Nothing is added when the set has no fields or no
+    // slot can be made.
     int Append(const char* image = NULL, bool moveCursor = true);
     // Appends a copy of every source record, moving the cursor each time.
     // Refused (nothing happens) when the source's record size differs. The
     // set itself as source appends a copy of the records it had.
     void Append(CMemRecord* source);
-    // Places a new record (image copied when not NULL) before position,
-    // which must be a record; the cursor keeps its number.
+    // Places a new record (image copied as Append copies it) before
+    // position, which must be a record; the cursor keeps its number.
     void Insert(const char* image, int position = -1);
     // Removes the record; a cursor now past the end moves back by one.
     void Delete(int position = -1);
@@ -87,7 +89,8 @@ public:
     // zapped, emptied or destroyed); NULL when invalid.
     char* GetData(int position = -1);
     // Copies record-size bytes over the record image (style word included,
-    // no modified bits). Nothing when image is NULL.
+    // no modified bits), then sets the byte after each C field's width to 0
+    // as Append does. Nothing when image is NULL.
     void SetData(const char* image, int position = -1);
     // Exchanges two records' positions; negative positions are invalid here.
     void Swap(int a, int b);

@@ -118,7 +118,7 @@ inline int CompareField(const tagFIELDINFO& f, const char* ra, const char* rb)
 // A search text, parsed once for the field it is compared with.
 struct SearchKey
 {
-    long long i = 0;
+    LONG i = 0;
     double d = 0.0;
     const char* text = "";
 };

@@ -19,8 +19,10 @@ SearchKey MakeSearchKey(const tagFIELDINFO& f, const char* text)
 {
     SearchKey k;
     k.text = text ? text : "";
+    // The same parse as a Set of the text: a value beyond the 32-bit range
+    // is stored saturated, and so is searched saturated.
     if (f.cType == 'I')
-        k.i = numtext::ParseDecimalInt64(k.text);
+        k.i = numtext::ParseDecimalLong(k.text);
     else if (f.cType == 'R')
         k.d = numtext::ParseDecimalDouble(k.text);
     return k;
@@ -33,8 +35,7 @@ int CompareWithKey(const tagFIELDINFO& f, const char* rec, const SearchKey& key)
     {
     case 'I':
     {
-        // The text's value may lie outside the 32-bit range: compare wide.
-        const long long v = ReadI(p);
+        const LONG v = ReadI(p);
         return v < key.i ? -1 : (v > key.i ? 1 : 0);
     }
     case 'R':

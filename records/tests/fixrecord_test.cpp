@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -352,6 +353,33 @@ TEST(FixRecordTables, GroupFromByIdentity)
     CFixRecord byName;
     byName.GroupFrom(&src, 2, keys);
     EXPECT_EQ(byName.GetCount(), 3);
+}
+
+// Any count below 1 groups without keys: one record, the first source
+// record with the totals of the numeric fields.
+TEST(FixRecordTables, GroupFromWithoutKeysFoldsEverything)
+{
+    CFixRecord src;
+    Fill(src, {{"A", 1, 1.5, "x"}, {"B", 2, 2.0, "y"}, {"A", 3, 0.25, "z"}});
+    const UINT keys[] = {ID_CODE};
+    struct Case
+    {
+        int n;
+        const UINT* keys;
+    };
+    const Case cases[] = {{0, nullptr}, {0, keys}, {-1, nullptr}, {-1, keys}, {INT_MIN, keys}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.n);
+        CFixRecord sums;
+        Fill(sums, {{"old", 9, 9.0, "old"}});
+        sums.GroupFrom(&src, c.n, c.keys);
+        ASSERT_EQ(sums.GetCount(), 1);
+        EXPECT_EQ(Codes(sums), "A");
+        EXPECT_EQ(sums.GetLong(ID_QTY, 0), 6);
+        EXPECT_DOUBLE_EQ(sums.GetDouble(ID_PRICE, 0), 3.75);
+        EXPECT_STREQ(sums.Get(ID_NAME, 0), "x");
+    }
 }
 
 TEST(FixRecordSearch, LocateEx)

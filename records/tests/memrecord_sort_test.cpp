@@ -202,6 +202,27 @@ TEST_F(Sorting, LocateRangesAndTextRules)
     EXPECT_EQ(empty.Find(0, "0"), -1);
 }
 
+// The text a Set stores into an I field finds that record again, by Locate
+// and by the binary search alike, also for values beyond the 32-bit range.
+TEST_F(Sorting, IntegerTextsSetAndSearchedAlike)
+{
+    const char* texts[] = {"99999999999", "-99999999999", "2147483648", "-2147483649",
+                           "4294967297", "2147483647", "12abc"};
+    for (const char* t : texts)
+    {
+        SCOPED_TRACE(t);
+        r.Zap();
+        Add(5, "", 0);
+        Add(0, "", 0);
+        r.Set(0, t, 1);
+        EXPECT_EQ(r.Locate(0, t), 1);
+        r.Sort(0);
+        const int at = r.GetLong(3, 0) == 1 ? 0 : 1;
+        EXPECT_EQ(r.Find(0, t), at);
+        EXPECT_EQ(r.QuickFind(t), at);
+    }
+}
+
 TEST_F(Sorting, FindReturnsTheFirstOfEqualRecordsInSortedOrder)
 {
     for (LONG k : {5, 3, 9, 3, 1, 3, 7})
