@@ -166,12 +166,29 @@ Store Parse(const std::string& text, bool* damaged)
         size_t nl = text.find('\n', pos);
         std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? text.size() : nl + 1;
+        if (nl == std::string::npos)
+        {
+            // Every line is written with its line end: a last line without
+            // one was cut short, and a value cut short must not pass for a
+            // shorter one.
+            *damaged = true;
+            break;
+        }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line[0] == ';')
             continue;
-        if (line[0] == '[' && line.back() == ']')
+        if (line[0] == '[')
         {
+            // A key line. One that lost its ']' (or has more after it) is
+            // damaged: its values are skipped with it, never filed under the
+            // key before.
+            if (line.size() < 2 || line.back() != ']')
+            {
+                *damaged = true;
+                current = nullptr;
+                continue;
+            }
             Path path;
             bool ok = true;
             std::string inner = line.substr(1, line.size() - 2);

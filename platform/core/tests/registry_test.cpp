@@ -314,6 +314,75 @@ TEST_F(RegistryTest, DamagedStoreIsReadAsFarAsItGoesAndKept)
     RegCloseKey(k);
 }
 
+// A key line that lost its ']' starts a damaged key: the values after it
+// belong to no key until the next sound key line, never to the key before.
+// A last line without its line end was cut short and is not read.
+TEST_F(RegistryTest, DamagedKeyLinesAndCutValuesAreSkipped)
+{
+    ASSERT_TRUE(CreateFolderPath(m_dir.path() + "/Brindlecove", true));
+    const std::string head = "; Brindlecove per-user registry, format 1\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        // value name -> expected under Software\A, Software\B, Software\C
+        const char* a;
+        const char* b;
+        const char* c;
+    };
+    const Case cases[] = {
+        {"key line without ]",
+         head + "[Software\\A]\na 3 61\n[Software\\B\nb 3 6263\n[Software\\C]\nc 3 6364\n", "a", "<nokey>", "c"},
+        {"key line with text after ]",
+         head + "[Software\\A]\na 3 61\n[Software\\B] x\nb 3 6263\n[Software\\C]\nc 3 6364\n", "a", "<nokey>", "c"},
+        {"value cut short at the end",
+         head + "[Software\\A]\na 3 61\n[Software\\B]\nb 3 6263\n[Software\\C]\nc 3 6364", "a", "b", ""},
+        {"key line cut short at the end", head + "[Software\\A]\na 3 61\n[Software\\B", "a", "<nokey>",
+         "<nokey>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(StoreFile(), c.text);
+        unlink((StoreFile() + ".bad").c_str());
+        // Each key holds exactly the one value it is expected to hold, read
+        // whole; the other values are nowhere.
+        auto check = [&]
+        {
+            const char* expect[] = {c.a, c.b, c.c};
+            const char* keys[] = {"Software\\A", "Software\\B", "Software\\C"};
+            const std::pair<const char*, const char*> values[] = {{"a", "a"}, {"b", "bc"}, {"c", "cd"}};
+            for (int i = 0; i < 3; ++i)
+            {
+                SCOPED_TRACE(keys[i]);
+                HKEY k = nullptr;
+                LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, keys[i], 0, KEY_READ, &k);
+                if (std::string(expect[i]) == "<nokey>")
+                {
+                    EXPECT_EQ(opened, (LONG)ERROR_FILE_NOT_FOUND);
+                    continue;
+                }
+                ASSERT_EQ(opened, ERROR_SUCCESS);
+                for (int v = 0; v < 3; ++v)
+                {
+                    const std::string name = values[v].first;
+                    const bool held = name == expect[i];
+                    EXPECT_EQ(Query(k, name.c_str()), held ? std::string(values[v].second) : "<none>")
+                        << name;
+                }
+                RegCloseKey(k);
+            }
+        };
+        check();
+        // A write keeps the damaged file aside and stores what was read.
+        HKEY w = Create("Software\\W");
+        EXPECT_EQ(SetText(w, "w", "1"), ERROR_SUCCESS);
+        RegCloseKey(w);
+        EXPECT_EQ(ReadFileBytes(StoreFile() + ".bad"), c.text);
+        check();
+    }
+}
+
 TEST_F(RegistryTest, BadArguments)
 {
     HKEY k = nullptr;
