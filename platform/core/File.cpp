@@ -229,16 +229,19 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    // A folder must not be opened (and O_TRUNC must not reach one).
+    // Only a regular file is opened: a folder, a FIFO or a device is refused
+    // before it is touched (O_TRUNC must not reach one, and opening a FIFO
+    // waits for its other end). O_NONBLOCK keeps the open itself from
+    // waiting should the path change meanwhile; the fstat below refuses it.
     struct stat st;
-    if (existed && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (existed && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && disposition != CREATE_NEW)
     {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     int fd;
     do
-        fd = ::open(path.c_str(), flags, 0666);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
     {
@@ -248,12 +251,13 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD
             SetPathError(errno, path);
         return INVALID_HANDLE_VALUE;
     }
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     SetLastError((existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS))
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);

@@ -72,7 +72,8 @@ PLATFORM_API std::string NativePath(const char* path);
 // INVALID_HANDLE_VALUE with the error set (ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED, ...).
 // CREATE_ALWAYS and OPEN_ALWAYS on an existing file succeed with the error
-// ERROR_ALREADY_EXISTS, else 0. A folder cannot be opened (access denied).
+// ERROR_ALREADY_EXISTS, else 0. Only regular files are opened: a folder, a
+// FIFO or a device is refused at once (access denied), never waited on.
 // FILE_FLAG_WRITE_THROUGH makes every write synchronous; other flags and
 // attributes are accepted and have no effect.
 PLATFORM_API HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -679,6 +680,36 @@ TEST_F(MassFileDamage, UserTextLengthsOutsideTheirFields)
     EXPECT_TRUE(f.GetUserInfo(t1, t2));
     EXPECT_STREQ(t1, "");
     EXPECT_STREQ(t2, "two");
+}
+
+// A FIFO, a device or a folder at the path is not a container: it is
+// refused at once (the alarm ends the test process should a call ever wait
+// on a FIFO), never replaced by one, and nothing is read or written.
+TEST_F(MassFileDamage, SpecialFilesAreRefusedWithoutWaiting)
+{
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> paths = {fifo, dir.path()};
+    struct stat st;
+    if (stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode))
+        paths.push_back("/dev/null");
+    for (const std::string& p : paths)
+    {
+        SCOPED_TRACE(p);
+        alarm(20);
+        EXPECT_FALSE(CRandomMassFile::IsRandomMassFile(p.c_str()));
+        CRandomMassFile m;
+        m.SetFilename(p.c_str());
+        EXPECT_FALSE(m.Open());
+        EXPECT_FALSE(Put(m, 1, "data"));
+        EXPECT_EQ(m.ReadRandomMass(1, NULL, 0, NULL), -1);
+        EXPECT_EQ(m.FindKeywordIndex(1), -1);
+        m.RemoveRandomMass(1);
+        EXPECT_FALSE(m.SetUserInfo("a", "b"));
+        alarm(0);
+    }
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // Another process shrinks the file while this object holds it open: every

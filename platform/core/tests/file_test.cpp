@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/core/Win32.h"
 #include "tests/support/TestSupport.h"
@@ -99,6 +100,66 @@ TEST(File, OpenErrors)
     EXPECT_EQ(GetFileSize(ev, nullptr), INVALID_FILE_SIZE);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
     CloseHandle(ev);
+}
+
+// Only regular files are opened: a FIFO, a device or a folder is refused at
+// once, in every disposition, without waiting for a FIFO's other end and
+// without truncating or replacing anything. The alarm ends the test process
+// should an open ever block.
+TEST(File, SpecialFilesAreRefusedWithoutBlocking)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Target
+    {
+        const char* name;
+        std::string path;
+    };
+    std::vector<Target> targets = {{"fifo", fifo}, {"folder", dir.path()}};
+    struct stat st;
+    if (stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode))
+        targets.push_back({"device", "/dev/null"});
+    struct Open
+    {
+        DWORD access;
+        DWORD disposition;
+    };
+    const Open opens[] = {
+        {GENERIC_READ, OPEN_EXISTING},
+        {GENERIC_READ, OPEN_ALWAYS},
+        {GENERIC_WRITE, OPEN_EXISTING},
+        {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+        {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS},
+        {GENERIC_WRITE, TRUNCATE_EXISTING},
+        {GENERIC_WRITE, CREATE_NEW},
+    };
+    for (int withWriter = 0; withWriter < 2; ++withWriter)
+    {
+        // The FIFO with and without a process at its other end.
+        int holder = withWriter ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK) : -1;
+        ASSERT_EQ(holder >= 0, withWriter == 1);
+        for (const Target& t : targets)
+            for (const Open& o : opens)
+            {
+                SCOPED_TRACE(std::string(t.name) + " disposition " + std::to_string(o.disposition) +
+                             " access " + std::to_string(o.access) + " writer " + std::to_string(withWriter));
+                alarm(20);
+                HANDLE h = CreateFile(t.path.c_str(), o.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      o.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                alarm(0);
+                EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+                if (h != INVALID_HANDLE_VALUE)
+                    CloseHandle(h);
+                else
+                    EXPECT_EQ(GetLastError(), (DWORD)(o.disposition == CREATE_NEW ? ERROR_FILE_EXISTS
+                                                                                 : ERROR_ACCESS_DENIED));
+            }
+        if (holder >= 0)
+            ::close(holder);
+    }
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(File, ReadWriteSeekAndCut)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -381,6 +382,24 @@ TEST_F(RegistryTest, DamagedKeyLinesAndCutValuesAreSkipped)
         EXPECT_EQ(ReadFileBytes(StoreFile() + ".bad"), c.text);
         check();
     }
+}
+
+// A FIFO in the store's place is refused at once, read and write alike,
+// and stays as it is.
+TEST_F(RegistryTest, StoreThatIsAFifoIsRefusedWithoutWaiting)
+{
+    ASSERT_TRUE(CreateFolderPath(m_dir.path() + "/Brindlecove", true));
+    ASSERT_EQ(mkfifo(StoreFile().c_str(), 0600), 0);
+    alarm(20);
+    HKEY k = nullptr;
+    EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &k), ERROR_SUCCESS);
+    DWORD disp = 0;
+    EXPECT_NE(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disp),
+              ERROR_SUCCESS);
+    alarm(0);
+    struct stat st;
+    ASSERT_EQ(stat(StoreFile().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(RegistryTest, BadArguments)
