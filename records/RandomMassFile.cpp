@@ -322,17 +322,96 @@ BOOL CRandomMassFile::StoreDirectory(const Image& img)
     return WriteAt(m_hFile, 0, raw.data(), raw.size());
 }
 
-// A damaged live slot is taken as removed before a change, so that no later
-// step moves, measures or writes through what it claims.
-void CRandomMassFile::DropDamagedSlots(Image& img)
+// TRUE when the slot's compressed bytes inflate to exactly its stored
+// length (the stream's own checksum included). Inflated in steps into a
+// small buffer: only the outcome is wanted.
+BOOL CRandomMassFile::BlockReadsWhole(const tagRANDOMMASSSLOT& s)
 {
-    for (auto& s : img.slots)
+    if (s.dwPacked == 0 || s.dwLength == 0)
+        return FALSE;
+    std::vector<BYTE> packed(s.dwPacked);
+    if (!ReadAt(m_hFile, s.dwOffset, packed.data(), packed.size()))
+        return FALSE;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return FALSE;
+    z.next_in = packed.data();
+    z.avail_in = (uInt)packed.size();
+    BYTE out[16384];
+    uint64_t total = 0;
+    int rc;
+    do
     {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        rc = inflate(&z, Z_NO_FLUSH);
+        total += sizeof out - z.avail_out;
+    } while (rc == Z_OK && total <= s.dwLength);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && total == s.dwLength;
+}
+
+// A damaged live slot is taken as removed before a change, so that no later
+// step moves, measures or writes through what it claims: one that claims
+// bytes outside the file or the directory, and one whose block overlaps
+// another live slot's and no longer reads whole (its offset or lengths
+// point into the other's block). FALSE when two blocks that both read whole
+// still overlap: which of them is damaged cannot be told, and any move or
+// write could go over the other one, so the change is refused.
+BOOL CRandomMassFile::DropDamagedSlots(Image& img)
+{
+    std::vector<size_t> live;
+    for (size_t i = 0; i < img.slots.size(); ++i)
+    {
+        tagRANDOMMASSSLOT& s = img.slots[i];
         if (s.dwKey == KEY_UNUSED)
             break;
-        if (IsLiveKey(s.dwKey) && !SlotSound(s, img.hdr))
+        if (!IsLiveKey(s.dwKey))
+            continue;
+        if (!SlotSound(s, img.hdr))
             s.dwKey = KEY_REMOVED;
+        else if (s.dwAlloc > 0)
+            live.push_back(i);
     }
+    auto byOffset = [&](size_t a, size_t b) { return img.slots[a].dwOffset < img.slots[b].dwOffset; };
+    // Marks every slot whose block overlaps another one's; TRUE when any.
+    std::vector<char> overlaps(img.slots.size(), 0);
+    auto findOverlaps = [&]
+    {
+        std::fill(overlaps.begin(), overlaps.end(), 0);
+        std::sort(live.begin(), live.end(), byOffset);
+        bool any = false;
+        uint64_t reach = 0; // the farthest block end so far
+        size_t reacher = 0;
+        for (size_t i : live)
+        {
+            const tagRANDOMMASSSLOT& s = img.slots[i];
+            if (reach > s.dwOffset)
+            {
+                overlaps[i] = overlaps[reacher] = 1;
+                any = true;
+            }
+            const uint64_t end = (uint64_t)s.dwOffset + s.dwAlloc;
+            if (end > reach)
+            {
+                reach = end;
+                reacher = i;
+            }
+        }
+        return any;
+    };
+    if (!findOverlaps())
+        return TRUE;
+    std::vector<size_t> kept;
+    for (size_t i : live)
+    {
+        if (overlaps[i] && !BlockReadsWhole(img.slots[i]))
+            img.slots[i].dwKey = KEY_REMOVED;
+        else
+            kept.push_back(i);
+    }
+    live.swap(kept);
+    return !findOverlaps();
 }
 
 BOOL CRandomMassFile::MoveBytes(Image& img, DWORD from, DWORD length, DWORD to)
@@ -400,7 +479,8 @@ BOOL CRandomMassFile::WriteRandomMass(DWORD key, const BYTE* data, LONG length)
     const DWORD C = (DWORD)packedLen;
     const DWORD A = RoundUp(C, BLOCK_ALIGN);
 
-    DropDamagedSlots(img);
+    if (!DropDamagedSlots(img))
+        return FALSE;
     const DWORD N = img.hdr.wSlots;
     int freeSlot = -1, own = -1;
     uint64_t E = img.hdr.wDirEnd;
@@ -580,9 +660,8 @@ void CRandomMassFile::RemoveRandomMass(DWORD key)
     if (!IsLiveKey(key))
         return;
     Image img;
-    if (!LoadImage(img) || img.hdr.wSlots == 0)
+    if (!LoadImage(img) || img.hdr.wSlots == 0 || !DropDamagedSlots(img))
         return;
-    DropDamagedSlots(img);
     for (auto& s : img.slots)
     {
         if (s.dwKey == KEY_UNUSED)

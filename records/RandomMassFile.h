@@ -79,8 +79,11 @@ public:
     // Stores or replaces the block of key. Refused (0, file unchanged) for
     // length <= 0, the keys 0 and 0xFFFFFFFF, data whose compressed form does
     // not fit the compression buffer, a directory that would need more than
-    // MAX_SLOTS slots, a file that would pass 4 GiB, or a failed I/O. 1 when
-    // stored.
+    // MAX_SLOTS slots, a file that would pass 4 GiB, a directory in which two
+    // blocks that both read whole overlap (damage that no change may move
+    // or write through), or a failed I/O. 1 when stored. A damaged slot
+    // (claiming bytes outside the file, or overlapping another block with a
+    // block that no longer reads whole) is taken as removed first.
     BOOL WriteRandomMass(DWORD key, const BYTE* data, LONG length);
 
     // Reads the block of key into buf and puts a NUL after it. Returns the
@@ -103,7 +106,8 @@ public:
     // removed); 0 when index is outside the directory or the container cannot
     // be opened.
     DWORD GetRandomMassKeyword(int index);
-    // Removes the block of key and moves the following blocks down over it.
+    // Removes the block of key and moves the following blocks down over it;
+    // nothing in a directory that WriteRandomMass would refuse.
     void RemoveRandomMass(DWORD key);
 
     // Decodes the user texts into the given buffers (USER_TEXT_SIZE bytes
@@ -127,7 +131,8 @@ private:
     BOOL LoadImage(Image& img);
     BOOL StoreDirectory(const Image& img);
     BOOL MoveBytes(Image& img, DWORD from, DWORD length, DWORD to);
-    void DropDamagedSlots(Image& img);
+    BOOL DropDamagedSlots(Image& img);
+    BOOL BlockReadsWhole(const tagRANDOMMASSSLOT& s);
 
     HANDLE m_hFile;        // the open container file; INVALID_HANDLE_VALUE when closed
     CString m_strFileName; // path of the container

@@ -624,6 +624,149 @@ TEST_F(MassFileDamage, DamagedSlotsReadAsAbsentAndAreNeverWrittenThrough)
     }
 }
 
+// A slot whose block overlaps another live slot's block: the damaged one
+// (its block no longer inflates) is taken as removed; when both blocks
+// still read whole, the change is refused. Either way no other key's
+// block is written over, and every other key stays readable.
+TEST_F(MassFileDamage, OverlappingSlotsNeverLoseAnotherBlock)
+{
+    const size_t s0 = 80, s1 = 80 + 24, s2 = 80 + 48; // keys 1, 2, 3
+    struct Case
+    {
+        const char* name;
+        void (*damage)(std::string&);
+        bool key2Readable; // its own block still reads whole
+    };
+    const Case cases[] = {
+        {"offset inside the block before",
+         [](std::string& b) { Put32(b, s1 + 4, LE32(b, s0 + 4) + 8); }, false},
+        {"offset of the block after", [](std::string& b) { Put32(b, s1 + 4, LE32(b, s2 + 4)); }, false},
+        {"offset inside the block after",
+         [](std::string& b) { Put32(b, s1 + 4, LE32(b, s2 + 4) + 4); }, false},
+        {"allocation over the block after",
+         [](std::string& b) { Put32(b, s1 + 16, LE32(b, s1 + 16) + 64); }, true},
+        {"block before grown over this one",
+         [](std::string& b) { Put32(b, s0 + 16, LE32(b, s0 + 16) + 128); }, true},
+    };
+    struct Op
+    {
+        const char* name;
+        BOOL (*run)(CRandomMassFile&);
+        DWORD key; // the key it changes
+    };
+    const Op ops[] = {
+        {"rewrite 2 larger", [](CRandomMassFile& m) { return Put(m, 2, Text(900, 'k')); }, 2},
+        {"rewrite 2 same size", [](CRandomMassFile& m) { return Put(m, 2, Text(30, 'q')); }, 2},
+        {"remove 2",
+         [](CRandomMassFile& m)
+         {
+             m.RemoveRandomMass(2);
+             return (BOOL)TRUE;
+         },
+         2},
+        {"rewrite 1 larger", [](CRandomMassFile& m) { return Put(m, 1, Text(900, 'm')); }, 1},
+        {"write 4", [](CRandomMassFile& m) { return Put(m, 4, Text(500, 'n')); }, 4},
+    };
+    const std::string before[] = {"", Text(30), Text(30, 'p'), Text(30, 'r')};
+    for (const Case& c : cases)
+        for (const Op& op : ops)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + op.name);
+            std::string b = Build();
+            c.damage(b);
+            WriteFileBytes(path, b);
+            ASSERT_TRUE(CRandomMassFile::IsRandomMassFile(path.c_str()));
+            for (DWORD k = 1; k <= 3; ++k)
+                if (k != 2 || c.key2Readable)
+                    ASSERT_EQ(Get(f, k), before[k]) << "before, key " << k;
+            const BOOL ok = op.run(f);
+            f.Close();
+            ASSERT_TRUE(CRandomMassFile::IsRandomMassFile(path.c_str()));
+            for (DWORD k = 1; k <= 3; ++k)
+            {
+                if (k == op.key || (k == 2 && !c.key2Readable))
+                    continue;
+                EXPECT_EQ(Get(f, k), before[k]) << "after, key " << k;
+            }
+            if (!ok)
+                EXPECT_EQ(ReadFileBytes(path), b) << "a refused write changes nothing";
+            else if (op.key == 4)
+                EXPECT_EQ(Get(f, 4), Text(500, 'n'));
+            f.Close();
+        }
+}
+
+// Many randomly damaged directories, each followed by one change: a block
+// that read whole before the change and was not its target still reads
+// whole and the same after it.
+TEST_F(MassFileDamage, RandomDamageNeverLosesAnIntactBlock)
+{
+    std::mt19937 rng(18);
+    const int kKeys = 6;
+    std::vector<std::string> data;
+    for (int k = 0; k < kKeys; ++k)
+        data.push_back(Text(20 + 70 * k, (char)('a' + k)));
+    auto build = [&]
+    {
+        f.Close();
+        unlink(path.c_str());
+        for (int k = 0; k < kKeys; ++k)
+            EXPECT_TRUE(Put(f, (DWORD)k + 1, data[(size_t)k]));
+        f.Close();
+        return ReadFileBytes(path);
+    };
+    const std::string sound = build();
+    int lostBefore = 0;
+    for (int round = 0; round < 1000; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string b = sound;
+        // One or two fields of the directory's slots: offsets and lengths
+        // pointed at, into or near another slot's block, or anywhere.
+        const int hits = 1 + (int)(rng() % 2);
+        for (int h = 0; h < hits; ++h)
+        {
+            const size_t slot = 80 + 24 * (rng() % kKeys);
+            const size_t field = 4 + 4 * (rng() % 4); // offset, packed, length, alloc
+            const size_t other = 80 + 24 * (rng() % kKeys);
+            uint32_t v;
+            switch (rng() % 3)
+            {
+            case 0:
+                v = LE32(b, other + 4) + (uint32_t)(rng() % 129) - 64;
+                break;
+            case 1:
+                v = LE32(b, slot + field) + (uint32_t)(rng() % 257) - 128;
+                break;
+            default:
+                v = (uint32_t)(rng() % (b.size() + 64));
+                break;
+            }
+            Put32(b, slot + field, v);
+        }
+        WriteFileBytes(path, b);
+        std::vector<bool> intact(kKeys + 1, false);
+        for (int k = 1; k <= kKeys; ++k)
+            intact[(size_t)k] = Get(f, (DWORD)k) == data[(size_t)k - 1];
+        const DWORD target = 1 + rng() % (kKeys + 1); // kKeys + 1 is a new key
+        const std::string fresh = Text(10 + rng() % 700, 'z');
+        BOOL ok = TRUE;
+        if (rng() % 3 == 0)
+            f.RemoveRandomMass(target);
+        else
+            ok = Put(f, target, fresh);
+        f.Close();
+        ASSERT_TRUE(CRandomMassFile::IsRandomMassFile(path.c_str()));
+        for (int k = 1; k <= kKeys; ++k)
+            if ((DWORD)k != target && intact[(size_t)k] && Get(f, (DWORD)k) != data[(size_t)k - 1])
+                ++lostBefore;
+        if (!ok)
+            EXPECT_EQ(ReadFileBytes(path), b) << "a refused write changes nothing";
+        f.Close();
+    }
+    EXPECT_EQ(lostBefore, 0) << "intact blocks lost";
+}
+
 TEST_F(MassFileDamage, BlocksThatDoNotInflateToTheirLength)
 {
     struct Case
