@@ -21,7 +21,11 @@ CString CRptView::JobName(const char* templatePath)
     CString path(templatePath ? templatePath : "");
     if (path.IsEmpty())
         return "OrloRpt";
+    // The folder ends at the last '\\' or, on this system, '/'.
     int slash = path.ReverseFind('\\');
+    int forward = path.ReverseFind('/');
+    if (forward > slash)
+        slash = forward;
     if (slash > 0)
         path = path.Mid(slash + 1);
     int dot = path.ReverseFind('.');

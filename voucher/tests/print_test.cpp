@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "comm/FixCall.h"
 #include "comm/StdFixComm.h"
@@ -114,6 +115,7 @@ TEST(PrintJob, JobNamesFromTemplatePaths)
         {"", "OrloRpt"},
         {".hidden", "OrloRpt-.hidden"},
         {"\\x.y.z", "OrloRpt-\\x.y"},
+        {"/opt/brindle/EntrustViduz.DLL", "OrloRpt-EntrustViduz"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CRptView::JobName(c.path), c.name) << c.path;
@@ -162,6 +164,72 @@ TEST_F(PrintToPdf, ATemplateThatDoesNotLoadPrintsNothing)
     EXPECT_FALSE(report.Printed);
     EXPECT_EQ(report.LoadError.Left(42), "An error occurred during parsing Message: ");
     EXPECT_FALSE(Exists(pdf)) << "no empty page";
+}
+
+// A print view that reads its progress dialog while each page prints.
+class CProbeView : public CRptView
+{
+public:
+    void OnPrint(CDC* dc, CPrintInfo* info) override
+    {
+        HWND dialog = ::FindWindow(nullptr, "打印 OrloRpt-list ...");
+        char text[128] = "";
+        if (dialog)
+        {
+            ::GetDlgItemText(dialog, 1037, text, sizeof text);
+            percents.push_back(text);
+            ::GetDlgItemText(dialog, 1039, text, sizeof text);
+            pageTexts.push_back(text);
+            ::GetDlgItemText(dialog, 1038, text, sizeof text);
+            what = text;
+        }
+        if (info->m_nCurPage == cancelOn && dialog)
+            ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); // the person presses Cancel
+        CRptView::OnPrint(dc, info);
+    }
+    std::vector<std::string> percents, pageTexts;
+    std::string what;
+    UINT cancelOn = 0;
+};
+
+TEST_F(PrintToPdf, TheProgressDialogFollowsThePagesAndCancelEndsTheJob)
+{
+    // 60 records: three pages.
+    std::string tpl = dir.file("list.xml");
+    testsupport::WriteFileBytes(tpl, ListTemplate());
+    CReportRecordSet rows;
+    rows.Define("KHH[C16],SL[N9]");
+    for (int i = 0; i < 80; ++i)
+        rows.AppendRow(nullptr);
+    {
+        CProbeView view;
+        view.Document.MillimetreMode = 1;
+        view.Document.AddDataSet("rows", &rows);
+        ASSERT_EQ(view.Document.LoadTemplate(tpl.c_str()), 1);
+        ASSERT_TRUE(view.DoPrint());
+        EXPECT_TRUE(view.Completed);
+        ASSERT_EQ(view.percents.size(), 3u);
+        EXPECT_EQ(view.percents, (std::vector<std::string>{"33 %", "66 %", "100 %"}));
+        EXPECT_EQ(view.pageTexts[0], "正在打印第1页, 共3页。");
+        EXPECT_EQ(view.pageTexts[1].rfind("正在打印第2页, 共3页。", 0), 0u);
+        EXPECT_EQ(view.what, "打印OrloRpt-list在\nPDF");
+        view.Document.DataSets.clear();
+    }
+    EXPECT_EQ(PdfPages(pdf), 3);
+    unlink(pdf.c_str());
+
+    // Cancel while page 2 prints: page 2 is ended, page 3 never drawn, and
+    // the job is abandoned.
+    CProbeView view;
+    view.cancelOn = 2;
+    view.Document.MillimetreMode = 1;
+    view.Document.AddDataSet("rows", &rows);
+    ASSERT_EQ(view.Document.LoadTemplate(tpl.c_str()), 1);
+    EXPECT_TRUE(view.DoPrint());
+    EXPECT_FALSE(view.Completed);
+    EXPECT_EQ(view.percents.size(), 2u);
+    EXPECT_FALSE(Exists(pdf));
+    view.Document.DataSets.clear();
 }
 
 TEST_F(PrintToPdf, AQuitSeenByTheAbortProcedureEndsTheJobAndIsPostedAgain)
