@@ -1,9 +1,13 @@
 #include "comm/FixPacket.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OrloComm
 {
@@ -99,6 +103,44 @@ bool NextItem(FixWalk& w, bool lenient, char* tagBuffer, FixItem& out)
     while (w.pos < length)
     {
         const int start = w.pos;
+        // The usual item: a tag of 1..9 plain digits, '=', a value ended by
+        // SOH. One walk reads the tag up to its '=', one search finds the
+        // value's end: each byte is looked at once.
+        if (!tagBuffer && body[start] >= '1' && body[start] <= '9')
+        {
+            LONG tag = body[start] - '0';
+            int k = start + 1;
+            const int tagEnd = std::min(length, start + 9); // at most 9 digits
+            while (k < tagEnd && body[k] >= '0' && body[k] <= '9')
+                tag = tag * 10 + (body[k++] - '0');
+            if (k < length && body[k] == '=' && tag != FIX_TAG_RAW_DATA)
+            {
+                const int v = k + 1;
+                const int sohAt = FindSoh(body, v, length);
+                int valueLength;
+                if (sohAt >= 0)
+                {
+                    valueLength = sohAt - v;
+                    w.pos = sohAt + 1;
+                }
+                else
+                {
+                    if (!lenient)
+                        return false; // an item not ended by SOH is never seen
+                    valueLength = length - v;
+                    w.pos = length;
+                }
+                if (tag == FIX_TAG_RAW_LENGTH)
+                {
+                    LONG n = FixAtol(body + v, valueLength);
+                    w.rawCount = n >= 0 ? n : -1;
+                }
+                out = {tag, body + v, valueLength};
+                return true;
+            }
+            // Anything else (a longer tag, a sign, a blank, raw data, an SOH
+            // before '=') takes the general way below.
+        }
         // The item's end first (one vectorised search), then its '=' inside
         // it: an SOH before any '=' ends a stray run that is no item.
         const int sohAt = FindSoh(body, start, length);
@@ -218,6 +260,70 @@ inline size_t SlotOf(LONG tag, size_t mask)
 }
 } // namespace
 
+void CFixFieldIndex::Insert(size_t i, size_t mask)
+{
+    size_t s = SlotOf(m_entries[i].tag, mask);
+    while (m_slots[s] && m_entries[(size_t)m_slots[s] - 1].tag != m_entries[i].tag)
+        s = (s + 1) & mask;
+    if (!m_slots[s]) // the first item of a tag wins, as in FindFixTag
+        m_slots[s] = (int)i + 1;
+}
+
+// The body as the usual answer has it: every item a tag of 1..9 plain
+// digits (no leading zero), '=', a value, SOH, and no raw data. One vector
+// pass finds every SOH, then each item's tag is read in place. False (and
+// nothing kept) for any other body: the general walk reads it.
+bool CFixFieldIndex::BuildPlain(const char* body, int length)
+{
+    // Room for an SOH at every byte; the area only grows, so a reused index
+    // neither allocates nor clears it again.
+    if (m_ends.size() < (size_t)length)
+        m_ends.resize((size_t)length);
+    int* const ends = m_ends.data();
+    int count = 0;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i soh = _mm_set1_epi8(FIX_SOH);
+    for (; k + 16 <= length; k += 16)
+    {
+        unsigned mask = (unsigned)_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(body + k)), soh));
+        while (mask)
+        {
+            ends[count++] = k + __builtin_ctz(mask);
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; k < length; ++k)
+        if (body[k] == FIX_SOH)
+            ends[count++] = k;
+    // An unterminated last item is never seen: the items end at the last SOH.
+    size_t size = 16;
+    while (size < (size_t)count * 2)
+        size *= 2;
+    m_slots.assign(size, 0);
+    const size_t mask = size - 1;
+    int start = 0;
+    for (int e = 0; e < count; ++e)
+    {
+        const int end = ends[e];
+        if (body[start] < '1' || body[start] > '9')
+            return false;
+        LONG tag = body[start] - '0';
+        int i = start + 1;
+        const int tagEnd = std::min(end, start + 9);
+        while (i < tagEnd && body[i] >= '0' && body[i] <= '9')
+            tag = tag * 10 + (body[i++] - '0');
+        if (i >= end || body[i] != '=' || tag == FIX_TAG_RAW_LENGTH || tag == FIX_TAG_RAW_DATA)
+            return false;
+        m_entries.push_back({tag, i + 1, end - i - 1});
+        Insert(m_entries.size() - 1, mask);
+        start = end + 1;
+    }
+    return true;
+}
+
 void CFixFieldIndex::Build(const char* body, int length)
 {
     m_entries.clear();
@@ -227,6 +333,9 @@ void CFixFieldIndex::Build(const char* body, int length)
         m_slots.clear();
         return;
     }
+    if (BuildPlain(body, length))
+        return;
+    m_entries.clear();
     FixWalk w{body, length};
     FixItem item;
     while (NextItem(w, false, nullptr, item))
@@ -237,13 +346,7 @@ void CFixFieldIndex::Build(const char* body, int length)
     m_slots.assign(size, 0);
     const size_t mask = size - 1;
     for (size_t i = 0; i < m_entries.size(); ++i)
-    {
-        size_t s = SlotOf(m_entries[i].tag, mask);
-        while (m_slots[s] && m_entries[(size_t)m_slots[s] - 1].tag != m_entries[i].tag)
-            s = (s + 1) & mask;
-        if (!m_slots[s]) // the first item of a tag wins, as in FindFixTag
-            m_slots[s] = (int)i + 1;
-    }
+        Insert(i, mask);
 }
 
 void CFixFieldIndex::Clear()

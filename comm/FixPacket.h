@@ -176,6 +176,10 @@ private:
     // least twice the entries.
     std::vector<int> m_slots;
     const char* m_body = nullptr;
+    // Where the body's SOH bytes stand, found by one vector pass (reused).
+    std::vector<int> m_ends;
+    bool BuildPlain(const char* body, int length);
+    void Insert(size_t entry, size_t mask);
 };
 
 // Removes trailing '0' characters after a decimal point, then a bare trailing

@@ -1,6 +1,9 @@
 #include "comm/QoComm.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include "comm/Diagnostics.h"
 #include "comm/SymmetricAlgorithm.h"
@@ -179,10 +182,7 @@ bool CQoComm::OpenSocket(const char* host, LONG port, int protocol)
         SetErrorInfo("连接服务器失败!", -2001);
         return false;
     }
-    {
-        CSyncLock::Scope lock(m_sendLock);
-        m_socket = s;
-    }
+    SetSocket(s);
     std::string proxyError;
     if (!NegotiateProxy(host, port, proxyError))
     {
@@ -211,6 +211,7 @@ bool CQoComm::CloseSocket()
     // inside TlsRead finds it gone on its next turn.
     FreeTlsSession();
     SOCKET s = m_socket.exchange(INVALID_SOCKET);
+    ++m_socketGeneration;
     if (s != INVALID_SOCKET)
     {
         NetSetHardClose(s);
@@ -288,32 +289,63 @@ int CQoComm::Receive(void* buffer, int n)
     return m_blocking ? ReceiveExact(buffer, n) : ReadAvailable(buffer, n);
 }
 
+void CQoComm::SetSocket(SOCKET s)
+{
+    CSyncLock::Scope lock(m_sendLock);
+    ++m_socketGeneration;
+    m_socket = s;
+    if (s != INVALID_SOCKET)
+    {
+        // A send blocks at most the time-out: a peer that stops reading
+        // cannot hold the send lock for ever (Write also keeps a deadline).
+        struct timeval tv;
+        tv.tv_sec = m_timeout;
+        tv.tv_usec = 0;
+        setsockopt((int)s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
+}
+
+int CQoComm::ReadSome(BYTE* p, int n)
+{
+    if (TlsOn())
+    {
+        int r = TlsRead(p, n, true);
+        return r < 0 ? -1 : r;
+    }
+    int r = NetRecv(m_socket, p, n);
+    if (r < 0)
+    {
+        m_lastSocketError = WSAGetLastError();
+        return -1;
+    }
+    return r == 0 ? -2 : r;
+}
+
 int CQoComm::ReceiveExact(void* buffer, int n)
 {
     BYTE* p = static_cast<BYTE*>(buffer);
-    int got = 0;
-    if (TlsOn())
+    const unsigned generation = m_socketGeneration.load();
+    if (generation != m_aheadGeneration)
     {
-        while (got < n)
-        {
-            int r = TlsRead(p + got, n - got, true);
-            if (r < 0)
-                return -1;
-            got += r;
-        }
-        return n;
+        m_aheadGeneration = generation;
+        m_aheadBegin = m_aheadEnd = 0;
     }
+    int got = 0;
     while (got < n)
     {
-        int r = NetRecv(m_socket, p + got, n - got);
-        if (r < 0)
+        if (m_aheadBegin < m_aheadEnd)
         {
-            m_lastSocketError = WSAGetLastError();
-            return -1;
+            int take = std::min(n - got, m_aheadEnd - m_aheadBegin);
+            memcpy(p + got, m_ahead + m_aheadBegin, (size_t)take);
+            m_aheadBegin += take;
+            got += take;
+            continue;
         }
-        if (r == 0)
-            return -2;
-        got += r;
+        m_aheadBegin = m_aheadEnd = 0;
+        int r = ReadSome(m_ahead, (int)sizeof m_ahead);
+        if (r < 0)
+            return r;
+        m_aheadEnd = r;
     }
     return n;
 }
@@ -391,28 +423,27 @@ int CQoComm::Write(CIOBuffer* packet)
     {
         if (m_socket == INVALID_SOCKET)
             return -1;
-        // A peer that stops reading must not hold the send lock for ever.
-        ULONGLONG now = GetTickCount64();
-        if (now >= deadline)
-            return -1;
-        int ready = NetWaitWritable(m_socket, (long)((deadline - now) * 1000));
-        if (ready < 0)
-            return -1;
-        if (ready == 0)
-            continue;
+        // The send comes first and the socket is waited for only when it
+        // says it is full: a wait before every send costs a call per packet.
+        // A send on a full socket blocks at most the time-out (SetSocket).
         int n = NetSend(m_socket, data + sent, (int)(length - sent));
         if (n < 0)
         {
             m_lastSocketError = WSAGetLastError();
-            if (m_lastSocketError == WSAEWOULDBLOCK)
-            {
-                Sleep(2);
-                continue;
-            }
-            return -1;
+            if (m_lastSocketError != WSAEWOULDBLOCK)
+                return -1;
+            // A peer that stops reading must not hold the send lock for ever.
+            ULONGLONG now = GetTickCount64();
+            if (now >= deadline)
+                return -1;
+            if (NetWaitWritable(m_socket, (long)((deadline - now) * 1000)) < 0)
+                return -1;
+            continue;
         }
         if (n == 0)
         {
+            if (GetTickCount64() >= deadline)
+                return -1;
             Sleep(2);
             continue;
         }

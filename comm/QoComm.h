@@ -97,7 +97,11 @@ public:
     void SetNonBlocking();
     void SetBlocking();
     int Receive(void* buffer, int n);
-    // Exactly n bytes: n, -1 on error, -2 when the peer closed.
+    // Exactly n bytes: n, -1 on error, -2 when the peer closed. For the one
+    // reading thread: each read takes whatever has arrived (up to the
+    // read-ahead area), so a packet usually costs one call, not one for its
+    // header and one for its body; bytes read ahead belong to the socket
+    // they came from and are dropped when the socket changes.
     int ReceiveExact(void* buffer, int n);
     // What is there without waiting: bytes read (0 = none yet), -1 on error
     // or a closed connection.
@@ -153,6 +157,9 @@ protected:
     BYTE m_subFieldSeparator = '|';
     std::atomic<BYTE> m_packetKind{0};
     std::atomic<SOCKET> m_socket{INVALID_SOCKET};
+    // Counts the sockets this object has held: bytes read ahead carry the
+    // count of the socket they came from.
+    std::atomic<unsigned> m_socketGeneration{0};
     std::atomic<int> m_protocol{kProtocolTcp};
     std::deque<CIOBuffer*> m_sendQueue;
     int m_sentOfHead = 0;
@@ -186,6 +193,16 @@ protected:
     std::vector<SOCKET> m_retired; // under m_stateLock
     std::atomic<DWORD> m_readerThread{0};
     int m_lastSocketError = 0;
+    // The read-ahead of ReceiveExact (the reading thread's only).
+    BYTE m_ahead[2 * kBufferSize];
+    int m_aheadBegin = 0;
+    int m_aheadEnd = 0;
+    unsigned m_aheadGeneration = 0;
+    // Reads what has arrived, at most n bytes (waiting for at least one):
+    // the count, -1 on error, -2 when the peer closed.
+    int ReadSome(BYTE* p, int n);
+    // Sets the socket and counts it.
+    void SetSocket(SOCKET s);
 };
 
 // Two hexadecimal digits per byte, high nibble first; any other character

@@ -8,10 +8,7 @@ namespace OrloComm
 void CStdFixComm::AdoptLink(SOCKET s, CSymmetricAlgorithm* sessionCipher)
 {
     CloseSocket();
-    {
-        CSyncLock::Scope lock(m_sendLock);
-        m_socket = s;
-    }
+    SetSocket(s);
     SetBlocking();
     m_connected = 1;
     InstallSessionCipher(std::shared_ptr<CSymmetricAlgorithm>(sessionCipher), true);

@@ -28,11 +28,12 @@ int CStdFixComm::ThreadMain()
     while (!IsStopRequested())
     {
         CloseRetiredSockets();
-        if (IsBroken())
+        // A link the peer closed is found by the blocking read itself (it
+        // returns the close; the dispatch closes the socket at once, so the
+        // pending requests fail with -105 whether or not a reconnection
+        // follows): no probe of the socket before every packet.
+        if (m_socket == INVALID_SOCKET || (!m_blocking && IsBroken()))
         {
-            // A link found broken by the probe (the peer closed it between
-            // two packets) is closed here, so that the pending requests fail
-            // at once with -105 whether or not a reconnection follows.
             if (m_socket != INVALID_SOCKET)
                 CloseSocket();
             if (m_autoReconnect.load() && !IsStopRequested())

@@ -115,6 +115,14 @@ TEST(FixReaders, FindFixTagTable)
         {"no such tag", B("1=a^"), 2, kAbsent},
         {"empty body", "", 1, kAbsent},
         {"value holding '='", B("1=a=b^"), 1, "a=b"},
+        {"nine-digit tag", B("123456789=n^"), 123456789, "n"},
+        {"ten-digit tag reads as atol", B("1234567890=t^"), 1234567890, "t"},
+        {"tag past the range saturates", B("99999999999=s^"), 2147483647, "s"},
+        {"tag with a sign", B("+9=p^"), 9, "p"},
+        {"tag after blanks", B(" 8=b^"), 8, "b"},
+        {"digits then SOH are a stray run", B("12^34=g^"), 34, "g"},
+        {"digits then SOH, not a tag", B("12^34=g^"), 12, kAbsent},
+        {"tag digits then a letter", B("7x=q^7=r^"), 7, "q"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Find(c.body, c.tag), c.want) << c.name;
