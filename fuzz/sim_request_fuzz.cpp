@@ -89,5 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!ParseItems(row.Body(), back) || back.list().size() != row.list().size())
             abort();
     }
+    // Whatever the request, the first row answers it with a return code.
+    if (!reply.rows.empty() && !reply.rows[0].Find(507))
+        abort();
     return 0;
 }

@@ -141,10 +141,16 @@ void Dictionary(SimExchange& ex, const Request& r, Reply& reply)
             row.AddRaw(t.RowImage(i));
         out.push_back(std::move(row));
     }
-    // The raw images hold zero and separator bytes: never compact.
+    // The raw images hold zero and separator bytes: never compact; and
+    // compressed only when the whole answer inflates within the client's
+    // 32768 bytes.
+    size_t total = 0;
     for (auto& row : out)
+    {
+        total += kHeaderSize + row.Body().size();
         reply.Row(row);
-    if (out.size() > 8)
+    }
+    if (out.size() > 8 && total <= 32000)
         reply.Compress(4000);
 }
 

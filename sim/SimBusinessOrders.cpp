@@ -42,6 +42,12 @@ bool ReadOrder(const Request& r, Customer& c, Order& o, Reply& reply)
         reply.Error(-1, "股权代码不能为空");
         return false;
     }
+    if (o.address.size() > 512 || o.agreement.size() > 16 || o.validUntil.size() > 8 ||
+        o.account.size() > 16)
+    {
+        reply.Error(-1, "委托信息过长");
+        return false;
+    }
     return true;
 }
 

@@ -640,6 +640,13 @@ void Session::SendAnswer(const Request& r, Reply& reply)
             h.msgFlags |= kMsgLast;
         std::string body =
             (reply.compact && i > 0) ? reply.rows[i].CompactBody() : reply.rows[i].Body();
+        if (body.size() + kHeaderSize > kMaxPacket)
+        {
+            // A row no packet can hold (the client refuses frames above
+            // 4096 bytes): the answer says so instead of breaking the link.
+            h.bodyFlags &= (uint8_t)~kBodyCompact;
+            body = Items().Add(507, -1).Add(508, "应答数据超长").Body();
+        }
         packets.emplace_back(h, body);
     }
     if (packets.empty())

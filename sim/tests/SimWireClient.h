@@ -55,6 +55,20 @@ public:
         ASSERT_EQ(send(m_fd, p.data(), p.size(), MSG_NOSIGNAL), (ssize_t)p.size());
     }
 
+    // Sends a body as it is (enciphered when keyed), for malformed requests.
+    void SendBody(std::string b)
+    {
+        Header h;
+        h.id = ++m_id;
+        if (!m_key.empty())
+        {
+            XorStd(b, 0, m_key);
+            h.bodyFlags |= kBodyEnciphered;
+        }
+        std::string p = MakePacket(h, b);
+        ASSERT_EQ(send(m_fd, p.data(), p.size(), MSG_NOSIGNAL), (ssize_t)p.size());
+    }
+
     // Next packet; body deciphered. False when the link ended or timed out.
     bool Read(Header& h, std::string& body)
     {

@@ -375,6 +375,24 @@ TEST_F(ExchangeLogin, ServerTimeAndUnknownOrMalformedRequestsAreAnswered)
     ASSERT_EQ(unknown.size(), 1u);
     EXPECT_LT(unknown[0].GetLong(507), 0);
     EXPECT_FALSE(unknown[0].Get(508).empty());
+
+    // Bodies that do not parse are answered, and the link goes on.
+    for (const std::string body : {std::string("8=x\x01" "35=101002\x01" "abc"), std::string("35=101002"),
+                                   std::string("95=5\x01" "96=ab\x01"), std::string("x=1\x01")})
+    {
+        client.SendBody(body);
+        auto answer = client.ReadAnswer();
+        ASSERT_EQ(answer.size(), 1u);
+        EXPECT_LT(answer[0].GetLong(507), 0);
+        EXPECT_FALSE(answer[0].Get(508).empty());
+    }
+    // A row no packet can hold is answered with a refusal, not a broken frame.
+    sim.Server().Register("990099", [](Session&, const Request&, Reply& reply)
+                          { reply.Row(Items().Add(507, 1).Add(1, std::string(5000, 'x'))); });
+    auto huge = client.Call(990099, Items());
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_LT(huge[0].GetLong(507), 0);
+    EXPECT_EQ(client.Call(101002, Items()).at(0).GetLong(507), 1) << "the link goes on";
 }
 
 TEST(ExchangeData, LoadReportsTheFileAndLine)
