@@ -20,7 +20,6 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/File.h"
 #include "platform/core/NumParse.h"
-#include "platform/ui/gdi/Gdi.h"
 #include "voucher/ReportDoc.h"
 #include "voucher/ReportRecordSet.h"
 #include "voucher/XmlParsing.h"
@@ -79,6 +78,17 @@ template <typename F> void ForEachElement(const DOMNode* parent, F f)
     for (const DOMNode* n = parent->getFirstChild(); n; n = n->getNextSibling())
         if (n->getNodeType() == DOMNode::ELEMENT_NODE)
             f(static_cast<const DOMElement*>(n), Ansi(n->getNodeName()));
+}
+
+// a * b / c rounded to the nearest integer, as the device conversions of
+// the layout round.
+LONG Scale(LONG a, LONG b, LONG c)
+{
+    if (c == 0)
+        return 0;
+    long long p = (long long)a * b;
+    long long q = p >= 0 ? (p + c / 2) / c : (p - c / 2) / c;
+    return (LONG)q;
 }
 
 class Loader
@@ -158,10 +168,10 @@ private:
         if (!m_doc.MillimetreMode)
         {
             // Device units: millimetres to printer pixels at load time.
-            item->left = MulDiv(item->left, m_doc.XScale, m_doc.XScaleBase) - m_doc.OriginX;
-            item->right = MulDiv(item->right, m_doc.XScale, m_doc.XScaleBase) - m_doc.OriginX;
-            item->top = MulDiv(item->top, m_doc.YScale, m_doc.YScaleBase) - m_doc.OriginY;
-            item->bottom = MulDiv(item->bottom, m_doc.YScale, m_doc.YScaleBase) - m_doc.OriginY;
+            item->left = Scale(item->left, m_doc.XScale, m_doc.XScaleBase) - m_doc.OriginX;
+            item->right = Scale(item->right, m_doc.XScale, m_doc.XScaleBase) - m_doc.OriginX;
+            item->top = Scale(item->top, m_doc.YScale, m_doc.YScaleBase) - m_doc.OriginY;
+            item->bottom = Scale(item->bottom, m_doc.YScale, m_doc.YScaleBase) - m_doc.OriginY;
         }
     }
 

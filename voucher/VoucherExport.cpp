@@ -1,5 +1,7 @@
 // The library's one export, Print_Tessam_Entrust, and its module entry:
 // the library joins the application's chain of modules when it loads.
+#include "voucher/VoucherExport.h"
+
 #include "comm/StdFixComm.h"
 #include "platform/core/AppInfo.h"
 #include "platform/ui/Afx.h"
@@ -37,9 +39,8 @@ bool IsAbsolute(const CString& path)
 }
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int Print_Tessam_Entrust(OrloComm::CStdFixComm* comm,
-                                                                          const char* customer, LONG order,
-                                                                          LONG date, const char* templatePath)
+int Print_Tessam_Entrust(OrloComm::CStdFixComm* comm, const char* customer, LONG order, LONG date,
+                         const char* templatePath)
 {
     if (!comm)
         return 0;
