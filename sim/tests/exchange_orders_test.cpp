@@ -4,6 +4,7 @@
 // maker's quote, pre-orders, deliveries and the refusals a server gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "sim/tests/SimTestClient.h"
@@ -383,4 +384,49 @@ TEST_F(ExchangeOrders, SeveralClientsTradeAtOnceAndTheBooksStayConsistent)
         EXPECT_NEAR(Num(f, 709), before - paid, 0.02);
         EXPECT_NEAR(Num(f, 826), 0, 0.005);
     }
+}
+
+TEST(ExchangeBusy, TickerPushesAndTradersAtOnceLeaveConsistentBooks)
+{
+    SimFixture::Options options;
+    options.tickerMs = 2;
+    options.pushEveryMs = 5;
+    SimFixture sim(options);
+    ASSERT_TRUE(sim.ok()) << sim.Error();
+    CustomerClient watcher(sim, kSimMaker, "W10.0.0.3,DISK03,L10.0.0.3,000000000003");
+    ASSERT_TRUE(watcher.loggedIn);
+    auto sub = watcher.Call(660004, Items().Add(220, "range(1756:100011)"), kKindSubscribe);
+    ASSERT_EQ(sub.at(0).GetLong(507), 1);
+
+    std::atomic<int> answered{0};
+    auto trade = [&](const testsupport::SimCustomer* who, const char* station)
+    {
+        CustomerClient c(sim, *who, station);
+        ASSERT_TRUE(c.loggedIn);
+        for (int i = 0; i < 30; ++i)
+        {
+            const char* code = i % 3 ? "100011" : "100012";
+            Items q = c.One(106202, Items().Add(2007, code).Add(1332, 1));
+            // Half cross the book, half rest and are cancelled.
+            double price = i % 2 ? Num(q, 850) + 0.2 : Num(q, 842) - 0.05;
+            Items a = c.One(206111, c.Sig(Items().Add(2007, code).Add(2012, who->account)
+                                              .Add(684, 100).Add(682, FormatNumber(price, 2)).Add(683, 1)));
+            if (a.GetLong(507) == 1)
+                ++answered;
+            if (i % 2 == 0)
+                c.One(206115, c.Sig(Items().Add(681, a.Get(681))));
+        }
+        Items f = c.One(303002, c.Sig());
+        EXPECT_NEAR(Num(f, 826), 0, 0.005) << "every resting order was cancelled";
+        EXPECT_GE(Num(f, 709), 0);
+    };
+    std::thread t1(trade, &kSimInvestor, "W10.0.0.1,DISK01,L10.0.0.1,000000000001");
+    std::thread t2(trade, &kSimInvestor2, "W10.0.0.2,DISK02,L10.0.0.2,000000000002");
+    // The watcher keeps asking while pushes arrive between its answers.
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(watcher.Call(106201, Items().Add(988, 1)).empty(), false);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(answered.load(), 60);
+    EXPECT_FALSE(watcher.Pushes().empty()) << "pushes came between the answers";
 }
