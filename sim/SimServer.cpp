@@ -263,6 +263,14 @@ bool ParseFaultMode(const std::string& mode, Faults& f)
         f.oversizedCompressed = true;
         f.everyAnswer = true;
     }
+    else if (mode == "silent-handshake")
+        f.silentHandshake = true;
+    else if (mode == "close-in-handshake")
+        f.closeInHandshake = true;
+    else if (mode == "bare-handshake")
+        f.bareHandshakeAnswer = true;
+    else if (mode == "handshake-pushes")
+        f.pushesDuringHandshake = 50;
     else
         return false;
     return true;

@@ -79,7 +79,7 @@ struct Faults
     // The one-shot faults above stay armed for every answer that is not a
     // handshake answer (so a link still comes up, then misbehaves).
     bool everyAnswer = false;
-    int dropAtPacket = -1; // drop each link once it has sent this many packets
+    int dropAtPacket = -1;            // drop each link once it has sent this many packets
     bool silentHandshake = false;     // read handshake requests, answer none
     bool closeInHandshake = false;    // drop the link on the first handshake request
     bool bareHandshakeAnswer = false; // answer the first exchange without 507 and 240
@@ -88,7 +88,11 @@ struct Faults
 // Faults by name, as the program's --fault option takes them: "drop" (every
 // answer after the handshake breaks the link), "drop:N" (each link breaks
 // at its Nth packet), "stall", "garbage", "oversized" (a length field past
-// the limit), "truncate", "oversized-compressed". False for an unknown name.
+// the limit), "truncate", "oversized-compressed"; and for the handshake:
+// "silent-handshake" (never answered), "close-in-handshake" (the link drops
+// on its first request), "bare-handshake" (the first answer lacks 507 and
+// 240), "handshake-pushes" (50 enciphered pushes after every first-exchange
+// answer). False for an unknown name.
 bool ParseFaultMode(const std::string& mode, Faults& faults);
 
 struct HandshakeRecord

@@ -25,7 +25,8 @@ static int Usage(const char* argv0)
     fprintf(stderr,
             "usage: %s [--port N] [--http-port N] [--data DIR] [--fault MODE] [--tick MS]\n"
             "          [--key file.pem] [--save-key file.pem]\n"
-            "fault modes: drop, drop:N, stall, garbage, oversized, truncate, oversized-compressed\n",
+            "fault modes: drop, drop:N, stall, garbage, oversized, truncate, oversized-compressed,\n"
+            "  silent-handshake, close-in-handshake, bare-handshake, handshake-pushes\n",
             argv0);
     return 2;
 }

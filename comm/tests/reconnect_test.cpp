@@ -181,6 +181,7 @@ TEST_F(ReconnectTest, RequestsFromThreadsWhileTheLinkReconnects)
     ASSERT_TRUE(Connect()) << Comm().GetLastErrorText();
     Comm().SetReconnectInterval(1);
     sim::Faults f;
+    ASSERT_TRUE(sim::ParseFaultMode("handshake-pushes", f));
     f.pushesDuringHandshake = 200;
     server.SetFaults(f);
     ASSERT_GT(SubscribeTo(Comm(), 990006, &CountPush, 5), 0);
@@ -369,10 +370,15 @@ TEST_F(ReconnectTest, HandshakeFailuresHaveCodesAndTexts)
         LONG code;
         const char* text; // null: any non-empty text
     } cases[] = {
-        {"no answer", [](sim::Faults& f, CStdFixComm&) { f.silentHandshake = true; }, -2014,
-         nullptr},
+        // The handshake faults by the names brindle-sim's --fault takes.
+        {"no answer",
+         [](sim::Faults& f, CStdFixComm&)
+         { ASSERT_TRUE(sim::ParseFaultMode("silent-handshake", f)); },
+         -2014, nullptr},
         {"closed during the handshake",
-         [](sim::Faults& f, CStdFixComm&) { f.closeInHandshake = true; }, -2015, nullptr},
+         [](sim::Faults& f, CStdFixComm&)
+         { ASSERT_TRUE(sim::ParseFaultMode("close-in-handshake", f)); },
+         -2015, nullptr},
         {"pinned key differs",
          [](sim::Faults&, CStdFixComm& c) { c.SetExpectedServerKey(std::string(64, 'a').c_str()); },
          -2013, "服务器公钥校验失败!"},
@@ -381,7 +387,9 @@ TEST_F(ReconnectTest, HandshakeFailuresHaveCodesAndTexts)
          { c.SetServerKeyCheck([](CStdFixComm*, const char*, void*) { return false; }, nullptr); },
          -2013, "服务器公钥校验失败!"},
         {"answer without 507 and 240",
-         [](sim::Faults& f, CStdFixComm&) { f.bareHandshakeAnswer = true; }, -2016, nullptr},
+         [](sim::Faults& f, CStdFixComm&)
+         { ASSERT_TRUE(sim::ParseFaultMode("bare-handshake", f)); },
+         -2016, nullptr},
         {"refused with a text",
          [](sim::Faults& f, CStdFixComm&) { f.refuseHandshake = "服务器维护中"; }, -2016,
          "服务器维护中"},

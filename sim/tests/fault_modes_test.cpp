@@ -20,6 +20,15 @@ TEST(FaultModes, NamesParseAndUnknownOnesAreRefused)
     EXPECT_TRUE(f.stall);
     EXPECT_TRUE(ParseFaultMode("oversized", f));
     EXPECT_EQ(f.badLength, 5000);
+    EXPECT_TRUE(ParseFaultMode("silent-handshake", f));
+    EXPECT_TRUE(f.silentHandshake);
+    EXPECT_TRUE(ParseFaultMode("close-in-handshake", f));
+    EXPECT_TRUE(f.closeInHandshake);
+    EXPECT_TRUE(ParseFaultMode("bare-handshake", f));
+    EXPECT_TRUE(f.bareHandshakeAnswer);
+    EXPECT_TRUE(ParseFaultMode("handshake-pushes", f));
+    EXPECT_GT(f.pushesDuringHandshake, 0);
+    EXPECT_FALSE(f.silentHandshake); // each name sets its fault alone
     for (const char* bad : {"", "drop:", "drop:x", "drop:-1", "drop:99999999999", "explode"})
         EXPECT_FALSE(ParseFaultMode(bad, f)) << bad;
 }
