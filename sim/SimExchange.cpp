@@ -77,6 +77,45 @@ std::string SimExchange::NextNumber(const std::string& kind)
 
 bool SimExchange::Load(const std::string& dir, std::string& error)
 {
+    // Everything is read into a fresh exchange first, so a fault anywhere
+    // (the book's orders included) leaves this one as it was.
+    SimExchange fresh;
+    if (!fresh.LoadFresh(dir, error))
+        return false;
+    std::lock_guard<std::mutex> g(mutex);
+    m_dir = fresh.m_dir;
+    m_numbers = std::move(fresh.m_numbers);
+    m_orderSeq = fresh.m_orderSeq;
+    quoteSeq = fresh.quoteSeq;
+    customers = std::move(fresh.customers);
+    productAccounts = std::move(fresh.productAccounts);
+    funds = std::move(fresh.funds);
+    banks = std::move(fresh.banks);
+    holdings = std::move(fresh.holdings);
+    params = std::move(fresh.params);
+    makerLimits = std::move(fresh.makerLimits);
+    regions = std::move(fresh.regions);
+    packages = std::move(fresh.packages);
+    passwordLog = std::move(fresh.passwordLog);
+    fixedFees = std::move(fresh.fixedFees);
+    fundMoves = std::move(fresh.fundMoves);
+    deliveries = std::move(fresh.deliveries);
+    preOrders = std::move(fresh.preOrders);
+    products = std::move(fresh.products);
+    tables = std::move(fresh.tables);
+    orders = std::move(fresh.orders);
+    trades = std::move(fresh.trades);
+    historyOrders = std::move(fresh.historyOrders);
+    historyTrades = std::move(fresh.historyTrades);
+    dayBars = std::move(fresh.dayBars);
+    transfers = std::move(fresh.transfers);
+    historyFundMoves = std::move(fresh.historyFundMoves);
+    updates = std::move(fresh.updates);
+    return true;
+}
+
+bool SimExchange::LoadFresh(const std::string& dir, std::string& error)
+{
     std::lock_guard<std::mutex> g(mutex);
     auto table = [&](const char* name, std::vector<Row>& into) -> bool
     {

@@ -205,6 +205,7 @@ public:
                      std::string& error);
 
 private:
+    bool LoadFresh(const std::string& dir, std::string& error);
     void Match(Order& incoming);
     void Execute(Order& buy, Order& sell, long long qty, double price);
     void ApplyTrade(Order& o, long long qty, double price, const std::string& tradeNo);

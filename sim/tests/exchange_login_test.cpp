@@ -414,4 +414,18 @@ TEST(ExchangeData, LoadReportsTheFileAndLine)
     testsupport::WriteFileBytes(dir.file("tables/tBZ.tsv"), "layout\tBZ[X4]\nsort\tBZ\nRMB\n");
     EXPECT_FALSE(ex.Load(dir.path(), error));
     EXPECT_NE(error.find("tBZ.tsv"), std::string::npos) << error;
+
+    // A failed load keeps what an earlier one loaded, even when the fault
+    // is found while the book's orders are being placed.
+    ASSERT_TRUE(ex.Load(SimFixture::DataDir(), error)) << error;
+    const size_t orders = ex.orders.size();
+    testsupport::WriteFileBytes(dir.file("tables/tBZ.tsv"),
+                                testsupport::ReadFileBytes(SimFixture::DataDir() + "/tables/tBZ.tsv"));
+    std::string book = testsupport::ReadFileBytes(dir.file("book.tsv"));
+    testsupport::WriteFileBytes(dir.file("book.tsv"), book + "100001\t1\t9999.00\t100\t010000000009\tM000000009\t1\n");
+    EXPECT_FALSE(ex.Load(dir.path(), error));
+    EXPECT_NE(error.find("book.tsv"), std::string::npos) << error;
+    EXPECT_EQ(ex.orders.size(), orders);
+    EXPECT_EQ(ex.products.size(), 30u);
+    EXPECT_NE(ex.FindCustomer(kSimInvestor.number), nullptr);
 }
