@@ -61,8 +61,9 @@ void CMemRecord::EmptyUnlocked()
     m_blocks.shrink_to_fit();
     m_records.clear();
     m_records.shrink_to_fit();
-    m_freeSlots.clear();
-    m_freeSlots.shrink_to_fit();
+    m_freeRuns.clear();
+    m_freeRuns.shrink_to_fit();
+    m_nFreeSlots = 0;
     m_fields.clear();
     m_nRecordSize = 0;
     m_nFieldCount = 0;
@@ -239,9 +240,9 @@ bool CMemRecord::AllocateStorage(int n)
     const int size = m_nRecordSize;
     if (size <= 0 || n < 0)
         return false;
-    if (m_freeSlots.size() >= (size_t)n)
+    if (m_nFreeSlots >= (size_t)n)
         return true;
-    const size_t shortfall = (size_t)n - m_freeSlots.size();
+    const size_t shortfall = (size_t)n - m_nFreeSlots;
     const size_t k = (shortfall + 31) / 32 * 32;
     char* block = (char*)malloc(k * (size_t)size);
     if (!block)
@@ -257,14 +258,49 @@ bool CMemRecord::AllocateStorage(int n)
     }
     try
     {
-        for (size_t i = 0; i < k; ++i)
-            m_freeSlots.push_back(block + i * (size_t)size);
+        m_freeRuns.push_back({block, k});
     }
     catch (const std::exception&)
     {
-        // The slots queued so far stay usable; the block stays listed.
-        return m_freeSlots.size() >= (size_t)n;
+        // Not queued: the block stays listed and is freed with the others.
+        return false;
     }
+    m_nFreeSlots += k;
+    return true;
+}
+
+void CMemRecord::PopFreeSlot()
+{
+    FreeRun& run = m_freeRuns.front();
+    --m_nFreeSlots;
+    if (--run.count == 0)
+        m_freeRuns.pop_front();
+    else
+        run.first += m_nRecordSize.load(std::memory_order_relaxed);
+}
+
+bool CMemRecord::PushFreeSlot(char* slot)
+{
+    const size_t size = (size_t)m_nRecordSize.load(std::memory_order_relaxed);
+    if (!m_freeRuns.empty())
+    {
+        FreeRun& last = m_freeRuns.back();
+        if (last.first + last.count * size == slot)
+        {
+            ++last.count;
+            ++m_nFreeSlots;
+            return true;
+        }
+    }
+    try
+    {
+        m_freeRuns.push_back({slot, 1});
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    ++m_nFreeSlots;
     return true;
 }
 
@@ -349,7 +385,7 @@ int CMemRecord::AppendUnlocked(const char* image, bool moveCursor)
 {
     if (m_fields.empty() || !AllocateStorage(1))
         return m_nCursor;
-    char* slot = m_freeSlots.front();
+    char* slot = FrontFreeSlot();
     try
     {
         m_records.push_back(slot);
@@ -358,7 +394,7 @@ int CMemRecord::AppendUnlocked(const char* image, bool moveCursor)
     {
         return m_nCursor;
     }
-    m_freeSlots.pop_front();
+    PopFreeSlot();
     CopyImage(slot, image);
     const int count = (int)m_records.size();
     m_nCount = count;
@@ -410,7 +446,7 @@ void CMemRecord::Insert(const char* image, int position)
     const int pos = ResolvePosition(position);
     if (pos < 0 || !AllocateStorage(1))
         return;
-    char* slot = m_freeSlots.front();
+    char* slot = FrontFreeSlot();
     try
     {
         m_records.insert(m_records.begin() + pos, slot);
@@ -419,7 +455,7 @@ void CMemRecord::Insert(const char* image, int position)
     {
         return;
     }
-    m_freeSlots.pop_front();
+    PopFreeSlot();
     CopyImage(slot, image);
     m_nCount = (int)m_records.size();
     m_bInSortOrder = false;
@@ -433,14 +469,9 @@ void CMemRecord::Delete(int position)
         return;
     char* slot = m_records[(size_t)pos];
     m_records.erase(m_records.begin() + pos);
-    try
-    {
-        m_freeSlots.push_back(slot);
-    }
-    catch (const std::exception&)
-    {
-        // The slot is lost to reuse, not to the block: Empty frees it.
-    }
+    // Should the queue have no room, the slot is lost to reuse, not to the
+    // block: Empty frees it.
+    PushFreeSlot(slot);
     const int count = (int)m_records.size();
     m_nCount = count;
     if (m_nCursor >= count)
@@ -450,14 +481,8 @@ void CMemRecord::Delete(int position)
 void CMemRecord::Zap()
 {
     ExclusiveHold hold(*this);
-    try
-    {
-        for (char* slot : m_records)
-            m_freeSlots.push_back(slot);
-    }
-    catch (const std::exception&)
-    {
-    }
+    for (char* slot : m_records)
+        PushFreeSlot(slot);
     m_records.clear();
     m_nCount = 0;
     m_nCursor = -1;

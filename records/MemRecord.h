@@ -203,6 +203,9 @@ private:
     char* RecordAt(int position);
     int ResolvePosition(int position);
     bool AllocateStorage(int n);
+    char* FrontFreeSlot() const { return m_freeRuns.front().first; }
+    void PopFreeSlot();
+    bool PushFreeSlot(char* slot);
     void EmptyUnlocked();
     int AppendUnlocked(const char* image, bool moveCursor);
     void CopyImage(char* dest, const char* image);
@@ -212,6 +215,7 @@ private:
     void MarkModified(int column, char* record);
     char* ItemTextUnlocked(int column, char* buf, int len, char* record);
     int LocateUnlocked(int column, const char* text, int from, int to);
+    int LocateText(const tagFIELDINFO& f, const char* text, int from, int to);
     int QuickFindUnlocked(const char* text);
     void SortUnlocked(const int* keys, int nKeys, int direction, int from, int to);
     void GroupFromUnlocked(CMemRecord* source, int n, const int* keyColumns);
@@ -227,7 +231,16 @@ private:
     bool m_bInSortOrder = false;
     std::vector<tagFIELDINFO> m_fields;
     std::vector<char*> m_records; // record images in display order
-    std::deque<char*> m_freeSlots;
+    // The queue of free slots, as runs of consecutive slots: a new block is
+    // one run, and a freed slot that follows the last run's end joins it.
+    // A set filled after InitStorage keeps no list beside its record list.
+    struct FreeRun
+    {
+        char* first;
+        size_t count;
+    };
+    std::deque<FreeRun> m_freeRuns;
+    size_t m_nFreeSlots = 0;
     std::vector<void*> m_blocks; // raw blocks the slots are carved from
     mutable CRWLockInheritable m_lock;
 };

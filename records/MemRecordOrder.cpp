@@ -136,10 +136,17 @@ void CMemRecord::SortUnlocked(const int* keys, int nKeys, int direction, int fro
         from = 0;
     if (to < 0 || to >= count)
         to = count - 1;
+    const bool whole = from == 0 && to == count - 1;
+    // A set still in the order of its last whole sort on this one column and
+    // direction is already what a stable sort would make of it: a refresh
+    // that sorts again costs nothing.
+    if (nKeys == 1 && whole && m_bInSortOrder && m_nSortField == keys[0] &&
+        m_nSortDirection == direction)
+        return;
     m_nSortField = keys[0];
     m_nSortDirection = direction;
     // Only a sort of the whole set leaves it in the remembered order.
-    m_bInSortOrder = from == 0 && to == count - 1;
+    m_bInSortOrder = whole;
     if (from >= to)
         return;
     char** first = m_records.data() + from;
@@ -220,9 +227,41 @@ int CMemRecord::LocateUnlocked(int column, const char* text, int from, int to)
         to = count - 1;
     const tagFIELDINFO& f = m_fields[(size_t)column];
     const SearchKey key = MakeSearchKey(f, text);
+    if (f.cType != 'I' && f.cType != 'R')
+        return LocateText(f, key.text, from, to);
     for (int i = from; i <= to; ++i)
         if (CompareWithKey(f, m_records[(size_t)i], key) == 0)
             return i;
+    return -1;
+}
+
+// Locate on a C field: the field's text (at most width bytes) equals the
+// whole text exactly when the text is no longer than the width, the field
+// holds its bytes, and the field ends right after them (its NUL, or the
+// width). The text's length is taken once, so each record costs a byte test
+// and a comparison of known length.
+int CMemRecord::LocateText(const tagFIELDINFO& f, const char* text, int from, int to)
+{
+    const size_t width = (size_t)f.nWidth;
+    const size_t len = strnlen(text, width + 1);
+    if (len > width)
+        return -1;
+    const size_t off = (size_t)f.nOffset;
+    char* const* records = m_records.data();
+    if (len == 0)
+    {
+        for (int i = from; i <= to; ++i)
+            if (records[i][off] == 0)
+                return i;
+        return -1;
+    }
+    const char first = text[0];
+    for (int i = from; i <= to; ++i)
+    {
+        const char* a = records[i] + off;
+        if (a[0] == first && (len == width || a[len] == 0) && memcmp(a, text, len) == 0)
+            return i;
+    }
     return -1;
 }
 

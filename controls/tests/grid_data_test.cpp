@@ -3,6 +3,7 @@
 // staying true to its criteria when the set is sorted or changes size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,56 @@ TEST(GridData, SortOnRefreshFollowsTheSortField)
     d.SetSort(2, 0);
     d.Refresh(0);
     EXPECT_EQ(Names(d), (std::vector<std::string>{"乙", "丙", "甲", "戊", "丁"}));
+}
+
+// A refresh sorts again only what has changed since the last sort, and
+// after every kind of change the rows come back in the sort column's order.
+TEST(GridData, RefreshSortsAgainAfterEveryChangeOfTheSet)
+{
+    struct Change
+    {
+        const char* name;
+        void (*run)(CFixRecord&);
+    };
+    const Change changes[] = {
+        {"no change", [](CFixRecord&) {}},
+        {"volume set", [](CFixRecord& r) { r.Set(38, (LONG)1000, 4); }},
+        {"volume set as text", [](CFixRecord& r) { r.GetMemRecord()->Set(2, "50", 0); }},
+        {"record appended",
+         [](CFixRecord& r)
+         {
+             r.GetMemRecord()->Append();
+             r.Set(38, (LONG)999);
+         }},
+        {"record inserted", [](CFixRecord& r) { r.GetMemRecord()->Insert(nullptr, 3); }},
+        {"records swapped", [](CFixRecord& r) { r.GetMemRecord()->Swap(0, 4); }},
+        {"image replaced",
+         [](CFixRecord& r)
+         {
+             CMemRecord* m = r.GetMemRecord();
+             std::string img(m->GetData(4), m->GetData(4) + m->GetDataSize());
+             m->SetData(img.c_str(), 0);
+         }},
+        {"set sorted by another column", [](CFixRecord& r) { r.GetMemRecord()->Sort(0); }},
+        {"set sorted the other way", [](CFixRecord& r) { r.GetMemRecord()->Sort(2, true); }},
+        {"record deleted", [](CFixRecord& r) { r.GetMemRecord()->Delete(1); }},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        CFixRecord rec;
+        Fill(rec);
+        CGridData d;
+        d.Bind(&rec, 38, 1); // volume, descending
+        d.Refresh(0);
+        c.run(rec);
+        d.Refresh(0);
+        std::vector<LONG> volumes;
+        for (int row = 0; row < d.GetViewCount(); ++row)
+            volumes.push_back(rec.GetMemRecord()->GetLong(2, d.GetMapRecno(row)));
+        EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend())) << ::testing::PrintToString(volumes);
+        EXPECT_EQ((int)volumes.size(), rec.GetCount());
+    }
 }
 
 TEST(GridData, GroupingRowsSumsAndCollapse)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,6 +224,46 @@ TEST_F(Sorting, IntegerTextsSetAndSearchedAlike)
     }
 }
 
+// Locate on C fields against a reference scan of the text forms, over
+// widths 1..9 (a text that fills the width has no NUL inside it), texts
+// from empty to longer than the width, bytes above 0x7F and random ranges.
+TEST(TextLocate, MatchesTheWholeTextOnlyAgainstAReferenceScan)
+{
+    std::mt19937 rng(1018);
+    const char alphabet[] = {'a', 'b', '\xB0', '\xA1'};
+    auto randomText = [&](size_t maxLen)
+    {
+        std::string t(rng() % (maxLen + 1), 'a');
+        for (char& c : t)
+            c = alphabet[rng() % 4];
+        return t;
+    };
+    for (int width = 1; width <= 9; ++width)
+    {
+        SCOPED_TRACE(width);
+        CMemRecord r;
+        const std::string spec = "N[N],T[C" + std::to_string(width) + "]";
+        r.Create(spec.c_str());
+        for (int i = 0; i < 60; ++i)
+        {
+            r.Append();
+            r.Set(1, randomText((size_t)width).c_str());
+        }
+        char buf[128];
+        for (int probe = 0; probe < 300; ++probe)
+        {
+            const std::string text = randomText((size_t)width + 2);
+            const int from = (int)(rng() % 70) - 5, to = (int)(rng() % 70) - 5;
+            int lo = from < 0 || from >= 60 ? 0 : from, hi = to < 0 || to >= 60 ? 59 : to;
+            int want = -1;
+            for (int i = lo; i <= hi && want < 0; ++i)
+                if (text == r.GetText(1, buf, i))
+                    want = i;
+            ASSERT_EQ(r.Locate(1, text.c_str(), from, to), want) << text << " " << from << ".." << to;
+        }
+    }
+}
+
 TEST_F(Sorting, FindReturnsTheFirstOfEqualRecordsInSortedOrder)
 {
     for (LONG k : {5, 3, 9, 3, 1, 3, 7})
@@ -285,6 +326,61 @@ TEST_F(Sorting, FindFallsBackToLocateOnceTheOrderMayBeGone)
     resort();
     r.Delete(2);
     check("Delete");
+}
+
+// A sort on the column and direction of the last whole sort has nothing to
+// do only while no change has broken that order: after each change that
+// can, sorting again must give the order a fresh stable sort gives.
+TEST_F(Sorting, SortingAgainAfterEachChangeThatCanBreakTheOrder)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"Append", [this] { Add(1, "", 0); }},
+        {"Insert", [this] { r.Insert(nullptr, 2); }},
+        {"Swap", [this] { r.Swap(0, 4); }},
+        {"SetData",
+         [this]
+         {
+             std::string img(r.GetData(4), r.GetData(4) + r.GetDataSize());
+             r.SetData(img.c_str(), 0);
+         }},
+        {"Set of the sort field", [this] { r.Set(0, (LONG)11, 1); }},
+        {"Set of the sort field as text", [this] { r.Set(0, "-3", 3); }},
+        {"Set of the sort field as double", [this] { r.Set(0, 99.5, 0); }},
+        {"range sort the other way", [this] { r.Sort(0, false, 1, 3); }},
+        {"sort by another column", [this] { r.Sort(1); }},
+        {"sort the other way", [this] { r.Sort(0, false); }},
+        {"Delete", [this] { r.Delete(2); }},
+        {"assignment",
+         [this]
+         {
+             CMemRecord copy;
+             copy = r;
+             copy.Swap(0, 1);
+             r = copy;
+         }},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        r.Zap();
+        for (LONG k : {4, 8, 2, 6, 10, 4})
+            Add(k, k == 4 ? "x" : "y", 0);
+        int keys[] = {0, 1};
+        r.Sort(keys, 2); // by 0 then 1: also in order by 0 alone
+        c.run();
+        r.Sort(0);
+        std::vector<LONG> keys0;
+        for (int i = 0; i < r.GetCount(); ++i)
+            keys0.push_back(r.GetLong(0, i));
+        EXPECT_TRUE(std::is_sorted(keys0.begin(), keys0.end())) << ::testing::PrintToString(keys0);
+        EXPECT_EQ(r.Find(0, "4"), r.Locate(0, "4"));
+    }
 }
 
 TEST_F(Sorting, RandomStableSortMatchesTheStandardLibrary)
