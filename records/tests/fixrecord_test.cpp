@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -287,6 +290,57 @@ TEST(FixRecordTables, AppendFromItselfCopiesTheCursorRecord)
     EXPECT_EQ(Codes(r), "A,B,A");
     EXPECT_EQ(r.GetMemRecord()->GetNo(), 2);
     EXPECT_EQ(r.GetLong(ID_QTY, 2), 1);
+}
+
+// When the set cannot take another record, Append adds nothing and writes
+// the source's values nowhere: not into the record under the cursor. The
+// record list is made to fail its growth under an address-space limit.
+TEST(FixRecordTables, AppendThatFindsNoRoomWritesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators do not run under an address-space limit";
+#else
+    const tagFIXHEADERINFO table[] = {{ID_QTY, "QTY", "N10", 0}, {ID_CODE, "CODE", "C8", 0}, {0, "", "", 0}};
+    CFixRecord src, dst;
+    src.Create(table);
+    src.GetMemRecord()->Append();
+    src.Set(ID_QTY, (LONG)99);
+    src.Set(ID_CODE, "SRC");
+    dst.Create(table);
+    CMemRecord* mem = dst.GetMemRecord();
+    // A full record list with free slots left: the next append must grow
+    // the list by some 16 MB, which the limit below refuses.
+    const int n = 1000001;
+    ASSERT_TRUE(mem->InitStorage(n));
+    for (int i = 0; i < n; ++i)
+        mem->Append();
+    dst.Set(ID_QTY, (LONG)7);
+    dst.Set(ID_CODE, "LAST");
+    ASSERT_EQ(mem->GetNo(), n - 1);
+
+    long pages = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    ASSERT_TRUE(statm);
+    ASSERT_EQ(fscanf(statm, "%ld", &pages), 1);
+    fclose(statm);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    struct rlimit tight = old;
+    tight.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (4u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    dst.Append(&src);
+    setrlimit(RLIMIT_AS, &old);
+
+    EXPECT_EQ(dst.GetCount(), n);
+    EXPECT_EQ(mem->GetNo(), n - 1);
+    EXPECT_EQ(dst.GetLong(ID_QTY, n - 1), 7);
+    EXPECT_STREQ(dst.Get(ID_CODE, n - 1), "LAST");
+    // With room again the append works.
+    dst.Append(&src);
+    EXPECT_EQ(dst.GetCount(), n + 1);
+    EXPECT_EQ(dst.GetLong(ID_QTY, n), 99);
+    EXPECT_EQ(dst.GetLong(ID_QTY, n - 1), 7);
+#endif
 }
 
 TEST(FixRecordTables, FilterFrom)

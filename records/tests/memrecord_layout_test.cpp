@@ -2,6 +2,8 @@
 // field descriptors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -213,4 +215,36 @@ TEST(MemRecordLayout, CreateFromAndEmpty)
     EXPECT_EQ(src.Append(), -1); // no fields: no records
     EXPECT_EQ(src.GetCount(), 0);
 }
+// The operations on two sets, given the set itself for both: none of them
+// may wait on the set's own lock (the alarm ends the test process should
+// one ever do), and each leaves a whole set.
+TEST(MemRecordLayout, TwoSetOperationsGivenTheSetItself)
+{
+    CMemRecord r;
+    r.Create("A[C4],B[N]");
+    r.SetFieldIDentity(1, 42);
+    for (LONG v : {3, 1, 3})
+    {
+        r.Append();
+        r.Set(0, v == 3 ? "x" : "y");
+        r.Set(1, v);
+    }
+    alarm(20);
+    r.CreateFrom(&r); // nothing
+    EXPECT_EQ(r.GetFCount(), 2);
+    EXPECT_EQ(r.GetCount(), 3);
+    EXPECT_EQ(r.GetFieldIDentity(1), 42u);
+    CMemRecord& same = r;
+    r = same; // nothing
+    EXPECT_EQ(r.GetCount(), 3);
+    int keys[] = {0};
+    EXPECT_EQ(r.RecordLocate(&r, 1, keys, 2), 0);
+    r.GroupFrom(&r, 0); // a snapshot grouped: x (6) and y (1)
+    alarm(0);
+    ASSERT_EQ(r.GetCount(), 2);
+    EXPECT_EQ(r.GetLong(1, 0), 6);
+    EXPECT_EQ(r.GetLong(1, 1), 1);
+    EXPECT_EQ(r.GetFieldIDentity(1), 42u);
+}
+
 } // namespace

@@ -507,4 +507,47 @@ TEST(Grouping, RecordLocateOnKeyColumns)
     EXPECT_EQ(a.RecordLocate(&b, 1, cols, 5), -1); // no such record here
     EXPECT_EQ(a.RecordLocate(nullptr, 1, cols), -1);
 }
+// RecordLocate reads both records through the target's descriptors: a
+// key column whose value lies beyond this set's shorter record is ignored,
+// never read past the record.
+TEST(Grouping, RecordLocateWithARecordOfAnotherLayout)
+{
+    CMemRecord mine, target;
+    mine.Create("K[N],T[C4]");               // 16 bytes
+    target.Create("K[N],T[C4],Z[C40],W[N]"); // the same fields first, then more
+    mine.Append();
+    mine.Set(0, (LONG)7);
+    mine.Set(1, "ab");
+    for (LONG k : {5, 7, 7})
+    {
+        target.Append();
+        target.Set(0, k);
+        target.Set(1, target.GetCount() == 3 ? "ab" : "zz");
+        target.Set(2, "ab");
+    }
+    struct Case
+    {
+        std::vector<int> columns;
+        int want;
+    };
+    const Case cases[] = {
+        {{0}, 1},       // K
+        {{0, 1}, 2},    // K and T
+        {{2}, 0},       // Z lies beyond: ignored, so the first record
+        {{3}, 0},       // W lies beyond
+        {{1, 2, 3}, 2}, // T only
+        {{0, 3}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.columns));
+        std::vector<int> cols = c.columns;
+        EXPECT_EQ(mine.RecordLocate(&target, (int)cols.size(), cols.data(), 0), c.want);
+    }
+    // The other way round: this set's record is the longer one.
+    int kt[] = {0, 1};
+    EXPECT_EQ(target.RecordLocate(&mine, 2, kt, 2), 0);
+    EXPECT_EQ(target.RecordLocate(&mine, 2, kt, 1), -1);
+}
+
 } // namespace

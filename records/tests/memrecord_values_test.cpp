@@ -253,16 +253,53 @@ TEST_F(Values, ImagesWithoutTerminatorsStayWithinTheField)
 
 TEST_F(Values, RealValuesOnFourByteBoundaries)
 {
-    // R after a C4 field (5 bytes padded to 8) lies at offset 4+12+4+8+8.
-    CMemRecord u;
-    u.Create("A[N],B[R10.4]");
-    u.Append();
-    u.Set(1, 3.14159);
-    EXPECT_DOUBLE_EQ(u.GetDouble(1), 3.14159);
-    const char* img = u.GetData();
-    double v;
-    memcpy(&v, img + 8, 8);
-    EXPECT_DOUBLE_EQ(v, 3.14159);
-    EXPECT_EQ(((uintptr_t)(img + 8)) % 4, 0u);
+    // Layouts whose R field lies 4 bytes past an 8-byte boundary, in a
+    // record whose size is not a multiple of 8: in consecutive slots the
+    // value falls on addresses that are 4 mod 8 as well as on 8-byte ones.
+    struct Case
+    {
+        const char* spec;
+        int column;
+        int offset;
+        int size;
+    };
+    const Case cases[] = {
+        {"B[R10.4]", 0, 4, 12},
+        {"A[C4],B[R10.4]", 1, 12, 20},
+        {"A[N],B[N],C[R10.4],D[N]", 2, 12, 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.spec);
+        CMemRecord u;
+        u.Create(c.spec);
+        ASSERT_EQ(u.GetDataSize(), c.size);
+        for (int i = 0; i < 6; ++i)
+        {
+            u.Append();
+            u.Set(c.column, 1.5 * (6 - i));
+        }
+        bool offBoundary = false;
+        for (int i = 0; i < 6; ++i)
+        {
+            const char* value = u.GetData(i) + c.offset;
+            EXPECT_EQ((uintptr_t)value % 4, 0u);
+            offBoundary = offBoundary || (uintptr_t)value % 8 == 4;
+            double v;
+            memcpy(&v, value, 8);
+            EXPECT_EQ(v, 1.5 * (6 - i));
+            EXPECT_EQ(u.GetDouble(c.column, i), 1.5 * (6 - i));
+            EXPECT_EQ(u.GetLong(c.column, i), (LONG)(1.5 * (6 - i)));
+        }
+        EXPECT_TRUE(offBoundary) << "no value on an address 4 mod 8";
+        // Sorting, searching and grouping read the values in place.
+        u.Sort(c.column);
+        EXPECT_EQ(u.GetDouble(c.column, 0), 1.5);
+        EXPECT_EQ(u.Find(c.column, "3.0000"), 1);
+        EXPECT_EQ(u.Locate(c.column, "9"), 5);
+        CMemRecord sums;
+        sums.GroupFrom(&u, 0, nullptr);
+        EXPECT_EQ(sums.GetDouble(c.column, 0), 1.5 * 21);
+    }
 }
 } // namespace
