@@ -3,7 +3,11 @@
 //   std::stable_sort of a vector of pointers to equal structs with the same
 //   comparison;
 // - QuickFind/Find on a sorted set against std::lower_bound;
-// - the memory of 1 000 000 appended records against their raw image size.
+// - Locate of a text over 10 000, 100 000 and 1 000 000 records against a
+//   strncmp loop over the same field of equal structs, the two measured in
+//   turn (bench/RunBenchmarks.h);
+// - the memory of 1 000 000 records against their raw image size, appended
+//   one by one and appended after InitStorage.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -250,30 +254,107 @@ size_t HeapInUse()
     return mi.uordblks + mi.hblkhd;
 }
 
-// Bytes a set of kRecords records takes when they are appended one by one,
-// as answers are loaded.
-double MemoryRatio()
+// Bytes a set of kRecords records holds when they are appended one by one,
+// as answers are loaded, or appended after InitStorage made room for all:
+// then the most it holds, right after InitStorage (the room for every
+// record and the record list reserved) or once filled.
+double MemoryRatio(bool initStorage)
 {
     std::vector<char> image(128, 0);
     const size_t before = HeapInUse();
     auto* set = new CMemRecord;
     set->Create(kSpec);
+    size_t most = 0;
+    if (initStorage)
+    {
+        set->InitStorage(kRecords);
+        most = HeapInUse() - before;
+    }
     for (int i = 0; i < kRecords; ++i)
     {
         memcpy(&image[4], &i, 4);
         set->Append(image.data());
     }
-    const size_t used = HeapInUse() - before;
+    const size_t used = std::max(most, HeapInUse() - before);
     const double raw = (double)kRecords * set->GetDataSize();
     delete set;
-    printf("memory: %zu bytes for %d records of %d bytes (raw %.0f)\n", used, kRecords, 128, raw);
+    printf("memory%s: %zu bytes for %d records of %d bytes (raw %.0f)\n",
+           initStorage ? " after InitStorage" : "", used, kRecords, 128, raw);
     return used / raw;
+}
+
+// Locate of a text no record holds (so every record is compared) on the
+// C10 field, over the first n records, against the same scan of the equal
+// structs with strncmp.
+struct LocateSides
+{
+    CMemRecord set;
+    std::vector<const Rec*> recs;
+    explicit LocateSides(int n)
+    {
+        Data& d = Shared();
+        set.Create(kSpec);
+        set.InitStorage(n);
+        for (int i = 0; i < n; ++i)
+        {
+            set.Append(reinterpret_cast<const char*>(&d.recs[(size_t)i]));
+            recs.push_back(&d.recs[(size_t)i]);
+        }
+    }
+};
+// Texts no record holds: a code (the codes are 000000..004999) and a name
+// that shares its first eight characters with every record's.
+constexpr char kAbsentCode[] = "005000";
+constexpr char kAbsentName[] = "product 5000";
+
+template <int Field> bench::Work LocateSet(LocateSides& s)
+{
+    return [&s](long n)
+    {
+        int found = 0;
+        const char* text = Field == F_GQDM ? kAbsentCode : kAbsentName;
+        for (long i = 0; i < n; ++i)
+            found += s.set.Locate(Field, text);
+        benchmark::DoNotOptimize(found);
+        return found == -n;
+    };
+}
+
+// The text is a constant the compiler sees, as in a loop written for one
+// text: strncmp against it may be expanded in place.
+template <int Field> bench::Work LocateBaseline(LocateSides& s)
+{
+    return [&s](long n)
+    {
+        int found = 0;
+        for (long i = 0; i < n; ++i)
+        {
+            int at = -1;
+            const size_t count = s.recs.size();
+            for (size_t r = 0; r < count; ++r)
+            {
+                const Rec* rec = s.recs[r];
+                const bool equal = Field == F_GQDM
+                                       ? strncmp(rec->gqdm, kAbsentCode, sizeof rec->gqdm) == 0
+                                       : strncmp(rec->gqmc, kAbsentName, sizeof rec->gqmc) == 0;
+                if (equal)
+                {
+                    at = (int)r;
+                    break;
+                }
+            }
+            found += at;
+        }
+        benchmark::DoNotOptimize(found);
+        return found == -n;
+    };
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double memory = MemoryRatio();
+    const double memory = MemoryRatio(false);
+    const double memoryInit = MemoryRatio(true);
     // The shared records are built before timing starts. Ratios use
     // processor time, less disturbed than wall time on a shared machine.
     Shared();
@@ -294,5 +375,16 @@ int main(int argc, char** argv)
     bench::PrintTimeRatio(times, "find", "BM_Find_Set", "BM_Find_Baseline", 1.5);
     bench::PrintTimeRatio(times, "quickfind", "BM_QuickFind_Set", "BM_Find_Baseline", 1.5);
     printf("ratio memory %.3f goal <= 1.1\n", memory);
+    printf("ratio memory_init_storage %.3f goal <= 1.1\n", memoryInit);
+    for (int n : {10000, 100000, 1000000})
+    {
+        LocateSides sides(n);
+        const std::string code = "locate_code_" + std::to_string(n);
+        bench::PrintInterleavedRatio(code.c_str(), LocateSet<F_GQDM>(sides), LocateBaseline<F_GQDM>(sides),
+                                     1.1);
+        const std::string name = "locate_name_" + std::to_string(n);
+        bench::PrintInterleavedRatio(name.c_str(), LocateSet<F_GQMC>(sides), LocateBaseline<F_GQMC>(sides),
+                                     1.1);
+    }
     return 0;
 }

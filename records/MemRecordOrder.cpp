@@ -1,4 +1,5 @@
 // CMemRecord: ordering, search and grouping.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -238,8 +239,13 @@ int CMemRecord::LocateUnlocked(int column, const char* text, int from, int to)
 // Locate on a C field: the field's text (at most width bytes) equals the
 // whole text exactly when the text is no longer than the width, the field
 // holds its bytes, and the field ends right after them (its NUL, or the
-// width). The text's length is taken once, so each record costs a byte test
-// and a comparison of known length.
+// width). The text is measured once. Where eight bytes can be read from the
+// field's start without leaving the record, records are tested by whole
+// eight-byte words that take the terminator in too: one masked word for a
+// text of up to seven characters, the first and the last word of the
+// deciding bytes for a longer one (the last word tells apart texts that
+// share a long beginning), and the bytes between them only after both
+// words matched.
 int CMemRecord::LocateText(const tagFIELDINFO& f, const char* text, int from, int to)
 {
     const size_t width = (size_t)f.nWidth;
@@ -248,18 +254,57 @@ int CMemRecord::LocateText(const tagFIELDINFO& f, const char* text, int from, in
         return -1;
     const size_t off = (size_t)f.nOffset;
     char* const* records = m_records.data();
-    if (len == 0)
+    // The deciding bytes: the text's, and its terminator when the text ends
+    // inside the width. They all lie inside the field.
+    const size_t decisive = len < width ? len + 1 : len;
+    if (off + 8 <= (size_t)m_nRecordSize.load(std::memory_order_relaxed))
     {
+        // The text with its terminator, padded with zeros.
+        unsigned char keyBytes[24] = {};
+        const size_t shown = decisive <= 8 ? decisive : 8;
+        if (decisive <= 8)
+        {
+            memcpy(keyBytes, text, len);
+            unsigned char maskBytes[8] = {};
+            memset(maskBytes, 0xFF, shown);
+            uint64_t key, mask;
+            memcpy(&key, keyBytes, 8);
+            memcpy(&mask, maskBytes, 8);
+            for (int i = from; i <= to; ++i)
+            {
+                uint64_t v;
+                memcpy(&v, records[i] + off, 8);
+                if ((v & mask) == key)
+                    return i;
+            }
+            return -1;
+        }
+        uint64_t head, tail;
+        memcpy(&head, text, 8);
+        // The last eight deciding bytes: the text's tail, then its
+        // terminator when it counts.
+        unsigned char tailBytes[8];
+        memcpy(tailBytes, text + decisive - 8, len - (decisive - 8));
+        if (decisive > len)
+            tailBytes[7] = 0;
+        memcpy(&tail, tailBytes, 8);
+        const size_t last = decisive - 8;
+        const size_t middle = decisive > 16 ? decisive - 16 : 0;
         for (int i = from; i <= to; ++i)
-            if (records[i][off] == 0)
+        {
+            const char* a = records[i] + off;
+            uint64_t v, w;
+            memcpy(&w, a + last, 8);
+            memcpy(&v, a, 8);
+            if (w == tail && v == head && (middle == 0 || memcmp(a + 8, text + 8, middle) == 0))
                 return i;
+        }
         return -1;
     }
-    const char first = text[0];
     for (int i = from; i <= to; ++i)
     {
         const char* a = records[i] + off;
-        if (a[0] == first && (len == width || a[len] == 0) && memcmp(a, text, len) == 0)
+        if ((len == width || a[len] == 0) && memcmp(a, text, len) == 0)
             return i;
     }
     return -1;

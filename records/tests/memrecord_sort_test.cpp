@@ -208,7 +208,7 @@ TEST_F(Sorting, LocateRangesAndTextRules)
 TEST_F(Sorting, IntegerTextsSetAndSearchedAlike)
 {
     const char* texts[] = {"99999999999", "-99999999999", "2147483648", "-2147483649",
-                           "4294967297", "2147483647", "12abc"};
+                           "4294967297",  "2147483647",   "12abc"};
     for (const char* t : texts)
     {
         SCOPED_TRACE(t);
@@ -225,7 +225,7 @@ TEST_F(Sorting, IntegerTextsSetAndSearchedAlike)
 }
 
 // Locate on C fields against a reference scan of the text forms, over
-// widths 1..9 (a text that fills the width has no NUL inside it), texts
+// widths 1 to 32 (a text that fills the width has no NUL inside it), texts
 // from empty to longer than the width, bytes above 0x7F and random ranges.
 TEST(TextLocate, MatchesTheWholeTextOnlyAgainstAReferenceScan)
 {
@@ -238,30 +238,37 @@ TEST(TextLocate, MatchesTheWholeTextOnlyAgainstAReferenceScan)
             c = alphabet[rng() % 4];
         return t;
     };
-    for (int width = 1; width <= 9; ++width)
-    {
-        SCOPED_TRACE(width);
-        CMemRecord r;
-        const std::string spec = "N[N],T[C" + std::to_string(width) + "]";
-        r.Create(spec.c_str());
-        for (int i = 0; i < 60; ++i)
+    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 23, 32})
+        for (const char* after : {"", ",Z[N]"}) // the field last, or with bytes after it
         {
-            r.Append();
-            r.Set(1, randomText((size_t)width).c_str());
+            const std::string spec = "N[N],T[C" + std::to_string(width) + "]" + after;
+            SCOPED_TRACE(spec);
+            CMemRecord r;
+            r.Create(spec.c_str());
+            for (int i = 0; i < 60; ++i)
+            {
+                r.Append();
+                r.Set(1, randomText((size_t)width).c_str());
+                if (*after)
+                    r.Set(2, (LONG)-1); // all bits set next to the text
+            }
+            char buf[128];
+            for (int probe = 0; probe < 300; ++probe)
+            {
+                // Half the probes are texts that some record holds.
+                const std::string text = probe % 2
+                                             ? randomText((size_t)width + 2)
+                                             : std::string(r.GetText(1, buf, (int)(rng() % 60)));
+                const int from = (int)(rng() % 70) - 5, to = (int)(rng() % 70) - 5;
+                int lo = from < 0 || from >= 60 ? 0 : from, hi = to < 0 || to >= 60 ? 59 : to;
+                int want = -1;
+                for (int i = lo; i <= hi && want < 0; ++i)
+                    if (text == r.GetText(1, buf, i))
+                        want = i;
+                ASSERT_EQ(r.Locate(1, text.c_str(), from, to), want)
+                    << text << " " << from << ".." << to;
+            }
         }
-        char buf[128];
-        for (int probe = 0; probe < 300; ++probe)
-        {
-            const std::string text = randomText((size_t)width + 2);
-            const int from = (int)(rng() % 70) - 5, to = (int)(rng() % 70) - 5;
-            int lo = from < 0 || from >= 60 ? 0 : from, hi = to < 0 || to >= 60 ? 59 : to;
-            int want = -1;
-            for (int i = lo; i <= hi && want < 0; ++i)
-                if (text == r.GetText(1, buf, i))
-                    want = i;
-            ASSERT_EQ(r.Locate(1, text.c_str(), from, to), want) << text << " " << from << ".." << to;
-        }
-    }
 }
 
 TEST_F(Sorting, FindReturnsTheFirstOfEqualRecordsInSortedOrder)
