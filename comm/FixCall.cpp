@@ -634,14 +634,17 @@ LONG CFixCall::GetErrorCode() const
 
 void CFixCall::SetError(LONG code, LPCSTR text)
 {
+    LPCSTR shown = text ? text : "";
     {
         CSyncLock::Scope lock(m_answerLock);
         m_nErrorCode = code;
-        m_strError = text ? text : "";
+        m_strError = shown;
     }
+    // The trace uses the caller's text, not the member: the receive thread
+    // may set the member again (a broken link) while this thread formats.
     CString trace;
     trace.Format("Func=%s,Code=%d,Msg=%s,ThrId=%u,Ptr=%p,PackId=%d.", m_strFunction.GetString(),
-                 (int)code, m_strError.GetString(), (unsigned)GetCurrentThreadId(), (void*)m_pComm,
+                 (int)code, shown, (unsigned)GetCurrentThreadId(), (void*)m_pComm,
                  (int)m_nPacketId);
     TraceLogWrite("Message", "System", trace, trace.GetLength());
 }
