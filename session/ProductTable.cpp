@@ -114,7 +114,8 @@ void LoadProductExtras(OrloComm::CStdFixComm* comm)
             int dates = g_recDeliveryDates.GetCount();
             for (int i = 0; i < dates; ++i)
             {
-                int row = FindProductIndex(g_recDeliveryDates.Get(2007, i));
+                CString code = g_recDeliveryDates.Get(2007, i);
+                int row = code.IsEmpty() ? -1 : g_recProducts.Find(2007, code);
                 if (row >= 0)
                     g_recProducts.Set(1526, (const char*)g_recDeliveryDates.Get(1526, i), row);
             }
@@ -264,8 +265,9 @@ void RefreshChangedQuotes(OrloComm::CStdFixComm* comm, BOOL clearPosition)
         if (r->GetLong(507) < 0)
             continue;
         snprintf(g_szQuotePosition, sizeof g_szQuotePosition, "%s", (const char*)r->GetString(763));
-        int row = FindProductIndex(r->GetString(2007));
-        if (row < 0 || r->GetString(2007).IsEmpty())
+        CString code = r->GetString(2007);
+        int row = code.IsEmpty() ? -1 : g_recProducts.Find(2007, code);
+        if (row < 0)
         {
             missing = true;
             continue;

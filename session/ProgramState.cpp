@@ -16,6 +16,7 @@ volatile LONG g_nOrderMethod = 32;
 CString g_strServerAddress;
 CString g_strServerAddressList;
 CString g_strServerName;
+CString g_strMachineInfo;
 volatile LONG g_nCustomerFlags = 0;
 volatile LONG g_bHidePasswordButtons = 0;
 CFont g_fontHeading;

@@ -50,6 +50,10 @@ BOOL PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
 extern CString g_strServerAddress;     // address connected at login (= [SERVER] LASTADDR)
 extern CString g_strServerAddressList; // address list of the server entry used
 extern CString g_strServerName;        // name of that server entry
+// The terminal identity "W<station>,<serial>,L<address>,<hardware address>",
+// built at the first successful connection (BuildMachineInfo) and kept for
+// the whole process; every request header and the single sign-on carry it.
+extern CString g_strMachineInfo;
 // Customer flags (tag 612 of the customer record) and the flag that hides
 // the password and mobile-number buttons (bit 0x10 of them); set by the
 // login.

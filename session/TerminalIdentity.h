@@ -3,15 +3,15 @@
 #pragma once
 
 #include "platform/core/CString.h"
+#include "session/ProgramState.h"
 
 namespace OrloComm
 {
 class CStdFixComm;
 }
 
-// "W%s,%s,%s" of station, serial and L-text; built at the first successful
-// connection and kept for the whole process.
-extern CString g_strMachineInfo;
+// g_strMachineInfo (ProgramState.h): "W%s,%s,%s" of station, serial and
+// L-text.
 
 // Writes "L%s,%s" of the connection socket's local address and the 12 hex
 // digits of the matching adapter's hardware address (twelve zeros when no
