@@ -172,7 +172,9 @@ public:
     // --- ordering, search and grouping ---
     // Stable sort of the records from..to (outside 0..count-1: the whole
     // range) by one column; remembers column and direction. Nothing with an
-    // invalid column or fewer than two records.
+    // invalid column or fewer than two records, and nothing to do for a
+    // whole-set sort on the remembered column and direction while the set
+    // is still in that order (see QuickFind).
     void Sort(int column, bool ascending = true, int from = -1, int to = -1);
     void Sort(const char* name, bool ascending = true, int from = -1, int to = -1);
     // Stable sort by several columns in order (invalid ones skipped), one
