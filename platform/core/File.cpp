@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/StorageDevice.h"
 #include "platform/core/Sync.h"
+#include "platform/core/TempFolder.h"
 
 namespace
 {
@@ -134,6 +136,7 @@ DWORD Win32ErrorFromErrno(int err)
     case EROFS:
     case EISDIR:
     case ETXTBSY:
+    case ELOOP: // a symbolic link refused (O_NOFOLLOW)
         return ERROR_ACCESS_DENIED;
     case EEXIST:
         return ERROR_ALREADY_EXISTS;
@@ -196,10 +199,17 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD
         SetLastError(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    // "\\.\PhysicalDrive0" and the like are devices, not paths.
+    if (IsDevicePath(name))
+        return OpenDevice(name);
     std::string path = NativePath(name);
     bool rd = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
     bool wr = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
     int flags = O_CLOEXEC;
+    // In the private temporary folder a planted symbolic link is refused,
+    // never followed.
+    if (IsInPrivateTempFolder(path))
+        flags |= O_NOFOLLOW;
     if (attributes & FILE_FLAG_WRITE_THROUGH)
         flags |= O_DSYNC; // every write reaches the disk before it returns
     flags |= (rd && wr) ? O_RDWR : wr ? O_WRONLY : O_RDONLY;
@@ -660,10 +670,9 @@ BOOL RemoveDirectory(LPCSTR name)
 
 DWORD GetTempPath(DWORD size, LPSTR buffer)
 {
-    const char* env = getenv("TMPDIR");
-    std::string dir = env && *env ? env : "/tmp";
-    if (dir.back() != '/')
-        dir += '/';
+    std::string dir = GetPrivateTempFolder();
+    if (dir.empty())
+        return 0;
     if (!buffer || size < dir.size() + 1)
         return (DWORD)(dir.size() + 1);
     memcpy(buffer, dir.c_str(), dir.size() + 1);
@@ -712,7 +721,7 @@ UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out)
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return 0;
         }
-        int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0)
         {
             ::close(fd);

@@ -334,9 +334,11 @@ TEST(File, TemporaryNames)
     setenv("TMPDIR", dir.path().c_str(), 1);
     char buf[MAX_PATH];
     DWORD n = GetTempPath(sizeof buf, buf);
-    EXPECT_EQ(std::string(buf), dir.path() + "/");
-    EXPECT_EQ(n, dir.path().size() + 1);
-    EXPECT_EQ(GetTempPath(3, buf), dir.path().size() + 2); // size needed with the terminator
+    // The user's private folder under $TMPDIR (see temp_folder_test.cpp).
+    std::string priv = dir.path() + "/brindlecove-" + std::to_string(geteuid()) + "/";
+    EXPECT_EQ(std::string(buf), priv);
+    EXPECT_EQ(n, priv.size());
+    EXPECT_EQ(GetTempPath(3, buf), priv.size() + 1); // size needed with the terminator
     if (had)
         setenv("TMPDIR", saved.c_str(), 1);
     else
