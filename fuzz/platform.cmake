@@ -5,3 +5,5 @@ brindle_fuzz(registry SOURCE ${CMAKE_SOURCE_DIR}/fuzz/registry_fuzz.cpp LIBS pla
 # The sound player's WAVE parser and the animation control's AVI reader.
 brindle_fuzz(wave SOURCE ${CMAKE_SOURCE_DIR}/fuzz/wave_fuzz.cpp LIBS platform_core)
 brindle_fuzz(avi SOURCE ${CMAKE_SOURCE_DIR}/fuzz/avi_fuzz.cpp LIBS platform_core)
+# The version block of module files: the ELF section search and VerQueryValue.
+brindle_fuzz(version SOURCE ${CMAKE_SOURCE_DIR}/fuzz/version_fuzz.cpp LIBS platform_core)

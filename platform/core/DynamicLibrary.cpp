@@ -1,8 +1,10 @@
 #include "platform/core/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
+#include "platform/core/ModuleEntry.h"
 #include "platform/core/Sync.h"
 #include "platform/core/SystemError.h"
 
@@ -18,6 +20,14 @@ HMODULE LoadLibrary(LPCSTR path)
     {
         struct stat st;
         SetLastError(stat(path, &st) == 0 ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    // A library whose module entry refused the attach is not loaded.
+    struct link_map* map = nullptr;
+    if (dlinfo(h, RTLD_DI_LINKMAP, &map) == 0 && map && ModuleEntryFailed((HINSTANCE)map->l_addr))
+    {
+        dlclose(h);
+        SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }
     return h;

@@ -738,6 +738,37 @@ UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out)
     return 0;
 }
 
+namespace
+{
+// The executable's path as it was when the process started. The updater
+// moves the running program's file into BACKUP before copying the new one
+// in; /proc/self/exe then names the moved file, but the program's file is
+// still the path it was started from (as GetModuleFileName reports on
+// Win32). Read when the library loads, before anything can move it.
+struct ExePath
+{
+    std::string path;
+    int err = 0;
+};
+
+const ExePath& ExecutableAtStart()
+{
+    static const ExePath exe = [] {
+        ExePath e;
+        char buf[PATH_MAX + 1];
+        ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+        if (n < 0)
+            e.err = errno;
+        else
+            e.path.assign(buf, (size_t)n);
+        return e;
+    }();
+    return exe;
+}
+
+__attribute__((constructor)) void ReadExecutableAtLoad() { ExecutableAtStart(); }
+} // namespace
+
 DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size)
 {
     if (module)
@@ -745,14 +776,14 @@ DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    char path[PATH_MAX + 1];
-    ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
-    if (n < 0)
+    const ExePath& exe = ExecutableAtStart();
+    if (exe.path.empty())
     {
-        SetErrnoError(errno);
+        SetErrnoError(exe.err ? exe.err : ENOENT);
         return 0;
     }
-    path[n] = 0;
+    const char* path = exe.path.c_str();
+    size_t n = exe.path.size();
     if (!buffer || size == 0)
     {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -772,11 +803,9 @@ DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size)
 
 std::string GetProgramFolder()
 {
-    char path[PATH_MAX + 1];
-    ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
-    if (n <= 0)
+    const std::string& p = ExecutableAtStart().path;
+    if (p.empty())
         return std::string();
-    std::string p(path, (size_t)n);
     return p.substr(0, p.rfind('/') + 1);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/Registry.h"
 
+#include "platform/core/ClassesRoot.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -448,6 +450,8 @@ std::string RegistryFilePath() { return GetUserConfigFolder() + "registry"; }
 
 LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
 {
+    if (IsClassesRootKey(key))
+        return ClassesRootOpenKey(key, subKey, result);
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -510,6 +514,8 @@ LONG RegCreateKey(HKEY key, LPCSTR subKey, PHKEY result)
 
 LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
 {
+    if (IsClassesRootKey(key))
+        return ClassesRootQueryValue(key, name, type, data, size);
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
     Path folded;
@@ -629,6 +635,8 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey)
 
 LONG RegCloseKey(HKEY key)
 {
+    if (IsClassesRootKey(key))
+        return ClassesRootCloseKey(key);
     if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT || key == HKEY_USERS)
         return ERROR_SUCCESS;
     RegHandle* h = nullptr;

@@ -80,6 +80,8 @@ int WaitFor(SOCKET s, short events, long microseconds)
 
 int WSAGetLastError() { return t_wsaError; }
 
+void WSASetLastError(int error) { t_wsaError = error; }
+
 SOCKET NetCreateTcpSocket()
 {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

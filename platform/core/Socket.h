@@ -42,6 +42,7 @@ static_assert(sizeof(SOCKADDR_IPX) == 14);
 
 // The last socket error of the calling thread as a Windows Sockets number.
 PLATFORM_API int WSAGetLastError();
+PLATFORM_API void WSASetLastError(int error);
 
 // An IPv4 stream socket, or INVALID_SOCKET.
 PLATFORM_API SOCKET NetCreateTcpSocket();

@@ -400,6 +400,8 @@ CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system)
 
 CDynLinkLibrary::~CDynLinkLibrary() = default;
 
+void AfxEnableControlContainer(void*) {}
+
 HINSTANCE AfxGetResourceHandle() { return ResGetCurrentModule(); }
 void AfxSetResourceHandle(HINSTANCE module) { ResSetCurrentModule(module); }
 HINSTANCE AfxFindResourceHandle(LPCSTR name, LPCSTR type)

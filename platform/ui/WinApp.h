@@ -76,6 +76,10 @@ public:
     virtual BOOL InitApplication() { return TRUE; }
     virtual int DoMessageBox(LPCSTR prompt, UINT type, UINT helpId);
     void SetRegistryKey(LPCSTR key) { m_pszRegistryKey = key; }
+    // The controls always draw in 3-D: enabling it succeeds and changes
+    // nothing, as the framework's own calls do on every current system.
+    BOOL Enable3dControls() { return TRUE; }
+    BOOL Enable3dControlsStatic() { return TRUE; }
     HICON LoadIcon(LPCSTR name) const;
     HICON LoadIcon(UINT id) const;
     HICON LoadStandardIcon(LPCSTR name) const;
@@ -144,3 +148,7 @@ PLATFORM_API void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all =
 PLATFORM_API HINSTANCE AfxGetResourceHandle();
 PLATFORM_API void AfxSetResourceHandle(HINSTANCE module);
 PLATFORM_API HINSTANCE AfxFindResourceHandle(LPCSTR name, LPCSTR type);
+// Enables control containment. The layer hosts its only control of that
+// kind, the web browser, as a window of its own (platform/web), so nothing
+// needs setting up: the call is accepted and changes nothing.
+PLATFORM_API void AfxEnableControlContainer(void* occManager = nullptr);

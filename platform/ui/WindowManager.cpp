@@ -1,10 +1,12 @@
 // The window map, window classes, creation and destruction, the window tree,
 // styles and the per-window data.
+#include <strings.h>
 #include <QApplication>
 #include <QScreen>
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/ui/TaskBar.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -1114,6 +1116,10 @@ BOOL EnumThreadWindows(DWORD tid, WNDENUMPROC proc, LPARAM lp)
 
 HWND FindWindowEx(HWND parent, HWND after, LPCSTR className, LPCSTR windowName)
 {
+    // The task bar is made when it is first looked for.
+    if ((!parent || parent == GetDesktopWindow()) && !after && className && strcasecmp(className, TASKBAR_CLASS) == 0 &&
+        (!windowName || !*windowName))
+        return GetTaskBarWindow();
     std::lock_guard<std::recursive_mutex> g(MapLock());
     const std::vector<HWND>* list = &g_topLevels;
     if (parent && parent != GetDesktopWindow())

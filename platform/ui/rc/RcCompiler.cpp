@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "platform/core/VersionBlock.h"
 #include "platform/ui/res/ResFormat.h"
 
 namespace rc
@@ -1302,6 +1304,13 @@ void Compiler::VersionInfo(int id, const std::string& name)
             Fail("unknown VERSIONINFO statement");
     }
     std::vector<std::pair<std::string, std::string>> values;
+    // For the version block: the string tables by their block names under
+    // "StringFileInfo" and the language and code-page pairs of
+    // "VarFileInfo" "Translation".
+    std::vector<versionblock::Table> tables;
+    std::vector<uint32_t> translations;
+    std::vector<std::string> path;
+    auto is = [](const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; };
     std::function<void(int)> block = [&](int depth) {
         if (depth > 8)
             Fail("blocks nest too deeply");
@@ -1310,24 +1319,36 @@ void Compiler::VersionInfo(int id, const std::string& name)
             if (Peek().kind == Token::End)
                 Fail("unterminated VERSIONINFO");
             if (Accept("BLOCK")) {
-                StringValue();
+                path.push_back(StringValue());
+                if (path.size() == 2 && is(path[0], "StringFileInfo"))
+                    tables.push_back({path[1], {}});
                 block(depth + 1);
+                path.pop_back();
             } else if (Accept("VALUE")) {
                 std::string key = StringValue();
                 std::string val;
+                std::vector<long> numbers;
                 bool text = false;
                 while (Accept(",")) {
                     if (Peek().kind == Token::String) {
                         val += Next().text;
                         text = true;
                     } else {
-                        Expr();
+                        numbers.push_back(Expr());
                     }
                 }
                 while (!val.empty() && val.back() == 0)
                     val.pop_back();
                 if (text)
                     values.emplace_back(key, val);
+                if (text && path.size() == 2 && is(path[0], "StringFileInfo"))
+                    tables.back().entries.emplace_back(key, val);
+                if (path.size() == 1 && is(path[0], "VarFileInfo") && is(key, "Translation")) {
+                    if (numbers.size() % 2)
+                        Fail("Translation needs language and code-page pairs");
+                    for (size_t i = 0; i < numbers.size(); i += 2)
+                        translations.push_back((uint32_t)((numbers[i] & 0xFFFF) | ((numbers[i + 1] & 0xFFFF) << 16)));
+                }
             } else {
                 Fail("expected BLOCK or VALUE");
             }
@@ -1342,6 +1363,13 @@ void Compiler::VersionInfo(int id, const std::string& name)
     for (auto& [k, v] : values)
         w.Str(k), w.Str(v);
     Add(16, "", id, name, w.Bytes());
+    if (m_versionBlock.empty()) {
+        VS_FIXEDFILEINFO fixed = {VS_FFI_SIGNATURE, VS_FFI_STRUCVERSION, fv[0], fv[1], pv[0], pv[1], mask, flags,
+                                  os, type, sub, 0, 0};
+        m_versionBlock = versionblock::Build(fixed, translations, tables);
+        if (m_versionBlock.empty())
+            Fail("VERSIONINFO too large");
+    }
 }
 
 void Compiler::Toolbar(int id, const std::string& name)
@@ -1423,6 +1451,17 @@ std::string Compiler::GenerateSource(const std::string& scriptName) const
     if (m_res.empty())
         o << "    {0, nullptr, 0, nullptr, nullptr, 0},\n";
     o << "};\n";
+    if (!m_versionBlock.empty()) {
+        // Kept by the compiler and the linker although nothing refers to it.
+        o << "__attribute__((section(\"" << versionblock::kSection << "\"), used, retain)) const unsigned char "
+          << "kVersionBlock[] = {";
+        for (size_t k = 0; k < m_versionBlock.size(); ++k) {
+            if (k % 24 == 0)
+                o << "\n    ";
+            o << (unsigned)m_versionBlock[k] << ",";
+        }
+        o << "};\n";
+    }
     o << "const char kAnchor = 0;\n";
     o << "ResModuleRegistration g_registration(&kAnchor, kEntries, " << m_res.size() << ");\n";
     o << "} // namespace\n";

@@ -93,6 +93,9 @@ private:
     std::vector<Token> m_toks;
     size_t m_pos = 0;
     std::vector<Resource> m_res;
+    // The module's version block (platform/core/VersionBlock.h) from its
+    // first VERSIONINFO, emitted into the section GetFileVersionInfo reads.
+    std::vector<uint8_t> m_versionBlock;
     std::set<std::string> m_inputs;
     std::map<int, std::map<int, std::string>> m_strings;  // block -> index -> text
     std::string m_baseDir;
