@@ -1,0 +1,682 @@
+#include "app/MainTradeWnd.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/AppResource.h"
+#include "app/BackgroundCycle.h"
+#include "app/HotKeyTable.h"
+#include "app/EmptyPage.h"
+#include "app/StatusBarDlg.h"
+#include "controls/GridCtrl.h"
+#include "controls/MsgWnd.h"
+#include "platform/qoim/QoIMCallInterface.h"
+#include "records/Configure.h"
+#include "session/Accounts.h"
+#include "session/ExtendedProfile.h"
+#include "session/FixRequest.h"
+#include "session/PageFactory.h"
+#include "session/PageRegistry.h"
+#include "session/ProductTable.h"
+#include "session/ProgramFolders.h"
+#include "session/ProgramState.h"
+#include "session/ReferenceTables.h"
+#include "session/SystemParams.h"
+#include "session/TradeFixComm.h"
+
+CMainTradeWnd* g_pMainWnd = nullptr;
+
+namespace
+{
+const tagPAGEINFO kPages[] = {
+    {1, "委托"},          {2, "股份余额"},      {3, "当日成交"},     {4, "资金明细"},
+    {5, "历史成交"},      {6, "银行转帐"},      {7, "资讯"},         {8, "K线图"},
+    {9, "协议买入委托"},  {10, "协议卖出委托"}, {11, "委托清单"},    {12, "历史委托"},
+    {15, "固定费用明细"}, {16, "我的资产"},     {17, "预埋单"},      {18, "充值提现"},
+    {19, "第三方支付充值"},
+};
+const char* const kDefaultTabOrder = "1,2,9,10,11,3,4,12,5,6,7,8,15,16,18,19";
+// The order in which the pages are destroyed.
+const int kPageTeardown[] = {1, 12, 2, 9, 10, 11, 3, 4, 5, 6, 18, 19, 7, 8, 15, 16, 17};
+const int kHotKeyId = 1001;
+// Bounds of the teardown's waits; a wait that reaches its bound logs it.
+const int kCycleWaitMs = 30000;
+const int kRequestWaitMs = 30000;
+
+BOOL HasAgreementSessions()
+{
+    for (int i = 0; i < g_recTradeSessions.GetCount(); ++i)
+        if (g_recTradeSessions.GetLong(2017, i) == 16)
+            return TRUE;
+    return FALSE;
+}
+
+char g_szHeaderAlias[1024];
+
+// The grids' header texts through the alias dictionary.
+const char* MapHeaderText(const char* text)
+{
+    CString alias = GetAliasText(text);
+    strncpy(g_szHeaderAlias, alias, sizeof g_szHeaderAlias - 1);
+    g_szHeaderAlias[sizeof g_szHeaderAlias - 1] = 0;
+    return g_szHeaderAlias;
+}
+} // namespace
+
+CMainTradeWnd::CMainTradeWnd() : CFlexDialog(IDD_MAINTRADE, nullptr) {}
+
+CMainTradeWnd::~CMainTradeWnd()
+{
+    if (g_pMainWnd == this)
+        g_pMainWnd = nullptr;
+}
+
+const char* CMainTradeWnd::GetPageText(int pageId)
+{
+    for (const tagPAGEINFO& p : kPages)
+        if (p.nPageId == pageId)
+            return p.pszText;
+    return nullptr;
+}
+
+BOOL CMainTradeWnd::IsPageAvailable(int pageId)
+{
+    switch (pageId)
+    {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 16:
+        return TRUE;
+    case 7:
+        return !g_strInfoUrl.IsEmpty();
+    case 8:
+        return g_nParam0607 != 0;
+    case 9:
+    case 10:
+        return !(g_nParam0608 & 0x10) && HasAgreementSessions();
+    case 11:
+    case 12:
+        return g_nParam0609 != 0;
+    case 15:
+        return g_nParam0625 == 1;
+    case 17:
+        return (g_nCustomerFlags & 0x2000) != 0;
+    case 18:
+        return !g_strRechargeUrl.IsEmpty();
+    case 19:
+        return !g_strPayProviderUrl.IsEmpty();
+    default:
+        return FALSE;
+    }
+}
+
+CArray<int, int> CMainTradeWnd::BuildTabList(const char* tabOrder)
+{
+    CArray<int, int> ids;
+    CString order = tabOrder && *tabOrder ? tabOrder : kDefaultTabOrder;
+    CStringArray fields;
+    SplitAtChar(order, ',', fields);
+    for (int i = 0; i < fields.GetSize(); ++i)
+    {
+        CString field = fields[i];
+        field.Trim();
+        if (field.IsEmpty())
+            break;
+        int id = atoi(field);
+        if (id == 17 || !GetPageText(id) || !IsPageAvailable(id))
+            continue;
+        ids.Add(id);
+    }
+    if (IsPageAvailable(17))
+        ids.Add(17);
+    return ids;
+}
+
+void CMainTradeWnd::DoDataExchange(CDataExchange* dx)
+{
+    CFlexDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_MAIN_TREE, m_tree);
+    DDX_Control(dx, IDC_MAIN_CATEGORYTABS, m_categoryTabs);
+    DDX_Control(dx, IDC_MAIN_PAGETABS, m_pageTabs);
+}
+
+void CMainTradeWnd::LoadTimingSettings()
+{
+    m_nAutoLockSeconds = ReadPrivateConfigInt("SYSTEM", "Auto Lock", 0, 0, 0);
+    m_nQuoteRefreshMs = ReadPrivateConfigInt("TESSAM", "Quote Fresh", 3, 1, 36000) * 1000;
+    m_nQuantityReminderSeconds =
+        ResolveReminderSeconds(g_nExtWtslbztssj, ReadPrivateConfigInt("TESSAM", "WTSLBZTSSJ", 5, 0, 0));
+    m_nNoTradeReminderSeconds =
+        ResolveReminderSeconds(g_nExtWtwcjtssj, ReadPrivateConfigInt("TESSAM", "WTWCJTSSJ", 15, 0, 0));
+}
+
+BOOL CMainTradeWnd::OnInitDialog()
+{
+    CFlexDialog::OnInitDialog();
+    char about[128] = {};
+    if (::LoadString(AfxGetResourceHandle(), IDS_ABOUTBOX, about, sizeof about) > 0)
+    {
+        HMENU system = ::GetSystemMenu(m_hWnd, FALSE);
+        if (system)
+            ::AppendMenu(system, MF_SEPARATOR, 0, nullptr);
+    }
+    CString iconName = ReadConfigure("SYSTEM", "ICON", "");
+    if (!iconName.IsEmpty())
+    {
+        CString path;
+        path.Format("%s%s", AfxGetProgramFolder().c_str(), (const char*)iconName);
+        m_hIcon = (HICON)::LoadImage(nullptr, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE);
+    }
+    if (!m_hIcon)
+        m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    CString title = GetProgramTitle();
+    CMsgWnd::SetMsgTitle(title);
+    CString caption;
+    caption.Format("%s v%s", (const char*)title, (const char*)GetOwnFileVersion());
+    SetWindowText(caption);
+
+    g_pMainWnd = this;
+    g_hMainWnd = m_hWnd;
+    LoadTimingSettings();
+    CGridCtrl::SetGridStyle(7);
+    CGridCtrl::SetHeaderTextMapFunctor(MapHeaderText);
+    g_nConnState = !g_pSession ? -1 : g_pSession->IsOffline() ? 0 : 1;
+    m_nLastConnState = g_nConnState;
+    ::RegisterHotKey(m_hWnd, kHotKeyId, MOD_CONTROL, VK_F1);
+
+    // The messaging client takes its password from the settings and is not
+    // started without one.
+    if (g_nParam0611 != 0)
+    {
+        CString imPassword = ReadPrivateConfigure("SYSTEM", "IMPassword", "");
+        if (!imPassword.IsEmpty())
+        {
+            QoIMStart(GetCurrentCustomerNo(), imPassword, 0, nullptr);
+            m_bImStarted = TRUE;
+        }
+    }
+    CBackgroundCycle::Host host;
+    host.hMainWnd = m_hWnd;
+    host.pDataFlags = &m_nDataFlags;
+    host.pAutoLockSeconds = &m_nAutoLockSeconds;
+    host.pQuoteRefreshMs = &m_nQuoteRefreshMs;
+    host.broadcast = [](UINT msg, WPARAM wp, LPARAM lp) { BroadcastToPages(msg, wp, lp); };
+    m_pCycle = std::make_unique<CBackgroundCycle>(host);
+    m_pCycle->Start();
+    return TRUE;
+}
+
+namespace
+{
+const struct
+{
+    const char* key;
+    int pageId;
+} kPageHotKeys[] = {
+    {"WTCX", 1},  {"LSWT", 12}, {"CCCX", 2},  {"DRCJ", 3},  {"ZJMX", 4},   {"LSCJ", 5},   {"YZYW", 6},
+    {"HTTP", 7},  {"KLINE", 8}, {"XYMR", 9},  {"XYMC", 10}, {"WTMX", 11},  {"DSFZF", 18}, {"DSFZFCZ", 19},
+};
+const UINT kPageCommandBase = 32820;
+} // namespace
+
+void CMainTradeWnd::LoadPageHotKeys()
+{
+    ClearHotKeyTable();
+    for (const auto& entry : kPageHotKeys)
+    {
+        CString base = GetAliasText(GetPageText(entry.pageId));
+        for (int i = 0; i < m_pageTabs.GetItemCount(); ++i)
+        {
+            char current[128] = {};
+            TCITEM item{};
+            item.mask = TCIF_PARAM | TCIF_TEXT;
+            item.pszText = current;
+            item.cchTextMax = sizeof current;
+            if (!m_pageTabs.GetItem(i, &item) || (int)item.lParam != entry.pageId)
+                continue;
+            DWORD code = (DWORD)ReadPrivateConfigInt("HOTKEY", entry.key, 0, 0, 0);
+            CString text = base;
+            if (code != 0)
+            {
+                text += HotKeyText(code);
+                AddHotKeyEntry(code, (WORD)(kPageCommandBase + entry.pageId));
+            }
+            if (text != current)
+            {
+                TCITEM set{};
+                set.mask = TCIF_TEXT;
+                set.pszText = (LPSTR)(const char*)text;
+                m_pageTabs.SetItem(i, &set);
+            }
+        }
+    }
+    if (m_hPageAccel)
+        ::DestroyAcceleratorTable(m_hPageAccel);
+    m_hPageAccel = BuildAcceleratorTable();
+}
+
+BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
+{
+    UINT id = LOWORD(wp);
+    if (id >= kPageCommandBase && id < kPageCommandBase + 20)
+    {
+        SelectPageById((int)(id - kPageCommandBase));
+        return TRUE;
+    }
+    switch (id)
+    {
+    case 32810:
+        PostMessage(WM_CLOSE);
+        return TRUE;
+    case 32777:
+        if (m_arrMessages.GetSize() > 0)
+        {
+            CString text = m_arrMessages[0];
+            m_arrMessages.RemoveAt(0);
+            ShowStatusMessage(text, 1);
+            CMsgWnd::PopMsgWnd(text, 2, nullptr, 0, 0, 0);
+        }
+        return TRUE;
+    case 32778:
+        CMsgWnd::PopMsgWnd("服务端有升级程序,\n请点击这里升级...", 2, m_hWnd, WM_TRADE_COMMAND, 3, 0);
+        return TRUE;
+    default:
+        break;
+    }
+    return CFlexDialog::OnCommand(wp, lp);
+}
+
+CWnd* CMainTradeWnd::CreatePage(int pageId)
+{
+    if (PAGECREATEPROC create = FindPageFactory(pageId))
+        if (CWnd* page = create(pageId, &m_pageTabs))
+            return page;
+    CEmptyPage* page = new CEmptyPage(pageId);
+    if (!page->Create(&m_pageTabs))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+void CMainTradeWnd::CreateChildren()
+{
+    m_pStatusBar = new CStatusBarDlg;
+    if (!m_pStatusBar->Create(this))
+    {
+        delete m_pStatusBar;
+        m_pStatusBar = nullptr;
+    }
+    CArray<int, int> ids = BuildTabList(g_strTabOrder);
+    for (int i = 0; i < ids.GetSize(); ++i)
+    {
+        TCITEM item{};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        CString text = GetAliasText(GetPageText(ids[i]));
+        item.pszText = (LPSTR)(const char*)text;
+        item.lParam = ids[i];
+        m_pageTabs.InsertItem(m_pageTabs.GetItemCount(), &item);
+    }
+}
+
+void CMainTradeWnd::Layout()
+{
+    if (!m_pageTabs.m_hWnd)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    int bottom = client.bottom;
+    if (m_pStatusBar && m_pStatusBar->m_hWnd)
+    {
+        CRect s;
+        m_pStatusBar->GetWindowRect(&s);
+        bottom -= s.Height();
+        m_pStatusBar->MoveWindow(0, bottom, client.Width(), s.Height());
+    }
+    CRect cat;
+    m_categoryTabs.GetWindowRect(&cat);
+    ScreenToClient(&cat);
+    m_categoryTabs.MoveWindow(0, cat.top, client.Width(), cat.Height());
+    CWnd* bar = GetDlgItem(IDC_MAIN_SPLITTER);
+    CRect split;
+    bar->GetWindowRect(&split);
+    ScreenToClient(&split);
+    bar->MoveWindow(0, split.top, client.Width(), split.Height());
+    int top = split.bottom + 4;
+    CRect tree;
+    m_tree.GetWindowRect(&tree);
+    ScreenToClient(&tree);
+    int height = bottom - 2 - top;
+    if (height < 0)
+        height = 0;
+    m_tree.MoveWindow(tree.left, top, tree.Width(), height);
+    int left = tree.left + tree.Width() + 6;
+    m_pageTabs.MoveWindow(left, top, client.Width() - left - 2 > 0 ? client.Width() - left - 2 : 0, height);
+    if (m_pCurrentPage && m_pCurrentPage->m_hWnd)
+    {
+        CRect area;
+        m_pageTabs.GetClientRect(&area);
+        m_pageTabs.AdjustRect(FALSE, &area);
+        m_pCurrentPage->MoveWindow(&area);
+    }
+}
+
+void CMainTradeWnd::OnFirstShow()
+{
+    if (m_nStateFlags.fetch_or(STATE_CHILDREN) & STATE_CHILDREN)
+        return;
+    CreateChildren();
+    Layout();
+    WINDOWPLACEMENT place{};
+    if (ReadPrivateConfigureStruct("SYSTEM", "MAINWND", &place, sizeof place))
+    {
+        CRect desk;
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &desk, 0);
+        RECT& r = place.rcNormalPosition;
+        if (r.left >= desk.right - 16)
+        {
+            int w = r.right - r.left;
+            r.right = desk.right;
+            r.left = r.right - w;
+        }
+        if (r.top >= desk.bottom - 16)
+        {
+            int h = r.bottom - r.top;
+            r.bottom = desk.bottom;
+            r.top = r.bottom - h;
+        }
+        if (place.showCmd != SW_SHOWMAXIMIZED)
+            place.showCmd = SW_SHOWNORMAL;
+        place.length = sizeof place;
+        SetWindowPlacement(&place);
+    }
+    if (g_strCurrentCode.IsEmpty() && g_recProducts.GetCount() > 0)
+        g_strCurrentCode = g_recProducts.Get(2007, 0);
+    LoadPageHotKeys();
+    if (m_pageTabs.GetItemCount() > 0)
+        SelectPage(0);
+}
+
+void CMainTradeWnd::SelectPage(int tabIndex)
+{
+    TCITEM item{};
+    item.mask = TCIF_PARAM;
+    if (!m_pageTabs.GetItem(tabIndex, &item))
+        return;
+    int id = (int)item.lParam;
+    if (id == m_nCurrentPageId)
+        return;
+    if (m_pageTabs.GetCurSel() != tabIndex)
+        m_pageTabs.SetCurSel(tabIndex);
+    if (m_pCurrentPage && m_pCurrentPage->m_hWnd)
+        m_pCurrentPage->ShowWindow(SW_HIDE);
+    m_pCurrentPage = nullptr;
+    m_nCurrentPageId = id;
+    g_nCurrentPageId = id;
+    auto found = m_pages.find(id);
+    CWnd* page = found == m_pages.end() ? nullptr : found->second;
+    if (!page)
+    {
+        page = CreatePage(id);
+        if (page)
+            m_pages[id] = page;
+    }
+    if (page)
+    {
+        m_pCurrentPage = page;
+        CRect area;
+        m_pageTabs.GetClientRect(&area);
+        m_pageTabs.AdjustRect(FALSE, &area);
+        page->MoveWindow(&area);
+        page->ShowWindow(SW_SHOW);
+        page->SendMessage(WM_TRADE_COMMAND, 2, 0);
+    }
+}
+
+BOOL CMainTradeWnd::SelectPageById(int pageId)
+{
+    for (int i = 0; i < m_pageTabs.GetItemCount(); ++i)
+    {
+        TCITEM item{};
+        item.mask = TCIF_PARAM;
+        if (m_pageTabs.GetItem(i, &item) && (int)item.lParam == pageId)
+        {
+            SelectPage(i);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CMainTradeWnd::BroadcastToPages(UINT msg, WPARAM wp, LPARAM lp)
+{
+    CArray<HWND, HWND> pages;
+    pages.Copy(g_arrPageWnds);
+    for (int i = 0; i < pages.GetSize(); ++i)
+        if (::IsWindow(pages[i]))
+            ::SendMessage(pages[i], msg, wp, lp);
+}
+
+void CMainTradeWnd::OnDataChanged(WPARAM bits, LPARAM lp)
+{
+    LONG rest = (LONG)bits;
+    if (rest & DATA_FUNDS)
+    {
+        m_nDataFlags.fetch_or(DATA_FUNDS);
+        rest &= ~DATA_FUNDS;
+    }
+    if (rest & DATA_PRODUCTS)
+    {
+        m_nDataFlags.fetch_or(DATA_PRODUCTS);
+        rest &= ~DATA_PRODUCTS;
+    }
+    switch (rest)
+    {
+    case 0:
+        return;
+    case 0x20:
+        m_nDataFlags.fetch_or(0x20);
+        BroadcastToPages(WM_DATA_CHANGED, 0x20, lp);
+        return;
+    case 0x2000000:
+        LoadTimingSettings();
+        LoadPageHotKeys();
+        BroadcastToPages(WM_DATA_CHANGED, 0x2000000, lp);
+        return;
+    case 0x10000000:
+        // The cycle reloaded the funds (and cleared their bit itself).
+        if (lp == 4)
+            BroadcastToPages(WM_DATA_CHANGED, 4, 0);
+        return;
+    default:
+        m_nDataFlags.fetch_or(rest);
+        BroadcastToPages(WM_DATA_CHANGED, (WPARAM)rest, lp);
+        return;
+    }
+}
+
+void CMainTradeWnd::OnTradeCommand(WPARAM sub, LPARAM lp)
+{
+    switch (sub)
+    {
+    case 2:
+        if (SelectPageById(LOWORD(lp)) && m_pCurrentPage)
+            m_pCurrentPage->SendMessage(WM_TRADE_COMMAND, 2, lp);
+        return;
+    case 3:
+        PostMessage(WM_COMMAND, 32773);
+        return;
+    case 4:
+        m_nDataFlags.fetch_or(DATA_FUNDS);
+        BroadcastToPages(WM_DATA_CHANGED, 0x4000000, lp);
+        return;
+    case 13:
+        if (lp >= 0 && lp < g_recProducts.GetCount())
+            g_strCurrentCode = g_recProducts.Get(2007, (int)lp);
+        BroadcastToPages(WM_TRADE_COMMAND, sub, lp);
+        return;
+    case 12:
+    case 20:
+        // The quote table panel and its side panel come with the pages.
+        return;
+    case 25:
+        return;
+    default:
+        BroadcastToPages(WM_TRADE_COMMAND, sub, lp);
+        return;
+    }
+}
+
+void CMainTradeWnd::OnClose()
+{
+    WINDOWPLACEMENT place{};
+    place.length = sizeof place;
+    if (GetWindowPlacement(&place))
+    {
+        WritePrivateConfigureStruct("SYSTEM", "MAINWND", &place, sizeof place);
+        if (m_pQuotePanel && m_pQuotePanel->m_hWnd)
+        {
+            CRect r;
+            m_pQuotePanel->GetWindowRect(&r);
+            CString height;
+            height.Format("%d", r.Height());
+            WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", height);
+        }
+    }
+    m_nStateFlags.fetch_or(STATE_STOP);
+    if (m_pCycle)
+        m_pCycle->m_stop = true;
+    if (m_bImStarted)
+    {
+        QoIMExit();
+        m_bImStarted = FALSE;
+    }
+    CMsgWnd::RemoveAll();
+    EndDialog(IDCANCEL);
+}
+
+void CMainTradeWnd::OnCancel()
+{
+    OnClose();
+}
+
+LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg)
+    {
+    case WM_DATA_CHANGED:
+        OnDataChanged(wp, lp);
+        return 1;
+    case WM_TRADE_COMMAND:
+        OnTradeCommand(wp, lp);
+        return 1;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_HOTKEY:
+        SetForegroundWindow();
+        break;
+    case WM_SHOWWINDOW:
+    {
+        LRESULT r = CFlexDialog::WindowProc(msg, wp, lp);
+        if (wp)
+            OnFirstShow();
+        return r;
+    }
+    case WM_SIZE:
+    {
+        LRESULT r = CFlexDialog::WindowProc(msg, wp, lp);
+        Layout();
+        return r;
+    }
+    case WM_NOTIFY:
+    {
+        const NMHDR* nm = (const NMHDR*)lp;
+        if (nm && nm->idFrom == IDC_MAIN_PAGETABS && nm->code == TCN_SELCHANGE)
+        {
+            SelectPage(m_pageTabs.GetCurSel());
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return CFlexDialog::WindowProc(msg, wp, lp);
+}
+
+BOOL CMainTradeWnd::DestroyWindow()
+{
+    ::UnregisterHotKey(m_hWnd, kHotKeyId);
+    m_nStateFlags.fetch_or(STATE_STOP);
+    // The cycle and every running request are stopped, and the cycle and
+    // every request wrapper have gone, before a page or panel they may
+    // write into is deleted.
+    if (m_pCycle)
+        m_pCycle->m_stop = true;
+    CFixRequest::StopAll();
+    if (m_pCycle)
+    {
+        if (m_pCycle->Stop(kCycleWaitMs))
+            m_pCycle.reset();
+        else
+        {
+            fprintf(stderr, "Brindlecove: the background cycle did not end at close\n");
+            m_pCycle.release(); // it ends on its own and touches nothing once stopped
+        }
+    }
+    int waited = 0;
+    while (CFixRequest::GetOpenCount() > 0 && waited < kRequestWaitMs)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waited += 100;
+    }
+    if (CFixRequest::GetOpenCount() > 0)
+        fprintf(stderr, "Brindlecove: %ld requests still open at close\n", (long)CFixRequest::GetOpenCount());
+
+    if (m_pStatusBar)
+    {
+        m_pStatusBar->DestroyWindow();
+        delete m_pStatusBar;
+        m_pStatusBar = nullptr;
+    }
+    m_pCurrentPage = nullptr;
+    for (int id : kPageTeardown)
+    {
+        auto it = m_pages.find(id);
+        if (it == m_pages.end())
+            continue;
+        if (it->second)
+        {
+            it->second->DestroyWindow();
+            delete it->second;
+        }
+        m_pages.erase(it);
+    }
+    for (auto& page : m_pages)
+    {
+        page.second->DestroyWindow();
+        delete page.second;
+    }
+    m_pages.clear();
+    if (m_hPageAccel)
+    {
+        ::DestroyAcceleratorTable(m_hPageAccel);
+        m_hPageAccel = nullptr;
+    }
+    if (g_pSession)
+    {
+        g_pSession->Close();
+        delete g_pSession;
+        g_pSession = nullptr;
+    }
+    if (g_hMainWnd == m_hWnd)
+        g_hMainWnd = nullptr;
+    if (g_pMainWnd == this)
+        g_pMainWnd = nullptr;
+    return CFlexDialog::DestroyWindow();
+}

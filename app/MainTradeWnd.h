@@ -1,0 +1,116 @@
+// The program's main window: the status bar at the bottom, the quote
+// category tabs at the top, the trade tree on the left and the page tabs
+// in the work area. Pages are created through the page factory the first
+// time their tab is chosen and kept until the window closes; a page id
+// with no registered class gets an empty stand-in page. The window routes
+// the program-wide WM_DATA_CHANGED, WM_DATA_REFRESH and WM_TRADE_COMMAND:
+// it acts on some codes and sends the rest to every registered page.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+#include "controls/FlexDialog.h"
+#include "platform/ui/Afx.h"
+#include "platform/ui/TreeCtrl.h"
+
+class CStatusBarDlg;
+class CBackgroundCycle;
+
+// The tabs of the work area, by page id.
+struct tagPAGEINFO
+{
+    int nPageId;
+    const char* pszText;
+};
+
+class CMainTradeWnd : public CFlexDialog
+{
+public:
+    CMainTradeWnd();
+    ~CMainTradeWnd() override;
+
+    // Data bits kept for the background cycle.
+    enum : LONG
+    {
+        DATA_FUNDS = 0x4,
+        DATA_PRODUCTS = 0x10,
+    };
+    enum : LONG
+    {
+        STATE_CHILDREN = (LONG)0x80000000,
+        STATE_STOP = 0x20000000,
+    };
+
+    // The page tabs' texts by page id (null for an id that names no page).
+    static const char* GetPageText(int pageId);
+    // Whether the tab of the page id is shown with the current tables,
+    // parameters and customer flags.
+    static BOOL IsPageAvailable(int pageId);
+    // The page ids of the tabs, in order: the fields of the tab order (its
+    // default when empty) up to the first empty field, skipping unknown ids,
+    // 17 and those not available; then 17 when available.
+    static CArray<int, int> BuildTabList(const char* tabOrder);
+
+    void SelectPage(int tabIndex);
+    BOOL SelectPageById(int pageId);
+    // Sends the message to every registered page window, in order.
+    static void BroadcastToPages(UINT msg, WPARAM wp, LPARAM lp);
+    void LoadTimingSettings();
+    // Rebuilds the page hot keys from the private store's HOTKEY section:
+    // the tab texts with their keys and the accelerator table.
+    void LoadPageHotKeys();
+
+    // Reminder texts shown one at a time by command 32777.
+    CStringArray m_arrMessages;
+    std::unique_ptr<CBackgroundCycle> m_pCycle;
+
+    // Child objects.
+    CTreeCtrl m_tree;
+    CTabCtrl m_categoryTabs;
+    CTabCtrl m_pageTabs;
+    CStatusBarDlg* m_pStatusBar = nullptr;
+    // The quote table panel (none until the pages provide it); Esc and F5
+    // of the main window go to its filter.
+    CWnd* m_pQuotePanel = nullptr;
+    std::map<int, CWnd*> m_pages;
+    CWnd* m_pCurrentPage = nullptr;
+    int m_nCurrentPageId = 0;
+    HACCEL m_hPageAccel = nullptr;
+
+    std::atomic<LONG> m_nDataFlags{0};
+    std::atomic<LONG> m_nStateFlags{0};
+    LONG m_nLastConnState = 0;
+    int m_nCategory = -1;
+
+    // Timing settings.
+    LONG m_nAutoLockSeconds = 0;
+    LONG m_nQuoteRefreshMs = 3000;
+    LONG m_nQuantityReminderSeconds = 300;
+    LONG m_nNoTradeReminderSeconds = 900;
+
+    BOOL DestroyWindow() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnCancel() override;
+    void OnOK() override {}
+
+private:
+    void CreateChildren();
+    void OnFirstShow();
+    void Layout();
+    void OnDataChanged(WPARAM bits, LPARAM lp);
+    void OnTradeCommand(WPARAM sub, LPARAM lp);
+    void OnClose();
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+    CWnd* CreatePage(int pageId);
+    HICON m_hIcon = nullptr;
+    BOOL m_bImStarted = FALSE;
+};
+
+// The main window while it exists.
+extern CMainTradeWnd* g_pMainWnd;

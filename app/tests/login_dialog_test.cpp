@@ -1,0 +1,347 @@
+// The login dialog against the loopback exchange, driven by typing and
+// clicking: a wrong password counted and the captcha after the threshold,
+// a wrong captcha answer sending nothing, the right password logging in,
+// a refused account keeping its link, Cancel in the middle of an attempt,
+// the checks before anything is sent, and the customer number builder.
+#include "app/LoginDlg.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "app/AppResource.h"
+#include "app/LoginProgressDlg.h"
+#include "app/TradeApp.h"
+#include "app/tests/AppTest.h"
+#include "session/Accounts.h"
+#include "session/ProductTable.h"
+#include "session/ProgramState.h"
+#include "session/TradeFixComm.h"
+#include "tests/support/SimFixture.h"
+
+namespace
+{
+CTradeApp g_app;
+using apptest::ClickItem;
+using apptest::MessageBoxes;
+using apptest::PumpUntil;
+using apptest::Retype;
+using apptest::TypeText;
+using CDrivenLogin = apptest::CDriven<CLoginDlg>;
+using testsupport::kSimInvestor;
+using testsupport::kSimRefused;
+
+int CountRequests(testsupport::SimFixture& sim, const std::string& function)
+{
+    int n = 0;
+    for (auto& r : sim.Server().Requests())
+        n += r.function == function;
+    return n;
+}
+
+void DropSession()
+{
+    if (g_pSession)
+    {
+        g_pSession->Close();
+        delete g_pSession;
+        g_pSession = nullptr;
+    }
+    g_nConnState = -1;
+}
+
+// Types the account and password and clicks 登录, then waits until the
+// attempt has ended (its report handled, or the dialog ended).
+void Attempt(CDrivenLogin& d, const char* account, const char* password)
+{
+    Retype(d.Item(IDC_LOGIN_ACCOUNT), account);
+    Retype(d.Item(IDC_LOGIN_PASSWORD), password);
+    ClickItem(d.m_hWnd, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return !d.m_nBusy.load() && ::IsWindowEnabled(d.Item(IDOK)); }, d.m_hWnd));
+}
+
+class LoginDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok()) << sim.Error();
+        apptest::WriteProfile(sim.Address());
+        uitest::ClearAnswers();
+        uitest::ClearShown();
+        DropSession();
+    }
+    void TearDown() override { DropSession(); }
+    testsupport::SimFixture sim;
+};
+
+TEST_F(LoginDialogTest, WrongPasswordsAreCountedAndTheCaptchaFollowsTheThreshold)
+{
+    WriteConfigure("SYSTEM", "LatestAccount", kSimInvestor.number);
+    CDrivenLogin dlg;
+    std::vector<std::string> texts;
+    bool captchaAfterFirst = true, captchaAfterSecond = false;
+    std::string latestAfterSecond = "?";
+    int loginsBeforeWrongCaptcha = 0, loginsAfterWrongCaptcha = 0;
+    std::string pictureBefore, pictureAfterWrong;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        EXPECT_FALSE(::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_INPUT))) << "no captcha before a failure";
+        uitest::PushAnswer(IDOK);
+        Attempt(d, kSimInvestor.number, "000000");
+        captchaAfterFirst = ::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_INPUT));
+        uitest::PushAnswer(IDOK);
+        Attempt(d, kSimInvestor.number, "000001");
+        captchaAfterSecond = ::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_INPUT)) &&
+                             ::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_PICTURE));
+        latestAfterSecond = (const char*)ReadConfigure("SYSTEM", "LatestAccount", "");
+        for (auto& m : MessageBoxes())
+            texts.push_back(m.text);
+
+        // A wrong captcha answer sends nothing and keeps the picture.
+        pictureBefore = (const char*)d.m_captcha.GetSecurityText();
+        loginsBeforeWrongCaptcha = CountRequests(sim, "190101");
+        Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+        Retype(d.Item(IDC_LOGIN_CAPTCHA_INPUT), "zzzzzz");
+        ClickItem(d.m_hWnd, IDOK);
+        PumpUntil([] { return false; }, d.m_hWnd, 200);
+        loginsAfterWrongCaptcha = CountRequests(sim, "190101");
+        pictureAfterWrong = (const char*)d.m_captcha.GetSecurityText();
+
+        // The picture's text in the other case, and the right password.
+        CString answer = d.m_captcha.GetSecurityText();
+        for (int i = 0; i < answer.GetLength(); ++i)
+            answer.SetAt(i, (char)(islower((unsigned char)answer[i]) ? toupper(answer[i]) : tolower(answer[i])));
+        Retype(d.Item(IDC_LOGIN_CAPTCHA_INPUT), answer);
+        Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+        ClickItem(d.m_hWnd, IDOK);
+        PumpUntil([&] { return !::IsWindow(d.m_hWnd) || !d.m_nBusy.load(); }, d.m_hWnd);
+        PumpUntil([&] { return !::IsWindow(d.m_hWnd); }, nullptr, 2000);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(texts.size(), 2u);
+    for (auto& t : texts)
+        EXPECT_EQ(t, "交易密码错误");
+    EXPECT_FALSE(captchaAfterFirst);
+    EXPECT_TRUE(captchaAfterSecond);
+    EXPECT_EQ(latestAfterSecond, "") << "the remembered account is emptied when the captcha comes";
+    EXPECT_EQ(dlg.m_nFailures.load(), 2);
+    EXPECT_EQ(loginsAfterWrongCaptcha, loginsBeforeWrongCaptcha);
+    EXPECT_EQ(pictureAfterWrong, pictureBefore);
+
+    // Logged in: the session, the account row, the products, the address.
+    ASSERT_NE(g_pSession, nullptr);
+    EXPECT_EQ(g_nConnState, 1);
+    EXPECT_GE(FindAccountRow(kSimInvestor.number), 0);
+    EXPECT_STREQ(GetCurrentCustomerNo(), kSimInvestor.number);
+    EXPECT_GT(g_recProducts.GetCount(), 0);
+    EXPECT_EQ(std::string(ReadConfigure("SERVER", "LASTADDR", "")), std::string(g_strServerAddress));
+    EXPECT_EQ(std::string(g_strServerName), "本地");
+    EXPECT_EQ(std::string(ReadConfigure("SYSTEM", "LatestAccount", "")), kSimInvestor.number);
+    // The password went in its transport form, never as typed.
+    for (auto& r : sim.Server().Requests())
+        if (r.function == "190101")
+            EXPECT_NE(r.items.Get(598), std::string(kSimInvestor.password));
+}
+
+TEST_F(LoginDialogTest, ThresholdZeroShowsTheCaptchaAtOnceAndANegativeOneNever)
+{
+    struct Case
+    {
+        int threshold;
+        bool shownAtStart;
+        bool shownAfterFailures;
+    } cases[] = {{0, true, true}, {-1, false, false}};
+    for (const Case& c : cases)
+    {
+        apptest::WriteProfile(sim.Address(), c.threshold);
+        CDrivenLogin dlg;
+        bool atStart = !c.shownAtStart, after = !c.shownAfterFailures;
+        dlg.steps = [&](CDrivenLogin& d)
+        {
+            atStart = ::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_PICTURE));
+            if (!c.shownAtStart)
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    uitest::PushAnswer(IDOK);
+                    Attempt(d, kSimInvestor.number, "000000");
+                }
+            }
+            after = ::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_PICTURE));
+            ClickItem(d.m_hWnd, IDCANCEL);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(atStart, c.shownAtStart) << c.threshold;
+        EXPECT_EQ(after, c.shownAfterFailures) << c.threshold;
+        if (c.shownAtStart)
+            EXPECT_EQ(dlg.m_captcha.GetSecurityText().GetLength(), 5);
+    }
+}
+
+TEST_F(LoginDialogTest, RefusedAccountKeepsItsLinkAndIsNotCounted)
+{
+    CDrivenLogin dlg;
+    std::string text;
+    bool linked = false;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        uitest::PushAnswer(IDOK);
+        Attempt(d, kSimRefused.number, kSimRefused.password);
+        auto boxes = MessageBoxes();
+        if (!boxes.empty())
+            text = boxes.back().text;
+        linked = g_pSession != nullptr;
+        EXPECT_EQ(apptest::WindowText(d.Item(IDC_LOGIN_PASSWORD)), "") << "the password is emptied";
+        EXPECT_EQ(::GetFocus(), d.Item(IDC_LOGIN_ACCOUNT));
+        ClickItem(d.m_hWnd, IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(text, "帐号状态异常(1),禁止登录!");
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(dlg.m_nFailures.load(), 0);
+}
+
+TEST_F(LoginDialogTest, NothingIsSentWithoutAccountPasswordOrServers)
+{
+    CDrivenLogin dlg;
+    int focusNoAccount = 0, focusNoPassword = 0;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        Retype(d.Item(IDC_LOGIN_ACCOUNT), "");
+        ClickItem(d.m_hWnd, IDOK);
+        focusNoAccount = ::GetDlgCtrlID(::GetFocus());
+        Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
+        Retype(d.Item(IDC_LOGIN_PASSWORD), "");
+        ClickItem(d.m_hWnd, IDOK);
+        focusNoPassword = ::GetDlgCtrlID(::GetFocus());
+        ClickItem(d.m_hWnd, IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(focusNoAccount, IDC_LOGIN_ACCOUNT);
+    EXPECT_EQ(focusNoPassword, IDC_LOGIN_PASSWORD);
+    EXPECT_EQ(CountRequests(sim, "190101"), 0);
+
+    // No server entries: the message, nothing sent.
+    testsupport::WriteFileBytes(apptest::ProgramFolder() + "/Brindlecove.INI",
+                                "[SYSTEM]\nUseRegistryProfile=0\n");
+    CDrivenLogin empty;
+    dlg.steps = nullptr;
+    empty.steps = [&](CDrivenLogin& d)
+    {
+        uitest::Pump(d.m_hWnd);
+        uitest::ClearShown();
+        uitest::PushAnswer(IDOK);
+        Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
+        Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+        ClickItem(d.m_hWnd, IDOK);
+        ClickItem(d.m_hWnd, IDCANCEL);
+    };
+    EXPECT_EQ(empty.DoModal(), IDCANCEL);
+    auto boxes = MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "没有配置服务器参数，请先设置");
+    EXPECT_EQ(boxes.back().caption, "用户登录");
+    EXPECT_EQ(CountRequests(sim, "190101"), 0);
+}
+
+TEST_F(LoginDialogTest, CancelInTheMiddleOfAnAttemptKeepsTheDialogAndDropsItsReport)
+{
+    // The login check waits until the test lets it answer.
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    sim.Server().Register("190101", [&](sim::Session&, const sim::Request&, sim::Reply& reply)
+                          {
+                              std::unique_lock<std::mutex> hold(m);
+                              entered = true;
+                              cv.notify_all();
+                              cv.wait_for(hold, std::chrono::seconds(10), [&] { return release; });
+                              reply.Error(-2, "交易密码错误");
+                          });
+    CDrivenLogin dlg;
+    bool open = false, enabled = false, progressHidden = false, reported = true;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
+        Retype(d.Item(IDC_LOGIN_PASSWORD), "000000");
+        ClickItem(d.m_hWnd, IDOK);
+        EXPECT_FALSE(::IsWindowEnabled(d.Item(IDOK)));
+        ASSERT_TRUE(PumpUntil([&] { std::lock_guard<std::mutex> g(m); return entered; }, d.m_hWnd));
+        PumpUntil([] { return g_pLoginProgress && ::IsWindowVisible(g_pLoginProgress->m_hWnd); }, d.m_hWnd, 2000);
+        ClickItem(d.m_hWnd, IDCANCEL);
+        open = ::IsWindow(d.m_hWnd) && ::IsWindowVisible(d.m_hWnd);
+        enabled = ::IsWindowEnabled(d.Item(IDOK)) && ::IsWindowEnabled(d.Item(IDC_LOGIN_SETTINGS));
+        progressHidden = !::IsWindowVisible(g_pLoginProgress->m_hWnd);
+        {
+            std::lock_guard<std::mutex> g(m);
+            release = true;
+        }
+        cv.notify_all();
+        uitest::ClearShown();
+        PumpUntil([] { return false; }, d.m_hWnd, 500);
+        reported = !MessageBoxes().empty();
+        ClickItem(d.m_hWnd, IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(progressHidden);
+    EXPECT_FALSE(reported) << "the abandoned attempt shows nothing";
+    EXPECT_EQ(dlg.m_nFailures.load(), 0);
+    EXPECT_EQ(g_pLoginProgress, nullptr) << "the progress window goes with the dialog";
+}
+
+TEST(LoginCustomerNumber, PrefixAndPadding)
+{
+    struct Case
+    {
+        const char* prefix;
+        const char* account;
+        const char* number;
+    } cases[] = {
+        {"01", "1234", "010000001234"},
+        {"0100000", "123456", "123456"},          // 13 together: the account alone
+        {"", "1", "000000000001"},
+        {"0100", "00000001", "010000000001"},     // exactly 12
+        {"", "110101198001010011", "110101198001010011"},
+        {"", "12345678901234567890123456789012345", "1234567890123456789012345678901"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(CLoginDlg::BuildCustomerNumber(c.prefix, c.account)), c.number)
+            << c.prefix << "+" << c.account;
+}
+
+TEST(LoginProgress, ElapsedTextAndKeysThatChangeNothing)
+{
+    struct Case
+    {
+        DWORD ms;
+        const char* text;
+    } cases[] = {{0, "00:00:00"}, {999, "00:00:00"}, {3725000, "01:02:05"}, {59999, "00:00:59"},
+                 {360000000, "100:00:00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(CLoginProgressDlg::FormatElapsed(c.ms)), c.text) << c.ms;
+
+    apptest::ProgramFolder();
+    CLoginProgressDlg progress;
+    ASSERT_TRUE(progress.Create(nullptr));
+    ::PostMessage(progress.m_hWnd, CLoginProgressDlg::WM_PROGRESS_BEGIN, 0, 0);
+    ::PostMessage(progress.m_hWnd, CLoginProgressDlg::WM_PROGRESS_STEP, 3, (LPARAM) "查询客户信息 ...");
+    uitest::Pump();
+    EXPECT_TRUE(::IsWindowVisible(progress.m_hWnd));
+    EXPECT_EQ(apptest::WindowText(progress.m_hWnd), "客户登录");
+    EXPECT_EQ(apptest::WindowText(::GetDlgItem(progress.m_hWnd, IDC_PROGRESS_TEXT)), "查询客户信息 ...");
+    EXPECT_EQ(progress.m_progress.GetPos(), 3);
+    EXPECT_TRUE(::GetWindowLong(progress.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    for (int key : {Qt::Key_Return, Qt::Key_Escape})
+    {
+        uitest::TypeKey(progress.m_hWnd, key);
+        uitest::Pump(progress.m_hWnd);
+        EXPECT_TRUE(::IsWindowVisible(progress.m_hWnd)) << key;
+    }
+    ::PostMessage(progress.m_hWnd, CLoginProgressDlg::WM_PROGRESS_END, 0, 0);
+    uitest::Pump();
+    EXPECT_FALSE(::IsWindowVisible(progress.m_hWnd));
+    progress.DestroyWindow();
+}
+} // namespace

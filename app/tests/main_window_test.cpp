@@ -1,0 +1,386 @@
+// The main window after a login against the loopback exchange: its tabs
+// from the tab order, pages made through the factory on first choice (an
+// empty stand-in without a registered class), the routing of the program's
+// data, refresh and trade messages to a hidden page that collects them,
+// the status bar's texts, and the close that leaves no session behind.
+#include "app/MainTradeWnd.h"
+
+#include "app/BackgroundCycle.h"
+#include "app/EmptyPage.h"
+#include "app/StatusBarDlg.h"
+#include "app/TradeApp.h"
+#include "app/tests/LoginHelper.h"
+#include "controls/MsgWnd.h"
+#include "session/Accounts.h"
+#include "session/ExtendedProfile.h"
+#include "session/FixRequest.h"
+#include "session/Accounts.h"
+#include "session/PageFactory.h"
+#include "session/PageRegistry.h"
+#include "session/SystemParams.h"
+#include "tests/support/SimFixture.h"
+
+namespace
+{
+CTradeApp g_app;
+using apptest::PumpUntil;
+using CDrivenMain = apptest::CDriven<CMainTradeWnd>;
+using testsupport::kSimInvestor;
+
+// A page that records every broadcast it receives.
+struct Received
+{
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    bool operator==(const Received& o) const { return msg == o.msg && wp == o.wp && lp == o.lp; }
+};
+std::vector<Received> g_received;
+std::vector<int> g_created;
+
+class CCollectingPage : public CEmptyPage
+{
+public:
+    using CEmptyPage::CEmptyPage;
+    BOOL OnInitDialog() override
+    {
+        CEmptyPage::OnInitDialog();
+        RegisterPageWnd(m_hWnd);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_DATA_CHANGED || msg == WM_DATA_REFRESH || msg == WM_TRADE_COMMAND)
+        {
+            g_received.push_back({msg, wp, lp});
+            return 1;
+        }
+        if (msg == WM_DESTROY)
+            UnregisterPageWnd(m_hWnd);
+        return CEmptyPage::WindowProc(msg, wp, lp);
+    }
+};
+
+CWnd* MakeCollectingPage(int pageId, CWnd* parent)
+{
+    g_created.push_back(pageId);
+    auto* page = new CCollectingPage(pageId);
+    if (!page->Create(parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+// A page that queries without pause on a thread of its own, as a query page
+// does, and records how many request wrappers were alive when it was
+// destroyed.
+std::atomic<long> g_openAtDestroy{-1};
+std::atomic<int> g_queries{0};
+
+class CQueryingPage : public CEmptyPage
+{
+public:
+    using CEmptyPage::CEmptyPage;
+    ~CQueryingPage() override
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    BOOL OnInitDialog() override
+    {
+        CEmptyPage::OnInitDialog();
+        m_thread = std::thread([this]
+                               {
+                                   // Query after query until one is stopped.
+                                   while (!m_stop.load() && !g_bStopRequests)
+                                   {
+                                       CFixRequest* r = CFixRequest::Create(g_pSession);
+                                       r->SetFunction(303002);
+                                       SetRequestAccount(r, GetCurrentCustomerNo());
+                                       r->SendAndWait();
+                                       CFixRequest::Release(r);
+                                       ++g_queries;
+                                   }
+                               });
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_DESTROY)
+            g_openAtDestroy = CFixRequest::GetOpenCount();
+        return CEmptyPage::WindowProc(msg, wp, lp);
+    }
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+CWnd* MakeQueryingPage(int pageId, CWnd* parent)
+{
+    auto* page = new CQueryingPage(pageId);
+    if (!page->Create(parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+int TabOfPage(CMainTradeWnd& w, int pageId)
+{
+    for (int i = 0; i < w.m_pageTabs.GetItemCount(); ++i)
+    {
+        TCITEM item{};
+        item.mask = TCIF_PARAM;
+        w.m_pageTabs.GetItem(i, &item);
+        if ((int)item.lParam == pageId)
+            return i;
+    }
+    return -1;
+}
+
+void ClickTab(CMainTradeWnd& w, int index)
+{
+    RECT r{};
+    w.m_pageTabs.GetItemRect(index, &r);
+    uitest::Click(w.m_pageTabs.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    uitest::Pump(w.m_hWnd);
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok()) << sim.Error();
+        apptest::WriteProfile(sim.Address());
+        g_bStopRequests = 0;
+        uitest::ClearAnswers();
+        uitest::ClearShown();
+        g_received.clear();
+        g_created.clear();
+        ASSERT_TRUE(apptest::LogIn(kSimInvestor.number, kSimInvestor.password));
+    }
+    void TearDown() override
+    {
+        RegisterPageFactory(1, nullptr);
+        g_bStopRequests = 0;
+        RegisterPageFactory(3, nullptr);
+        apptest::LogOut();
+    }
+    testsupport::SimFixture sim;
+};
+
+TEST_F(MainWindowTest, PagesAreMadeOnFirstChoiceAndBroadcastsReachThem)
+{
+    RegisterPageFactory(1, MakeCollectingPage);
+    RegisterPageFactory(3, MakeCollectingPage);
+    CDrivenMain main;
+    std::vector<Received> afterShow, afterRouting;
+    int secondTrade = -1;
+    bool placeholderShown = false;
+    LONG flagsAfter = 0;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nCurrentPageId != 0; }, w.m_hWnd, 2000);
+        EXPECT_EQ(w.m_nCurrentPageId, 1) << "the first tab is chosen at the first show";
+        for (auto& r : g_received)
+            if (r.msg == WM_TRADE_COMMAND && r.wp == 2)
+                afterShow.push_back(r);
+        // The cycle's own broadcasts stay out of what follows.
+        ASSERT_TRUE(w.m_pCycle->Stop(10000));
+        uitest::Pump(w.m_hWnd);
+        g_received.clear();
+
+        // The router: funds and products are kept for the cycle, a quote
+        // goes out with its row, a finished funds reload goes out as 4.
+        ::PostMessage(w.m_hWnd, WM_DATA_CHANGED, 0x14, 0);
+        ::PostMessage(w.m_hWnd, WM_DATA_CHANGED, 0x20, 3);
+        ::PostMessage(w.m_hWnd, WM_DATA_CHANGED, 0x10000000, 4);
+        ::PostMessage(w.m_hWnd, WM_DATA_CHANGED, 0x10000000, 7);
+        ::PostMessage(w.m_hWnd, WM_DATA_CHANGED, 0x101, 0);
+        ::PostMessage(w.m_hWnd, WM_TRADE_COMMAND, 4, 0);
+        ::PostMessage(w.m_hWnd, WM_TRADE_COMMAND, 25, 0);
+        ::PostMessage(w.m_hWnd, WM_TRADE_COMMAND, 26, -2);
+        uitest::Pump(w.m_hWnd);
+        afterRouting = g_received;
+        flagsAfter = w.m_nDataFlags.load();
+        g_received.clear();
+
+        // A click on the tab of page 3 makes it; another on it does nothing.
+        int tab3 = TabOfPage(w, 3);
+        ASSERT_GE(tab3, 0);
+        ClickTab(w, tab3);
+        EXPECT_EQ(w.m_nCurrentPageId, 3);
+        ClickTab(w, tab3);
+        secondTrade = 0;
+        for (auto& r : g_received)
+            secondTrade += r.msg == WM_TRADE_COMMAND && r.wp == 2;
+
+        // A page without a class gets the empty stand-in.
+        int tab2 = TabOfPage(w, 2);
+        ClickTab(w, tab2);
+        placeholderShown = dynamic_cast<CEmptyPage*>(w.m_pCurrentPage) != nullptr &&
+                           ::IsWindowVisible(w.m_pCurrentPage->m_hWnd);
+        // Page 1 comes back through the trade command, made only once.
+        ::SendMessage(w.m_hWnd, WM_TRADE_COMMAND, 2, 1);
+        EXPECT_EQ(w.m_nCurrentPageId, 1);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(afterShow, (std::vector<Received>{{WM_TRADE_COMMAND, 2, 0}}));
+    std::vector<Received> expected{
+        {WM_DATA_CHANGED, 0x20, 3},          {WM_DATA_CHANGED, 4, 0},  {WM_DATA_CHANGED, 0x101, 0},
+        {WM_DATA_CHANGED, 0x4000000, 0},     {WM_TRADE_COMMAND, 26, -2},
+    };
+    // Both collecting pages are registered once page 3 exists; before that,
+    // page 1 alone receives.
+    EXPECT_EQ(afterRouting, expected);
+    EXPECT_EQ(flagsAfter & 0x14, 0x14) << "the funds bit stays for the cycle";
+    EXPECT_EQ(secondTrade, 1) << "choosing the shown tab again sends nothing";
+    EXPECT_TRUE(placeholderShown);
+    EXPECT_EQ(g_created, (std::vector<int>{1, 3}));
+    EXPECT_EQ(g_pSession, nullptr) << "the close ends the session";
+    EXPECT_EQ(g_hMainWnd, nullptr);
+    EXPECT_EQ(g_pMainWnd, nullptr);
+    EXPECT_EQ(g_arrPageWnds.GetSize(), 0);
+}
+
+TEST_F(MainWindowTest, StatusBarShowsServerCustomerFundsAndMessages)
+{
+    CDrivenMain main;
+    std::string server, customer, funds, message, disconnected, again;
+    int notifiers = 0;
+    main.steps = [&](CDrivenMain& w)
+    {
+        ASSERT_NE(w.m_pStatusBar, nullptr);
+        HWND bar = w.m_pStatusBar->m_hWnd;
+        server = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_SERVER));
+        customer = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_CUSTOMER));
+        funds = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_FUNDS));
+        ShowStatusMessage("查询完成", 2);
+        message = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_MESSAGE));
+        EXPECT_EQ(w.m_pStatusBar->m_nMessageKind, 2);
+        uitest::ClearShown();
+        g_nConnState = 0;
+        ::SendMessage(bar, WM_TRADE_COMMAND, 24, 0);
+        disconnected = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_SERVER));
+        ::SendMessage(bar, WM_TRADE_COMMAND, 24, 0);
+        again = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_SERVER));
+        g_nConnState = 1;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(server.rfind("本地 (", 0), 0u) << server;
+    EXPECT_EQ(customer, kSimInvestor.name);
+    EXPECT_EQ(funds.rfind("可用:", 0), 0u) << funds;
+    EXPECT_NE(funds, "可用:0.00     F5 切换K线图和分时图  ") << "the investor has funds";
+    EXPECT_EQ(message, "查询完成");
+    EXPECT_EQ(disconnected, "本地 (断开)");
+    EXPECT_NE(again, disconnected) << "断开 stands once, then the session state";
+    (void)notifiers;
+}
+
+TEST_F(MainWindowTest, PageHotKeysAndCommands)
+{
+    WritePrivateConfigure("HOTKEY", "WTCX", 0x241);  // Ctrl+A: page 1
+    WritePrivateConfigure("HOTKEY", "DRCJ", 0x442);  // Alt+B: page 3
+    CDrivenMain main;
+    std::string tab1, tab3;
+    int afterCtrlA = 0, afterAltB = 0;
+    std::vector<std::string> shown;
+    bool closed = false;
+    main.steps = [&](CDrivenMain& w)
+    {
+        char text[64] = {};
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        w.m_pageTabs.GetItem(TabOfPage(w, 1), &item);
+        tab1 = text;
+        w.m_pageTabs.GetItem(TabOfPage(w, 3), &item);
+        tab3 = text;
+        ClickTab(w, TabOfPage(w, 2));
+        // The keys go through the application's filter, as in the modal loop.
+        uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_B, Qt::AltModifier);
+        uitest::Pump();
+        afterAltB = w.m_nCurrentPageId;
+        uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_A, Qt::ControlModifier);
+        uitest::Pump();
+        afterCtrlA = w.m_nCurrentPageId;
+
+        // Queued reminders come out oldest first, one per command; an empty
+        // queue does nothing.
+        for (const char* t : {"第一条", "第二条", "第三条"})
+            w.m_arrMessages.Add(t);
+        HWND line = ::GetDlgItem(w.m_pStatusBar->m_hWnd, IDC_STATUS_MESSAGE);
+        for (int i = 0; i < 4; ++i)
+        {
+            ::SendMessage(w.m_hWnd, WM_COMMAND, 32777, 0);
+            shown.push_back(apptest::WindowText(line));
+        }
+        CMsgWnd::RemoveAll();
+        // 退出 closes the window.
+        ::PostMessage(w.m_hWnd, WM_COMMAND, 32810, 0);
+        closed = PumpUntil([&] { return (w.m_nStateFlags.load() & CMainTradeWnd::STATE_STOP) != 0; }, w.m_hWnd, 2000);
+    };
+    main.DoModal();
+    WritePrivateConfigure("HOTKEY", "WTCX", 0);
+    WritePrivateConfigure("HOTKEY", "DRCJ", 0);
+    EXPECT_EQ(tab1, "委托Ctrl+A");
+    EXPECT_EQ(tab3, "当日成交Alt+B");
+    EXPECT_EQ(afterAltB, 3);
+    EXPECT_EQ(afterCtrlA, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"第一条", "第二条", "第三条", "第三条"}));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(MainWindowTest, CloseWithQueriesRunningStopsThemBeforeThePagesGo)
+{
+    RegisterPageFactory(1, MakeQueryingPage);
+    g_openAtDestroy = -1;
+    g_queries = 0;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([] { return g_queries.load() > 3; }, w.m_hWnd, 5000);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_GT(g_queries.load(), 3);
+    EXPECT_EQ(g_openAtDestroy.load(), 0) << "no request wrapper is alive when its page goes";
+    EXPECT_EQ(g_pSession, nullptr);
+}
+
+TEST(MainWindowTabs, TabOrderAndConditions)
+{
+    struct Case
+    {
+        const char* order;
+        LONG customerFlags;
+        std::vector<int> tabs;
+    } cases[] = {
+        {"3,,1", 0, {3}},
+        {"17,13,99", 0x2000, {17}},
+        {"17,13,99", 0, {}},
+        {"2, 1", 0x2000, {2, 1, 17}},
+        {"", 0, {1, 2, 3, 4, 5, 6, 16}},
+    };
+    g_strInfoUrl.Empty();
+    g_nParam0607 = g_nParam0609 = g_nParam0625 = 0;
+    g_nParam0608 = 0x10;
+    g_strRechargeUrl.Empty();
+    g_strPayProviderUrl.Empty();
+    for (const Case& c : cases)
+    {
+        g_nCustomerFlags = c.customerFlags;
+        CArray<int, int> ids = CMainTradeWnd::BuildTabList(c.order);
+        std::vector<int> got(ids.GetData(), ids.GetData() + ids.GetSize());
+        EXPECT_EQ(got, c.tabs) << "\"" << c.order << "\"";
+    }
+    g_nCustomerFlags = 0;
+}
+} // namespace

@@ -1,0 +1,26 @@
+#include "session/PageFactory.h"
+
+#include <map>
+
+namespace
+{
+std::map<int, PAGECREATEPROC>& Factories()
+{
+    static std::map<int, PAGECREATEPROC> factories;
+    return factories;
+}
+} // namespace
+
+void RegisterPageFactory(int pageId, PAGECREATEPROC create)
+{
+    if (create)
+        Factories()[pageId] = create;
+    else
+        Factories().erase(pageId);
+}
+
+PAGECREATEPROC FindPageFactory(int pageId)
+{
+    auto it = Factories().find(pageId);
+    return it == Factories().end() ? nullptr : it->second;
+}
