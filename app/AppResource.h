@@ -47,3 +47,17 @@
 #define IDC_STATUS_FUNDS 1089
 #define IDC_STATUS_MESSAGE 1049
 #define IDC_STATUS_CLOCK 1056
+
+// Tool strip: its template, the buttons' frame template and pictures.
+#define IDD_TOOLSTRIP 246
+#define IDB_TOOLFRAME 138
+#define IDB_TOOL_PASSWORD 120
+#define IDB_TOOL_SETTINGS 121
+#define IDB_TOOL_UPGRADE 122
+#define IDB_TOOL_EXIT 125
+#define IDB_TOOL_ABOUT 126
+#define IDB_TOOL_PROMO 127
+#define IDB_TOOL_LOCK 129
+#define IDB_TOOL_HIDEAREA 152
+// The trade tree's two images.
+#define IDB_TREEIMAGES 158

@@ -10,6 +10,7 @@
 #include "app/HotKeyTable.h"
 #include "app/EmptyPage.h"
 #include "app/StatusBarDlg.h"
+#include "app/ToolStripDlg.h"
 #include "controls/GridCtrl.h"
 #include "controls/MsgWnd.h"
 #include "platform/qoim/QoIMCallInterface.h"
@@ -271,6 +272,24 @@ BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
     case 32810:
         PostMessage(WM_CLOSE);
         return TRUE;
+    case 32846:
+        if (g_nConnState == 1)
+        {
+            if (m_nWorkArea != 0)
+            {
+                m_nWorkArea = 0;
+                LayoutChildren();
+                if (m_pToolStrip)
+                    m_pToolStrip->SetButtonText(32846, "隐藏交易区");
+            }
+            else
+            {
+                HideWorkArea();
+                if (m_pToolStrip)
+                    m_pToolStrip->SetButtonText(32846, "显示交易区");
+            }
+        }
+        return TRUE;
     case 32777:
         if (m_arrMessages.GetSize() > 0)
         {
@@ -311,6 +330,42 @@ void CMainTradeWnd::CreateChildren()
         delete m_pStatusBar;
         m_pStatusBar = nullptr;
     }
+    m_pToolStrip = new CToolStripDlg;
+    if (m_pToolStrip->Create(this))
+    {
+        static const struct
+        {
+            UINT command;
+            const char* text;
+            UINT bitmap;
+        } buttons[] = {
+            {32846, "隐藏交易区", IDB_TOOL_HIDEAREA}, {32809, "修改密码", IDB_TOOL_PASSWORD},
+            {32776, "系统设置", IDB_TOOL_SETTINGS},   {32819, "锁定", IDB_TOOL_LOCK},
+            {32773, "程序升级", IDB_TOOL_UPGRADE},    {32831, "推广链接", IDB_TOOL_PROMO},
+            {32811, "关于", IDB_TOOL_ABOUT},          {32810, "退出", IDB_TOOL_EXIT},
+        };
+        for (const auto& b : buttons)
+            m_pToolStrip->AddButton(b.command, b.text, b.bitmap, 0xFF00FF);
+        if (g_bHidePasswordButtons)
+        {
+            m_pToolStrip->RemoveButton(32809);
+            m_pToolStrip->RemoveButton(32845);
+        }
+        CRect client, strip;
+        GetClientRect(&client);
+        m_pToolStrip->GetWindowRect(&strip);
+        m_pToolStrip->MoveWindow(0, 0, client.Width(), strip.Height());
+        m_pToolStrip->ShowWindow(SW_SHOW);
+        SetItemAlign(m_pToolStrip, 4);
+        CRect cat;
+        m_categoryTabs.GetWindowRect(&cat);
+        m_categoryTabs.MoveWindow(0, strip.Height(), client.Width(), cat.Height());
+    }
+    else
+    {
+        delete m_pToolStrip;
+        m_pToolStrip = nullptr;
+    }
     CArray<int, int> ids = BuildTabList(g_strTabOrder);
     for (int i = 0; i < ids.GetSize(); ++i)
     {
@@ -323,39 +378,81 @@ void CMainTradeWnd::CreateChildren()
     }
 }
 
-void CMainTradeWnd::Layout()
+void CMainTradeWnd::LayoutChildren()
 {
     if (!m_pageTabs.m_hWnd)
         return;
     CRect client;
     GetClientRect(&client);
-    int bottom = client.bottom;
-    if (m_pStatusBar && m_pStatusBar->m_hWnd)
+    int stripHeight = 0;
+    if (m_pToolStrip && m_pToolStrip->m_hWnd)
     {
-        CRect s;
-        m_pStatusBar->GetWindowRect(&s);
-        bottom -= s.Height();
-        m_pStatusBar->MoveWindow(0, bottom, client.Width(), s.Height());
+        CRect strip;
+        m_pToolStrip->GetWindowRect(&strip);
+        stripHeight = strip.Height();
+        m_pToolStrip->MoveWindow(0, 0, client.Width(), stripHeight);
     }
     CRect cat;
     m_categoryTabs.GetWindowRect(&cat);
     ScreenToClient(&cat);
-    m_categoryTabs.MoveWindow(0, cat.top, client.Width(), cat.Height());
+    m_categoryTabs.MoveWindow(0, m_pToolStrip ? stripHeight : cat.top, client.Width(), cat.Height());
+    m_categoryTabs.ShowWindow(SW_SHOW);
+    if (m_bFirstLayout)
+    {
+        m_nWorkArea = 0;
+        PostMessage(WM_COMMAND, 32846);
+        m_bFirstLayout = FALSE;
+        m_nWorkArea = 1;
+    }
+    int bottom = client.bottom;
+    CRect s;
+    if (m_pStatusBar && m_pStatusBar->m_hWnd)
+    {
+        m_pStatusBar->GetWindowRect(&s);
+        bottom -= s.Height();
+        m_pStatusBar->MoveWindow(0, bottom, client.Width(), s.Height());
+    }
+    int limit = client.Height() * 60 / 100;
+    if (m_pQuotePanel && m_pQuotePanel->m_hWnd)
+    {
+        CRect q;
+        m_pQuotePanel->GetWindowRect(&q);
+        ScreenToClient(&q);
+        if (q.Height() > limit)
+            q.bottom = q.top + limit;
+        if (q.right > client.right)
+            q.right = client.right;
+        m_pQuotePanel->MoveWindow(&q);
+    }
     CWnd* bar = GetDlgItem(IDC_MAIN_SPLITTER);
     CRect split;
     bar->GetWindowRect(&split);
     ScreenToClient(&split);
+    if (m_pQuotePanel && m_pQuotePanel->m_hWnd)
+    {
+        CRect q;
+        m_pQuotePanel->GetWindowRect(&q);
+        ScreenToClient(&q);
+        split.OffsetRect(0, q.bottom - split.top);
+    }
     bar->MoveWindow(0, split.top, client.Width(), split.Height());
-    int top = split.bottom + 4;
+    bar->ShowWindow(SW_SHOW);
+    int top = split.bottom + 2;
     CRect tree;
     m_tree.GetWindowRect(&tree);
     ScreenToClient(&tree);
-    int height = bottom - 2 - top;
-    if (height < 0)
-        height = 0;
+    int height = bottom - top > 0 ? bottom - top : 0;
     m_tree.MoveWindow(tree.left, top, tree.Width(), height);
-    int left = tree.left + tree.Width() + 6;
-    m_pageTabs.MoveWindow(left, top, client.Width() - left - 2 > 0 ? client.Width() - left - 2 : 0, height);
+    int left = tree.left + tree.Width() + 1;
+    m_pageTabs.MoveWindow(left, top, client.right - left > 0 ? client.right - left : 0, height);
+    m_pageTabs.ShowWindow(SW_SHOW);
+    SetItemAlign(&m_categoryTabs, 4);
+    if (m_pQuotePanel)
+        SetItemAlign(m_pQuotePanel, 4);
+    SetItemAlign(&m_pageTabs, 12);
+    SetItemAlign(bar, 4);
+    if (m_pStatusBar)
+        SetItemAlign(m_pStatusBar, 6);
     if (m_pCurrentPage && m_pCurrentPage->m_hWnd)
     {
         CRect area;
@@ -365,12 +462,134 @@ void CMainTradeWnd::Layout()
     }
 }
 
+void CMainTradeWnd::HideWorkArea()
+{
+    m_nWorkArea = 1;
+    GetDlgItem(IDC_MAIN_SPLITTER)->ShowWindow(SW_HIDE);
+    m_pageTabs.ShowWindow(SW_HIDE);
+    if (m_pQuotePanel && m_pQuotePanel->m_hWnd && m_pStatusBar)
+    {
+        CRect q, st;
+        m_pQuotePanel->GetWindowRect(&q);
+        ScreenToClient(&q);
+        m_pStatusBar->GetWindowRect(&st);
+        ScreenToClient(&st);
+        q.bottom = st.top;
+        m_pQuotePanel->MoveWindow(&q);
+        m_pQuotePanel->ShowWindow(SW_SHOW);
+    }
+}
+
+namespace
+{
+const struct
+{
+    const char* text;
+    DWORD_PTR data;
+    int page;
+} kTreeItems[] = {{"买入", 1, 1}, {"卖出", 2, 1}, {"配售缴款", 3, 1}, {"充值提现", 5, 18}};
+} // namespace
+
+void CMainTradeWnd::BuildTradeTree()
+{
+    m_nTreeItem = -1;
+    if (!m_treeImages.m_hImageList && m_treeImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1))
+    {
+        CBitmap bitmap;
+        if (bitmap.LoadBitmap(IDB_TREEIMAGES))
+            m_treeImages.Add(&bitmap, (COLORREF)0xFF00FF);
+        m_tree.SetImageList(&m_treeImages, TVSIL_NORMAL);
+    }
+    m_tree.SetBkColor(0xC2F0FF);
+    m_tree.SetItemHeight(18);
+    SetItemAlign(&m_tree, 8);
+    m_tree.DeleteAllItems();
+    for (const auto& item : kTreeItems)
+    {
+        HTREEITEM h = m_tree.InsertItem(item.text, 0, 1);
+        m_tree.SetItemData(h, item.data);
+    }
+    m_tree.SelectItem(m_tree.GetRootItem());
+    OnTradeTreeSelect(0);
+}
+
+void CMainTradeWnd::OnTradeTreeSelect(DWORD_PTR data)
+{
+    if (data == 0)
+    {
+        HTREEITEM selected = m_tree.GetSelectedItem();
+        if (!selected)
+            return;
+        data = m_tree.GetItemData(selected);
+    }
+    else
+    {
+        HTREEITEM selected = m_tree.GetSelectedItem();
+        if (!selected || m_tree.GetItemData(selected) != data)
+            for (HTREEITEM h = m_tree.GetRootItem(); h; h = m_tree.GetNextSiblingItem(h))
+                if (m_tree.GetItemData(h) == data)
+                {
+                    m_tree.SelectItem(h);
+                    break;
+                }
+    }
+    if ((int)data == m_nTreeItem)
+        return;
+    m_nTreeItem = (int)data;
+    for (const auto& item : kTreeItems)
+        if (item.data == data)
+        {
+            // The order entry panel comes with the pages; the page is shown.
+            SendMessage(WM_TRADE_COMMAND, 2, item.page);
+            break;
+        }
+    LayoutChildren();
+}
+
+void CMainTradeWnd::BuildCategoryTabs()
+{
+    m_categoryTabs.DeleteAllItems();
+    auto add = [this](const char* text, LPARAM value)
+    {
+        TCITEM item{};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = (LPSTR)text;
+        item.lParam = value;
+        m_categoryTabs.InsertItem(m_categoryTabs.GetItemCount(), &item);
+    };
+    add("全部", 32820);
+    int rows = g_recProductCategories.GetCount();
+    for (int i = 0; i < rows; ++i)
+    {
+        CString name = g_recProductCategories.Get(2009, i);
+        if (!name.IsEmpty())
+            add(name, 32821 + i);
+    }
+    add("自选", 32821 + rows);
+}
+
+void CMainTradeWnd::SelectCategoryTab(int index)
+{
+    TCITEM item{};
+    item.mask = TCIF_PARAM;
+    if (!m_categoryTabs.GetItem(index, &item))
+        return;
+    if ((int)item.lParam == m_nCategory)
+        return;
+    m_nCategory = (int)item.lParam;
+    if (m_categoryTabs.GetCurSel() != index)
+        m_categoryTabs.SetCurSel(index);
+    LPARAM argument = index == m_categoryTabs.GetItemCount() - 1 ? -2 : item.lParam - 32821;
+    BroadcastToPages(WM_TRADE_COMMAND, 27, argument);
+}
+
 void CMainTradeWnd::OnFirstShow()
 {
     if (m_nStateFlags.fetch_or(STATE_CHILDREN) & STATE_CHILDREN)
         return;
     CreateChildren();
-    Layout();
+    BuildCategoryTabs();
+    LayoutChildren();
     WINDOWPLACEMENT place{};
     if (ReadPrivateConfigureStruct("SYSTEM", "MAINWND", &place, sizeof place))
     {
@@ -399,6 +618,8 @@ void CMainTradeWnd::OnFirstShow()
     LoadPageHotKeys();
     if (m_pageTabs.GetItemCount() > 0)
         SelectPage(0);
+    SelectCategoryTab(0);
+    BuildTradeTree();
 }
 
 void CMainTradeWnd::SelectPage(int tabIndex)
@@ -590,7 +811,10 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_SIZE:
     {
         LRESULT r = CFlexDialog::WindowProc(msg, wp, lp);
-        Layout();
+        if (m_nWorkArea != 0 && (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED) && m_pageTabs.m_hWnd)
+            HideWorkArea();
+        else
+            LayoutChildren();
         return r;
     }
     case WM_NOTIFY:
@@ -599,6 +823,17 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         if (nm && nm->idFrom == IDC_MAIN_PAGETABS && nm->code == TCN_SELCHANGE)
         {
             SelectPage(m_pageTabs.GetCurSel());
+            return 0;
+        }
+        if (nm && nm->idFrom == IDC_MAIN_CATEGORYTABS && nm->code == TCN_SELCHANGE)
+        {
+            SelectCategoryTab(m_categoryTabs.GetCurSel());
+            return 0;
+        }
+        if (nm && nm->idFrom == IDC_MAIN_TREE && nm->code == TVN_SELCHANGED)
+        {
+            if (((const NMTREEVIEW*)lp)->action == TVC_BYMOUSE)
+                OnTradeTreeSelect(0);
             return 0;
         }
         break;
@@ -643,6 +878,12 @@ BOOL CMainTradeWnd::DestroyWindow()
         m_pStatusBar->DestroyWindow();
         delete m_pStatusBar;
         m_pStatusBar = nullptr;
+    }
+    if (m_pToolStrip)
+    {
+        m_pToolStrip->DestroyWindow();
+        delete m_pToolStrip;
+        m_pToolStrip = nullptr;
     }
     m_pCurrentPage = nullptr;
     for (int id : kPageTeardown)

@@ -14,8 +14,10 @@
 #include "controls/FlexDialog.h"
 #include "platform/ui/Afx.h"
 #include "platform/ui/TreeCtrl.h"
+#include "platform/ui/gdi/ImageList.h"
 
 class CStatusBarDlg;
+class CToolStripDlg;
 class CBackgroundCycle;
 
 // The tabs of the work area, by page id.
@@ -61,6 +63,15 @@ public:
     // Rebuilds the page hot keys from the private store's HOTKEY section:
     // the tab texts with their keys and the accelerator table.
     void LoadPageHotKeys();
+    // The layout of the children: tool strip, category tabs, splitter, the
+    // trade tree and the page tabs of the work area, the status bar.
+    void LayoutChildren();
+    void HideWorkArea();
+    void BuildTradeTree();
+    // Acts on the tree item of the data (0: the selected one).
+    void OnTradeTreeSelect(DWORD_PTR data);
+    void BuildCategoryTabs();
+    void SelectCategoryTab(int index);
 
     // Reminder texts shown one at a time by command 32777.
     CStringArray m_arrMessages;
@@ -71,6 +82,12 @@ public:
     CTabCtrl m_categoryTabs;
     CTabCtrl m_pageTabs;
     CStatusBarDlg* m_pStatusBar = nullptr;
+    CToolStripDlg* m_pToolStrip = nullptr;
+    CImageList m_treeImages;
+    // Work area: 0 shown, 1 hidden, 2 hidden while a side panel was open.
+    int m_nWorkArea = 0;
+    BOOL m_bFirstLayout = TRUE;
+    int m_nTreeItem = -1;
     // The quote table panel (none until the pages provide it); Esc and F5
     // of the main window go to its filter.
     CWnd* m_pQuotePanel = nullptr;
@@ -102,7 +119,6 @@ protected:
 private:
     void CreateChildren();
     void OnFirstShow();
-    void Layout();
     void OnDataChanged(WPARAM bits, LPARAM lp);
     void OnTradeCommand(WPARAM sub, LPARAM lp);
     void OnClose();

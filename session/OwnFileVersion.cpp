@@ -1,4 +1,6 @@
 // The program's own version, from the version resource of its executable.
+// Built once the platform layer reads version resources.
+#if __has_include("platform/core/VersionInfo.h")
 #include <mutex>
 #include <vector>
 
@@ -33,3 +35,4 @@ CString GetOwnFileVersion()
                    });
     return version;
 }
+#endif

@@ -230,7 +230,8 @@ TEST_F(MainWindowTest, PagesAreMadeOnFirstChoiceAndBroadcastsReachThem)
         ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
     };
     main.DoModal();
-    EXPECT_EQ(afterShow, (std::vector<Received>{{WM_TRADE_COMMAND, 2, 0}}));
+    // Shown with (2, 0), then chosen by the trade tree's first item (买入).
+    EXPECT_EQ(afterShow, (std::vector<Received>{{WM_TRADE_COMMAND, 2, 0}, {WM_TRADE_COMMAND, 2, 1}}));
     std::vector<Received> expected{
         {WM_DATA_CHANGED, 0x20, 3},          {WM_DATA_CHANGED, 4, 0},  {WM_DATA_CHANGED, 0x101, 0},
         {WM_DATA_CHANGED, 0x4000000, 0},     {WM_TRADE_COMMAND, 26, -2},
