@@ -1584,7 +1584,20 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         else if (left && !(wp & (MK_CONTROL | MK_SHIFT)))
             SelectOnly(h, s, -1);
-        NotifyActivate(h, left ? NM_CLICK : NM_RCLICK, ht);
+        NMITEMACTIVATE nm{};
+        nm.iItem = ht.iItem;
+        nm.iSubItem = ht.iSubItem;
+        nm.ptAction = ht.pt;
+        nm.uKeyFlags = KeyFlags();
+        LRESULT handled = Notify(h, nm.hdr, left ? NM_CLICK : NM_RCLICK);
+        // A right click the parent leaves to the default processing asks
+        // the control for its context menu, at the screen point clicked.
+        if (!left && !handled && IsWindow(h))
+        {
+            POINT screen = ht.pt;
+            ClientToScreen(h, &screen);
+            SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(screen.x, screen.y));
+        }
         return 0;
     }
     case WM_LBUTTONDBLCLK:

@@ -1,0 +1,275 @@
+#include "pages/ListPage.h"
+
+#include <cstring>
+
+#include "pages/PageResource.h"
+#include "records/Configure.h"
+#include "session/Accounts.h"
+#include "session/FixRequest.h"
+#include "session/PageRegistry.h"
+#include "session/ProgramState.h"
+#include "session/TradeFixComm.h"
+
+namespace
+{
+// Bits a page keeps in its pending word besides its own query bit.
+constexpr DWORD kSharedBits = PAGEBIT_ACCOUNT | PAGEBIT_CUSTOMER | PAGEBIT_SETTINGS;
+} // namespace
+
+CListPage::CListPage(UINT idTemplate, const LISTPAGEINFO& info)
+    : CFlexDialog(idTemplate, nullptr), m_nTemplate(idTemplate), m_info(info)
+{
+}
+
+CListPage::~CListPage()
+{
+    JoinQueryThread();
+}
+
+BOOL CListPage::Create(CWnd* parent)
+{
+    return CFlexDialog::Create(m_nTemplate, parent);
+}
+
+void CListPage::JoinQueryThread()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+BOOL CListPage::DestroyWindow()
+{
+    if (!(m_info.options & LISTPAGE_NOREGISTER))
+        UnregisterPageWnd(m_hWnd);
+    JoinQueryThread();
+    // The grid never outlives the binding to the page's table.
+    if (m_grid.m_hWnd)
+        m_grid.SetRecord(nullptr, nullptr);
+    return CFlexDialog::DestroyWindow();
+}
+
+void CListPage::DoDataExchange(CDataExchange* dx)
+{
+    CFlexDialog::DoDataExchange(dx);
+    DDX_Control(dx, (int)m_info.gridId, m_grid);
+}
+
+BOOL CListPage::OnInitDialog()
+{
+    CFlexDialog::OnInitDialog();
+    if (!(m_info.options & LISTPAGE_NOREGISTER))
+        RegisterPageWnd(m_hWnd);
+    SetItemAlign(m_info.gridId, 12);
+    m_record.Create(m_info.columns);
+    if (!(m_info.options & LISTPAGE_BINDLATE))
+    {
+        m_grid.SetRecord(&m_record, m_info.profile, m_info.sortIdentity, m_info.descending);
+        m_bBound = TRUE;
+    }
+    EnableConnectionButtons(g_nConnState == 1);
+    m_nPending |= m_info.queryBit;
+    return TRUE;
+}
+
+void CListPage::EnableConnectionButtons(BOOL connected)
+{
+    if (const UINT* ids = GetConnectionButtons())
+        for (; *ids; ++ids)
+            if (CWnd* item = GetDlgItem((int)*ids))
+                item->EnableWindow(connected);
+}
+
+void CListPage::PostOwnBit()
+{
+    ::PostMessage(m_hWnd, WM_DATA_CHANGED, m_info.queryBit, 0);
+}
+
+void CListPage::OnRefreshCommand()
+{
+    PostOwnBit();
+}
+
+void CListPage::OnDataBits(DWORD, LPARAM) {}
+
+void CListPage::FillRow(CFixRequest*, const CString&) {}
+
+int CListPage::GetPageSize()
+{
+    return ReadPrivateConfigInt("SYSTEM", "ROWCOUNT", 200, 0, 0);
+}
+
+void CListPage::DecideQuery(BOOL shown)
+{
+    if (!shown && !IsWindowVisible())
+        return;
+    if (m_nPending & PAGEBIT_ACCOUNT)
+    {
+        m_nPending &= ~PAGEBIT_ACCOUNT;
+        m_nPending |= m_info.queryBit;
+    }
+    m_nPending &= ~(PAGEBIT_CUSTOMER | PAGEBIT_SETTINGS);
+    if ((m_nPending & m_info.queryBit) && !IsQueryRunning())
+    {
+        m_nPending &= ~m_info.queryBit;
+        m_nState.fetch_or(PAGESTATE_RUNNING | PAGESTATE_FRESH);
+        m_szPosition[0] = 0;
+        StartQueryThread();
+    }
+}
+
+BOOL CListPage::StartNextPage()
+{
+    if (!(m_info.options & LISTPAGE_PAGED) || !m_szPosition[0] || IsQueryRunning())
+        return FALSE;
+    m_nState.fetch_or(PAGESTATE_RUNNING);
+    StartQueryThread();
+    return TRUE;
+}
+
+void CListPage::StartQueryThread()
+{
+    // A thread that posted its completion has cleared its running bit and
+    // is at its end.
+    JoinQueryThread();
+    m_thread = std::thread([this] { RunQuery(); });
+}
+
+void CListPage::RunQuery()
+{
+    m_nState.fetch_or(PAGESTATE_RUNNING);
+    CString customer = GetCurrentCustomerNo();
+    if (m_nState.fetch_and(~(DWORD)PAGESTATE_FRESH) & PAGESTATE_FRESH)
+        m_record.Create(m_info.columns);
+    CFixRequest* request = CFixRequest::Create(g_pSession);
+    CString status;
+    int records = 0;
+    const BOOL paged = (m_info.options & LISTPAGE_PAGED) != 0;
+    if (PrepareRequest(request, customer))
+    {
+        if (paged)
+        {
+            request->SetString(763, m_szPosition);
+            request->SetLong(9110, GetPageSize());
+        }
+        request->SendAndWait();
+        CString position;
+        while (request->NextRow())
+        {
+            ++records;
+            if (request->GetLong(507) < 0)
+                continue;
+            m_record.GetMemRecord()->Append();
+            request->CopyRowTo(&m_record);
+            FillRow(request, customer);
+            if (paged)
+                position = request->GetString(763);
+        }
+        if (paged)
+        {
+            if (records > 0)
+                strncpy(m_szPosition, position, sizeof m_szPosition - 1);
+            if (records != GetPageSize())
+                m_szPosition[0] = 0;
+        }
+    }
+    status = request->GetErrorText();
+    CFixRequest::Release(request);
+    m_strStatus = status;
+    m_nAnswerRecords = records;
+    m_nState.fetch_and(~(DWORD)PAGESTATE_RUNNING);
+    ::PostMessage(m_hWnd, WM_DATA_CHANGED, PAGEBIT_QUERYDONE, m_info.gridId);
+}
+
+void CListPage::OnQueryComplete()
+{
+    if (!(m_info.options & LISTPAGE_QUIET))
+        ShowStatusMessage(m_strStatus, 0);
+    if (!m_bBound)
+    {
+        m_grid.SetRecord(&m_record, m_info.profile, m_info.sortIdentity, m_info.descending);
+        m_bBound = TRUE;
+    }
+    m_grid.Refresh();
+}
+
+LRESULT CListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_DATA_CHANGED:
+    {
+        DWORD bits = (DWORD)wParam;
+        if (bits & PAGEBIT_QUERYDONE)
+        {
+            if ((UINT)lParam != m_info.gridId)
+                return 1;
+            JoinQueryThread();
+            OnQueryComplete();
+        }
+        else
+        {
+            OnDataBits(bits, lParam);
+            m_nPending |= bits & (m_info.queryBit | kSharedBits);
+        }
+        DecideQuery();
+        return 1;
+    }
+    case WM_TRADE_COMMAND:
+        if (wParam == 24 && (m_info.options & LISTPAGE_CONNECTION))
+        {
+            EnableConnectionButtons(lParam == 1);
+            if (lParam == 1)
+                PostOwnBit();
+        }
+        return 1;
+    case WM_DATA_REFRESH:
+        return 1;
+    case WM_SHOWWINDOW:
+    {
+        LRESULT r = CFlexDialog::WindowProc(message, wParam, lParam);
+        if (wParam)
+            DecideQuery(TRUE);
+        return r;
+    }
+    case WM_INITMENUPOPUP:
+        if (LOWORD(lParam) == m_info.gridId && (m_info.options & LISTPAGE_MENU) &&
+            (g_nConnState == 1 || (m_info.options & LISTPAGE_MENUALWAYS)))
+        {
+            HMENU menu = (HMENU)wParam;
+            ::AppendMenu(menu, MF_STRING, ID_PAGE_MENU_REFRESH, m_info.menuText ? m_info.menuText : "刷新");
+            ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+            return 0;
+        }
+        break;
+    }
+    return CFlexDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CListPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = LOWORD(wParam);
+    if (id == IDC_PAGE_REFRESH || (id == ID_PAGE_MENU_REFRESH && (m_info.options & LISTPAGE_MENU)))
+    {
+        OnRefreshCommand();
+        return TRUE;
+    }
+    return CFlexDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CListPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    NMHDR* nm = (NMHDR*)lParam;
+    if (nm && nm->idFrom == m_info.gridId && nm->code == LVN_KEYDOWN)
+    {
+        WORD key = ((NMLVKEYDOWN*)lParam)->wVKey;
+        if (key == VK_F5 && (g_nConnState == 1 || (m_info.options & LISTPAGE_F5ALWAYS)))
+            PostOwnBit();
+        else if ((key == VK_NEXT || key == VK_DOWN) && (m_info.options & LISTPAGE_PAGED))
+        {
+            int rows = m_grid.GetViewCount();
+            if (rows > 0 && m_grid.GetActiveItem() == rows - 1)
+                StartNextPage();
+        }
+    }
+    return CFlexDialog::OnNotify(wParam, lParam, result);
+}
