@@ -6,6 +6,7 @@
 
 #include "platform/core/AppInfo.h"
 #include "platform/core/File.h"
+#include "platform/core/FileFind.h"
 #include "platform/core/Sync.h"
 #include "platform/ui/Afx.h"
 #include "records/Configure.h"
@@ -125,4 +126,20 @@ void SplitAtChar(const char* text, char separator, CStringArray& pieces)
         rest = rest.Mid(at + 1);
     }
     pieces.Add(rest);
+}
+
+BOOL FileExists(const char* pattern)
+{
+    if (!pattern || !*pattern)
+        return FALSE;
+    WIN32_FIND_DATA data;
+    HANDLE search = FindFirstFile(pattern, &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL found = FALSE;
+    do
+        found = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    while (!found && FindNextFile(search, &data));
+    FindClose(search);
+    return found;
 }

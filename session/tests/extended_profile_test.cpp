@@ -162,3 +162,15 @@ TEST(SplitAtChar, KeepsEmptyPiecesAndTheRest)
     ASSERT_EQ(pieces.GetSize(), 2);
     EXPECT_EQ(pieces[0], "\x81\x7c");
 }
+
+TEST(FileExists, FilesMatchFoldersDoNot)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFileBytes(dir.file("update.dat"), "x");
+    CreateDirectory(dir.file("folder.dat").c_str(), nullptr);
+    EXPECT_TRUE(FileExists(dir.file("*.dat").c_str()));
+    EXPECT_TRUE(FileExists(dir.file("update.dat").c_str()));
+    EXPECT_FALSE(FileExists(dir.file("folder.dat").c_str()));
+    EXPECT_FALSE(FileExists(dir.file("*.exe").c_str()));
+    EXPECT_FALSE(FileExists(""));
+}
