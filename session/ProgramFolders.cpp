@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/core/AppInfo.h"
 #include "platform/core/File.h"
@@ -143,3 +144,4 @@ BOOL FileExists(const char* pattern)
     FindClose(search);
     return found;
 }
+

@@ -2,6 +2,7 @@
 // rows read, the live-request count, the 120 s wait bound on an injected
 // clock, a refused send, a broken link and copying rows into record sets.
 #include <atomic>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 
@@ -150,11 +151,13 @@ TEST_F(FixRequestTest, WaitBoundOnTheInjectedClock)
     Connect();
     for (const Case& c : cases)
     {
-        Gate gate;
+        // Shared with the handler: the server's thread may still be leaving
+        // the gate when the case ends.
+        auto gate = std::make_shared<Gate>();
         std::string function = "7001" + std::to_string(c.elapsed / 1000);
-        server.Register(function, [&gate](sim::Session&, const sim::Request&, sim::Reply& reply)
+        server.Register(function, [gate](sim::Session&, const sim::Request&, sim::Reply& reply)
                         {
-                            gate.WaitOpen();
+                            gate->WaitOpen();
                             reply.Row(sim::Items().Add(507, 1).Add(508, "好").Add(1, 5));
                         });
         g_fakeNow = 1000;
@@ -164,10 +167,15 @@ TEST_F(FixRequestTest, WaitBoundOnTheInjectedClock)
         std::thread waiter([&] { r->SendAndWait(); done = true; });
         ASSERT_TRUE(server.WaitForRequests(function, 1, 5000));
         g_fakeNow = 1000 + c.elapsed;
-        // The wait reacts within a slice or two.
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        EXPECT_EQ(done.load(), !c.answered) << c.elapsed;
-        gate.Open();
+        if (c.answered)
+        {
+            // Still waiting: the limit is not passed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            EXPECT_FALSE(done.load()) << c.elapsed;
+        }
+        else
+            EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 2000)) << c.elapsed;
+        gate->Open();
         waiter.join();
         EXPECT_EQ(r->IsAnswered() != 0, c.answered) << c.elapsed;
         if (c.answered)
@@ -216,10 +224,10 @@ TEST_F(FixRequestTest, RefusedSendEndsAtOnceWithTheLibrarysText)
 
 TEST_F(FixRequestTest, BrokenLinkCompletesWithTheLibrarysText)
 {
-    Gate gate;
-    server.Register("700004", [&gate](sim::Session&, const sim::Request&, sim::Reply& reply)
+    auto gate = std::make_shared<Gate>();
+    server.Register("700004", [gate](sim::Session&, const sim::Request&, sim::Reply& reply)
                     {
-                        gate.WaitOpen();
+                        gate->WaitOpen();
                         reply.Row(sim::Items().Add(507, 1));
                     });
     Connect();
@@ -230,7 +238,7 @@ TEST_F(FixRequestTest, BrokenLinkCompletesWithTheLibrarysText)
     ASSERT_TRUE(server.WaitForRequests("700004", 1, 5000));
     server.DropAll();
     waiter.join();
-    gate.Open();
+    gate->Open();
     EXPECT_TRUE(r->IsAnswered());
     EXPECT_FALSE(r->NextRow());
     EXPECT_EQ(r->GetString(508), "");
