@@ -8,6 +8,7 @@
 #include "pages/PageResource.h"
 #include "pages/TodayOrderPage.h"
 #include "pages/tests/PageTest.h"
+#include "session/PageFactory.h"
 #include "session/PageRegistry.h"
 
 using namespace pagetest;
@@ -418,5 +419,22 @@ TEST_F(TodayOrders, PrintButtonCallsTheVoucherForTheFocusedOrder)
     g_nParam0609 = 0;
     Open();
     EXPECT_FALSE(::IsWindowVisible(Item(IDC_TODAYORDER_PRINT)));
+}
+} // namespace
+
+namespace
+{
+TEST_F(TodayOrders, MainWindowFactoryMakesThePageHidden)
+{
+    RegisterProgramPages();
+    PAGECREATEPROC create = FindPageFactory(1);
+    ASSERT_NE(create, nullptr);
+    CWnd* made = create(1, &host);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<CTodayOrderPage*>(made), nullptr);
+    EXPECT_FALSE(made->IsWindowVisible());
+    EXPECT_GE(FindPageWnd(made->m_hWnd), 0);
+    made->DestroyWindow();
+    delete made;
 }
 } // namespace
