@@ -1,0 +1,40 @@
+// Resource ids of the connection dialogs: the server list and its entry
+// dialog, the speed test and the screen lock.
+#pragma once
+
+// Dialogs.
+#define IDD_SERVERLIST 131
+#define IDD_SERVEREDIT 132
+#define IDD_LOCK 168
+#define IDD_SPEEDTEST 262
+
+// Server list dialog.
+#define IDC_SERVERLIST_LIST 1000
+#define IDC_SERVERLIST_ADD 1012
+#define IDC_SERVERLIST_MODIFY 1014
+#define IDC_SERVERLIST_DELETE 1017
+#define IDC_SERVERLIST_PREFIX 1032
+#define IDC_SERVERLIST_USEPROXY 1034
+#define IDC_SERVERLIST_SOCKS4 1036
+#define IDC_SERVERLIST_SOCKS5 1037
+#define IDC_SERVERLIST_HTTP 1038
+#define IDC_SERVERLIST_PROXYADDR 1023
+#define IDC_SERVERLIST_PROXYPORT 1026
+#define IDC_SERVERLIST_PROXYUSER 1040
+#define IDC_SERVERLIST_PROXYPASSWORD 1041
+
+// Server entry dialog.
+#define IDC_SERVEREDIT_NAME 1020
+#define IDC_SERVEREDIT_ADDRESS1 1023
+#define IDC_SERVEREDIT_ADDRESS2 1024
+#define IDC_SERVEREDIT_ADDRESS3 1025
+
+// Speed test.
+#define IDC_SPEEDTEST_RETEST 1042
+#define IDC_SPEEDTEST_GRID 1590
+
+// Screen lock.
+#define IDC_LOCK_PASSWORD 1041
+#define IDC_LOCK_TITLE 1054
+#define IDC_LOCK_FORCEEXIT 1059
+#define IDC_LOCK_BANNER 1060

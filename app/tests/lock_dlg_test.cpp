@@ -1,0 +1,172 @@
+// The unlock dialog against a loopback server that checks the password the
+// request carries: the right password unlocks, two wrong ones warn with the
+// count, the third ends the program without a word, a broken link is shown
+// and not counted, and Esc only clears the typed password.
+#include "app/ConnectResource.h"
+#include "app/LockDlg.h"
+#include "app/tests/ConnectTest.h"
+#include "session/Accounts.h"
+#include "session/ExtendedProfile.h"
+#include "session/TradeFixComm.h"
+#include "sim/SimPassword.h"
+#include "sim/SimServer.h"
+
+using namespace connecttest;
+
+namespace
+{
+using Driven = CDriven<CLockDlg>;
+
+const char kCustomer[] = "010000000007";
+
+class LockDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uitest::ClearAnswers();
+        uitest::ClearShown();
+        uitest::SetAutoAnswer(true);
+        WriteProfile("[SYSTEM]\n");
+        server.Register("190101",
+                        [this](sim::Session&, const sim::Request& r, sim::Reply& y)
+                        {
+                            // The server decodes the password by the mode the
+                            // request names.
+                            std::string typed;
+                            bool right = sim::DecodePassword(r.items.Get(598), r.items.GetLong(781), typed) &&
+                                         typed == "135790";
+                            seen.push_back(r.items.Get(605) + "|" + r.items.Get(781) + "|" + (right ? "typed" : "other"));
+                            if (right)
+                                y.Row(sim::Items().Add(507, 1));
+                            else
+                                y.Error(-1, "密码错误");
+                        });
+        ASSERT_NE(server.Start(), 0);
+        std::string address = "127.0.0.1@" + std::to_string(server.Port()) + "/TCP";
+        ASSERT_TRUE(comm.Connect(address.c_str())) << (const char*)comm.GetErrorText();
+        g_pSession = &comm;
+        g_recAccounts.Create(g_hdrAccounts);
+        g_recAccounts.GetMemRecord()->Append();
+        g_recAccounts.Set(605, kCustomer, 0);
+        g_nCurrentAccount = 0;
+    }
+    void TearDown() override
+    {
+        g_pSession = nullptr;
+        g_nExtAes = 0;
+        uitest::ClearAnswers();
+        uitest::SetAutoAnswer(false);
+    }
+    static void Unlock(Driven& d, const char* password)
+    {
+        Retype(d.Item(IDC_LOCK_PASSWORD), password);
+        ClickItem(d.m_hWnd, IDOK);
+    }
+
+    sim::SimServer server;
+    CTradeFixComm comm;
+    std::vector<std::string> seen;
+};
+
+TEST_F(LockDlgTest, ThreeWrongPasswordsEndTheProgramTheRightOneUnlocks)
+{
+    struct Case
+    {
+        const char* how;
+        std::vector<const char*> typed;
+        INT_PTR result;
+        size_t warnings;
+        LONG mode; // the password mode: 3 enciphers, else scrambled
+    };
+    const Case cases[] = {
+        {"right at once", {"135790"}, IDOK, 0, 0},
+        {"right after two wrong", {"1", "2", "135790"}, IDOK, 2, 0},
+        {"three wrong", {"1", "2", "3"}, IDCANCEL, 2, 0},
+        {"enciphered, right after one wrong", {"1", "135790"}, IDOK, 1, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        uitest::ClearShown();
+        seen.clear();
+        g_nExtAes = c.mode;
+        Driven d;
+        d.steps = [&](Driven& d)
+        {
+            // Typing stops once the dialog should have ended; one that did
+            // not end is ended by 强制退出 so that the test goes on.
+            bool ended = false;
+            for (const char* p : c.typed)
+            {
+                Unlock(d, p);
+                ended = (!seen.empty() && seen.back().find("typed") != std::string::npos) || d.m_nFailures >= 3;
+                if (ended)
+                    break;
+            }
+            if (!ended)
+            {
+                ADD_FAILURE() << "still locked";
+                ClickItem(d.m_hWnd, IDC_LOCK_FORCEEXIT);
+            }
+        };
+        EXPECT_EQ(d.DoModal(), c.result);
+        auto boxes = MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.warnings);
+        for (auto& b : boxes)
+        {
+            EXPECT_EQ(b.text, "输入密码错误，连续3次错误后程序将自动退出");
+            EXPECT_EQ(b.caption, "解除锁定");
+            EXPECT_EQ(b.flags, (UINT)MB_ICONEXCLAMATION);
+        }
+        ASSERT_EQ(seen.size(), c.typed.size());
+        // Every request carries the customer, the mode and the password typed.
+        std::string mode = std::to_string(c.mode);
+        EXPECT_EQ(seen.back(), std::string(kCustomer) + "|" + mode + "|" + (c.result == IDOK ? "typed" : "other"));
+    }
+}
+
+TEST_F(LockDlgTest, EscClearsThePasswordAndAnEmptyOneSendsNothing)
+{
+    Driven d;
+    std::string afterEsc;
+    bool open = false;
+    d.steps = [&](Driven& d)
+    {
+        TypeText(d.Item(IDC_LOCK_PASSWORD), "99");
+        uitest::TypeKey(d.m_hWnd, Qt::Key_Escape);
+        uitest::Pump(d.m_hWnd);
+        afterEsc = Text(d.Item(IDC_LOCK_PASSWORD));
+        ClickItem(d.m_hWnd, IDOK); // empty: only the focus moves
+        open = ::IsWindowVisible(d.m_hWnd);
+        ClickItem(d.m_hWnd, IDC_LOCK_FORCEEXIT);
+    };
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(afterEsc, "");
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(LockDlgTest, ABrokenLinkIsShownAndNotCountedAsAWrongPassword)
+{
+    Driven d;
+    d.steps = [&](Driven& d)
+    {
+        Unlock(d, "1");
+        Unlock(d, "2");
+        sim::Faults f;
+        f.closeAfterPackets = 0;
+        server.SetFaults(f);
+        Unlock(d, "3"); // the link breaks: shown, not the third failure
+        if (::IsWindow(d.m_hWnd))
+            ClickItem(d.m_hWnd, IDC_LOCK_FORCEEXIT);
+    };
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(d.m_nFailures, 2);
+    auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[2].text, "输入密码错误，连续3次错误后程序将自动退出");
+    EXPECT_FALSE(boxes[2].text.empty());
+}
+} // namespace
