@@ -8,6 +8,7 @@
 #include "app/BackgroundCycle.h"
 #include "app/EmptyPage.h"
 #include "app/StatusBarDlg.h"
+#include "app/ToolStripDlg.h"
 #include "app/TradeApp.h"
 #include "app/tests/LoginHelper.h"
 #include "controls/MsgWnd.h"
@@ -354,6 +355,81 @@ TEST_F(MainWindowTest, CloseWithQueriesRunningStopsThemBeforeThePagesGo)
     EXPECT_GT(g_queries.load(), 3);
     EXPECT_EQ(g_openAtDestroy.load(), 0) << "no request wrapper is alive when its page goes";
     EXPECT_EQ(g_pSession, nullptr);
+}
+
+TEST_F(MainWindowTest, ToolStripTreeAndCategoriesThroughClicks)
+{
+    RegisterPageFactory(1, MakeCollectingPage);
+    CDrivenMain main;
+    std::vector<std::string> buttons;
+    std::string toggled, back;
+    bool tabsHidden = false, tabsShownAgain = false;
+    int categories = 0;
+    std::vector<LPARAM> categorySent;
+    int afterRecharge = -1, trades = 0;
+    bool rechargeTab = false;
+    main.steps = [&](CDrivenMain& w)
+    {
+        ASSERT_NE(w.m_pToolStrip, nullptr);
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        for (int i = 0; i < w.m_pToolStrip->GetButtonCount(); ++i)
+            buttons.push_back(apptest::WindowText(w.m_pToolStrip->GetButton(i)->m_hWnd));
+        // 隐藏交易区 hides the page tabs and renames itself; a second click
+        // brings them back.
+        HWND toggle = w.m_pToolStrip->GetButton(0)->m_hWnd;
+        RECT r{};
+        ::GetClientRect(toggle, &r);
+        uitest::Click(toggle, r.right / 2, r.bottom / 2);
+        uitest::Pump(w.m_hWnd);
+        toggled = apptest::WindowText(toggle);
+        tabsHidden = !::IsWindowVisible(w.m_pageTabs.m_hWnd);
+        uitest::Click(toggle, r.right / 2, r.bottom / 2);
+        uitest::Pump(w.m_hWnd);
+        back = apptest::WindowText(toggle);
+        tabsShownAgain = ::IsWindowVisible(w.m_pageTabs.m_hWnd);
+
+        // The category tabs: 全部 first, 自选 last; choosing a tab tells the
+        // pages, choosing it again does not.
+        categories = w.m_categoryTabs.GetItemCount();
+        ASSERT_GE(categories, 2);
+        g_received.clear();
+        for (int index : {categories - 1, categories - 1, 0})
+        {
+            RECT t{};
+            w.m_categoryTabs.GetItemRect(index, &t);
+            uitest::Click(w.m_categoryTabs.m_hWnd, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
+            uitest::Pump(w.m_hWnd);
+        }
+        for (auto& x : g_received)
+            if (x.msg == WM_TRADE_COMMAND && x.wp == 27)
+                categorySent.push_back(x.lp);
+
+        // 充值提现 in the tree asks for page 18.
+        g_received.clear();
+        HTREEITEM last = w.m_tree.GetRootItem();
+        for (HTREEITEM h = last; h; h = w.m_tree.GetNextSiblingItem(h))
+            last = h;
+        RECT item{};
+        *(HTREEITEM*)&item = last;
+        ::SendMessage(w.m_tree.m_hWnd, TVM_GETITEMRECT, TRUE, (LPARAM)&item);
+        uitest::Click(w.m_tree.m_hWnd, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        uitest::Pump(w.m_hWnd);
+        afterRecharge = w.m_nCurrentPageId;
+        rechargeTab = TabOfPage(w, 18) >= 0;
+        for (auto& x : g_received)
+            trades += x.msg == WM_TRADE_COMMAND && x.wp == 2;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(buttons, (std::vector<std::string>{"隐藏交易区", "修改密码", "系统设置", "锁定", "程序升级", "推广链接",
+                                                 "关于", "退出"}));
+    EXPECT_EQ(toggled, "显示交易区");
+    EXPECT_TRUE(tabsHidden);
+    EXPECT_EQ(back, "隐藏交易区");
+    EXPECT_TRUE(tabsShownAgain);
+    EXPECT_EQ(categorySent, (std::vector<LPARAM>{-2, -1}));
+    EXPECT_EQ(afterRecharge, rechargeTab ? 18 : 1) << "page 18 when it has a tab, else the page stays";
+    EXPECT_EQ(trades, 0);
 }
 
 TEST(MainWindowTabs, TabOrderAndConditions)
