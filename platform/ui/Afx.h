@@ -44,3 +44,5 @@
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/Sound.h"
+#include "platform/ui/OleAuto.h"
+#include "platform/ui/ControlSite.h"

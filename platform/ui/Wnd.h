@@ -15,6 +15,9 @@ class CMenu;
 class CDataExchange;
 struct TOOLINFO;
 
+struct GUID;
+class IUnknown;
+
 class PLATFORM_API CWnd : public CCmdTarget
 {
     DECLARE_DYNCREATE(CWnd)
@@ -106,6 +109,11 @@ public:
     CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
     void GetDlgItem(int id, HWND* out) const { *out = ::GetDlgItem(m_hWnd, id); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+    // Hosted controls (platform/ui/ControlSite.h): makes this window with
+    // the control of the class id inside it; its IUnknown while it lives.
+    BOOL CreateControl(const GUID& clsid, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                       void* persist = nullptr, BOOL storage = FALSE, void* license = nullptr);
+    IUnknown* GetControlUnknown() const;
     int SetDlgCtrlID(int id) { return (int)::SetWindowLongPtr(m_hWnd, GWLP_ID, id); }
     CWnd* GetNextDlgTabItem(CWnd* ctl, BOOL previous = FALSE) const
     {
