@@ -76,8 +76,6 @@ const AFX_EVENTSINKMAP_ENTRY* SinkOf(CCmdTarget* target)
 }
 } // namespace
 
-void AfxEnableControlContainer() {}
-
 void AfxRegisterControl(REFCLSID clsid, AfxControlFactory factory)
 {
     std::lock_guard<std::mutex> g(R().lock);

@@ -12,9 +12,8 @@
 #include "platform/ui/OleAuto.h"
 #include "platform/ui/Wnd.h"
 
-// Lets windows host controls (kept for the system's code: hosting is
-// always on).
-PLATFORM_API void AfxEnableControlContainer();
+// AfxEnableControlContainer (WinApp.h) is kept for the system's code:
+// hosting is always on.
 
 // Makes the control inside `wnd`, whose window exists already: answers the
 // control's IUnknown (one reference, which the site keeps until the window
