@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/NumParse.h"
 #include "records/FlexNumeric.h"
 #include "records/StringFunc.h"
 
@@ -555,7 +556,8 @@ LONG CFlexDialog::GetDlgItemLong(UINT id)
     char text[64] = "";
     ::GetDlgItemText(m_hWnd, (int)id, text, sizeof text);
     strremove(text, ',');
-    return (LONG)strtol(text, nullptr, 10);
+    // Saturates at the 32-bit bounds as atol does, never wraps.
+    return DecimalAtol(text);
 }
 
 double CFlexDialog::GetDlgItemDouble(UINT id)

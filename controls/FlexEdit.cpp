@@ -12,6 +12,7 @@
 #include "controls/FlexSpinButton.h"
 #include "controls/SecureKeyboardDlg.h"
 #include "controls/res/controls_ids.h"
+#include "platform/core/NumParse.h"
 
 namespace
 {
@@ -312,7 +313,8 @@ CString CFlexEdit::GetText()
 
 LONG CFlexEdit::GetLong()
 {
-    return (LONG)strtol(ReadOwnText().c_str(), nullptr, 10);
+    // Saturates at the 32-bit bounds as atol does, never wraps.
+    return DecimalAtol(ReadOwnText().c_str());
 }
 
 double CFlexEdit::GetDouble()
@@ -493,6 +495,10 @@ void CFlexEdit::FailCheck(const char* text)
 
 BOOL CFlexEdit::OnKillfocus()
 {
+    // The field that took the focus back is leaving it: a later failure of
+    // another field is its own (a failed check here takes the focus again).
+    if (g_reclaimingField == m_hWnd)
+        g_reclaimingField = nullptr;
     if (!GetModify())
         return FALSE;
     // The whole text: a typed number may be longer than any fixed buffer.

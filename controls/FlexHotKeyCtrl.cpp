@@ -44,7 +44,7 @@ LRESULT CFlexHotKeyCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
                  h = ::GetNextDlgGroupItem(parent, h, TRUE))
             {
                 CWnd* wnd = CWnd::FromHandlePermanent(h);
-                if (!wnd || !wnd->IsKindOf(RUNTIME_CLASS(CFlexHotKeyCtrl)))
+                if (!wnd || !wnd->IsKindOf(RUNTIME_CLASS(CHotKeyCtrl)))
                     continue;
                 if ((DWORD)::SendMessage(h, HKM_GETHOTKEY, 0, 0) == mine)
                 {

@@ -91,6 +91,30 @@ TEST(FlexHotKeyCtrl, ClearsTheFirstDuplicateInItsGroupOnly)
     EXPECT_EQ(p.keys[3].GetHotKey(), (DWORD)ctrl5);
 }
 
+TEST(FlexHotKeyCtrl, ClearsADuplicateInAPlainHotKeyControlObjectToo)
+{
+    // The sibling is bound to the framework's own hot-key class, not to the
+    // field's: it is a hot-key control object all the same.
+    HWND dlg = CreateWindowEx(0, "#32770", "keys", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+    CFlexHotKeyCtrl field;
+    CHotKeyCtrl plainObject;
+    field.SubclassWindow(CreateWindowEx(0, HOTKEY_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP,
+                                        10, 10, 120, 20, dlg, (HMENU)1, nullptr, nullptr));
+    plainObject.SubclassWindow(CreateWindowEx(0, HOTKEY_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10,
+                                              40, 120, 20, dlg, (HMENU)2, nullptr, nullptr));
+    WORD altF2 = MAKEWORD(VK_F2, HOTKEYF_ALT);
+    plainObject.SendMessage(HKM_SETHOTKEY, altF2, 0);
+    ::SetFocus(field.m_hWnd);
+    uitest::TypeKey(field.m_hWnd, Qt::Key_F2, Qt::AltModifier);
+    uitest::Pump();
+    EXPECT_EQ(field.GetHotKey() & ~(HOTKEYF_EXT << 8), (DWORD)altF2);
+    EXPECT_EQ(plainObject.GetHotKey(), 0u);
+    field.DestroyWindow();
+    plainObject.DestroyWindow();
+    DestroyWindow(dlg);
+}
+
 TEST(FlexHotKeyCtrl, ReadsAndWritesTheStoredFormInThePrivateStore)
 {
     char path[] = "/tmp/hotkeyXXXXXX";

@@ -320,6 +320,7 @@ DWORD GetTickCount()
 }
 
 void SetTickCountSource(DWORD (*source)()) { g_tickSource.store(source); }
+BOOL HasTickCountSource() { return g_tickSource.load() != nullptr; }
 
 LONG ProcessClockMs()
 {

@@ -88,6 +88,8 @@ PLATFORM_API ULONGLONG GetTickCount64();
 PLATFORM_API LONG ProcessClockMs();
 // Test seam: replaces the tick source of GetTickCount (nullptr restores it).
 PLATFORM_API void SetTickCountSource(DWORD (*source)());
+// TRUE while a test tick source is installed.
+PLATFORM_API BOOL HasTickCountSource();
 
 PLATFORM_API DWORD GetLastError();
 PLATFORM_API void SetLastError(DWORD code);

@@ -28,3 +28,4 @@
 #include "platform/core/Registry.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/PerformanceCounter.h"

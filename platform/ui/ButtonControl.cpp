@@ -266,9 +266,13 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_KILLFOCUS:
         s.focus = false;
-        if (s.pushed)
+        // A button that loses the focus while it is held gives up the click
+        // (the control the focus left may have taken it back after a failed
+        // check).
+        if (s.pushed || s.tracking)
         {
             s.pushed = false;
+            s.tracking = false;
             if (GetCapture() == h)
                 ReleaseCapture();
         }
@@ -288,9 +292,17 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         SetCapture(h);
         s.tracking = true;
+        s.pushed = true;
         if (GetFocus() != h)
             SetFocus(h);
-        s.pushed = true;
+        if (GetFocus() != h && s.tracking)
+        {
+            // The focus did not come (or went straight back): no click.
+            s.tracking = false;
+            s.pushed = false;
+            if (GetCapture() == h)
+                ReleaseCapture();
+        }
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case WM_MOUSEMOVE:

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/Export.h"
+#include "platform/core/PerformanceCounter.h"
 #include "platform/core/WinTypes.h"
 #include "platform/ui/UiTypes.h"
 
@@ -37,15 +38,6 @@ inline bool operator==(const GUID& a, const GUID& b)
 #define STG_E_MEDIUMFULL ((HRESULT)0x80030070)
 #define STG_E_INVALIDPOINTER ((HRESULT)0x80030009)
 
-union LARGE_INTEGER
-{
-    struct
-    {
-        DWORD LowPart;
-        LONG HighPart;
-    } u;
-    LONGLONG QuadPart;
-};
 union ULARGE_INTEGER
 {
     struct

@@ -1,6 +1,7 @@
 // The colour, font and file dialogs over Qt's.
 #include "platform/ui/CommonDialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -10,6 +11,13 @@
 #include "platform/ui/gdi/DcFactory.h"
 
 using namespace ui;
+
+// WM_QUIT while a Qt dialog is up: it is given up, as if cancelled.
+static void CloseActiveQtDialog()
+{
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        d->reject();
+}
 
 BOOL ChooseColor(LPCHOOSECOLOR cc)
 {
@@ -30,7 +38,12 @@ BOOL ChooseColor(LPCHOOSECOLOR cc)
     EnsureApp();
     QColor init = (cc->Flags & CC_RGBINIT) ? QColor(GetRValue(cc->rgbResult), GetGValue(cc->rgbResult), GetBValue(cc->rgbResult))
                                           : QColor(Qt::black);
-    QColor c = QColorDialog::getColor(init, nullptr);
+    QColor c;
+    {
+        // The thread's posted messages and timers go on while it is open.
+        ForeignModalPump pump([] { CloseActiveQtDialog(); });
+        c = QColorDialog::getColor(init, nullptr);
+    }
     if (!c.isValid())
         return FALSE;
     cc->rgbResult = RGB(c.red(), c.green(), c.blue());
@@ -69,7 +82,11 @@ BOOL ChooseFont(LPCHOOSEFONT cf)
         init = GdiQFont(f);
         DeleteObject(f);
     }
-    QFont f = QFontDialog::getFont(&ok, init, nullptr);
+    QFont f;
+    {
+        ForeignModalPump pump([] { CloseActiveQtDialog(); });
+        f = QFontDialog::getFont(&ok, init, nullptr);
+    }
     if (!ok)
         return FALSE;
     LOGFONT& lf = *cf->lpLogFont;
@@ -131,8 +148,12 @@ static BOOL FileDialog(LPOPENFILENAME ofn, bool save)
         QFileDialog::Options opts;
         if (!(ofn->Flags & OFN_OVERWRITEPROMPT))
             opts |= QFileDialog::DontConfirmOverwrite;
-        QString chosen = save ? QFileDialog::getSaveFileName(nullptr, title, start, QtFilter(ofn->lpstrFilter), nullptr, opts)
-                              : QFileDialog::getOpenFileName(nullptr, title, start, QtFilter(ofn->lpstrFilter), nullptr, opts);
+        QString chosen;
+        {
+            ForeignModalPump pump([] { CloseActiveQtDialog(); });
+            chosen = save ? QFileDialog::getSaveFileName(nullptr, title, start, QtFilter(ofn->lpstrFilter), nullptr, opts)
+                          : QFileDialog::getOpenFileName(nullptr, title, start, QtFilter(ofn->lpstrFilter), nullptr, opts);
+        }
         if (chosen.isEmpty())
             return FALSE;
         path = FromQt(chosen);

@@ -523,10 +523,25 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if (HWND owner = MenuOwner(h))
                 SendMessage(owner, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
+        else if (wp == VK_F10)
+            SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(0xFFFF, 0xFFFF)); // Shift+F10
         return 0;
     case WM_KEYDOWN:
         g_altAlone = nullptr;
         return 0;
+    case WM_KEYUP:
+        // The menu key asks for the context menu, from the keyboard (-1, -1).
+        if (wp == VK_APPS)
+            SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(0xFFFF, 0xFFFF));
+        return 0;
+    case WM_RBUTTONUP:
+    {
+        // A right click asks for the context menu, at the click (screen).
+        POINT at{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
+        ClientToScreen(h, &at);
+        SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM((WORD)(SHORT)at.x, (WORD)(SHORT)at.y));
+        return 0;
+    }
     case WM_SYSKEYUP:
         if (wp == VK_MENU && g_altAlone == h)
         {

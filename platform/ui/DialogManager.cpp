@@ -43,9 +43,12 @@ UINT DlgCode(HWND h, const MSG* m = nullptr)
     return h ? (UINT)SendMessage(h, WM_GETDLGCODE, m ? m->wParam : 0, (LPARAM)m) : 0;
 }
 
+// A control the keys can reach: its own style is visible and enabled (a
+// dialog still hidden has its tab stops all the same).
 bool Navigable(HWND c)
 {
-    return IsWindowVisible(c) && IsWindowEnabled(c);
+    DWORD style = (DWORD)GetWindowLong(c, GWL_STYLE);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
 // The default push button follows the focus among push buttons and goes
@@ -523,17 +526,28 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
     }
     if (!IsWindow(h))
         return nullptr;
+    // WM_INITDIALOG names the control that gets the focus; TRUE asks for it
+    // (looked up again: the handler may have changed the tab order), with an
+    // edit's text selected. A child dialog created hidden takes no focus.
     HWND first = FirstTabItem(h);
-    if (SendMessage(h, WM_INITDIALOG, (WPARAM)first, param) && IsWindow(h))
+    if (!first)
+        first = GetNextDlgGroupItem(h, nullptr, FALSE);
+    if (SendMessage(h, WM_INITDIALOG, (WPARAM)first, param) && IsWindow(h) &&
+        (!(t->style & DS_CONTROL) || (t->style & WS_VISIBLE)))
     {
         first = FirstTabItem(h);
+        if (!first)
+            first = GetNextDlgGroupItem(h, nullptr, FALSE);
         if (first)
         {
             if (DlgInfo* di = Info(h))
                 di->savedFocus = first;
             if (DlgCode(first) & DLGC_HASSETSEL)
                 SendMessage(first, EM_SETSEL, 0, -1);
+            SetFocus(first);
         }
+        else if (!(t->style & WS_CHILD))
+            SetFocus(h);
     }
     if (!IsWindow(h))
         return nullptr;
@@ -645,17 +659,55 @@ INT_PTR DialogBoxParam(HINSTANCE inst, LPCSTR name, HWND parent, DLGPROC proc, L
 }
 
 // ---- navigation ----
+namespace
+{
+bool IsControlParent(HWND c) { return (GetWindowLong(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
+
+// The controls of a dialog in tab order: its children in z-order, with a
+// visible and enabled child that has WS_EX_CONTROLPARENT (a child dialog)
+// replaced by its own controls, at any depth.
+void CollectTabOrder(HWND parent, std::vector<HWND>& out)
+{
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    {
+        if (IsControlParent(c) && Navigable(c))
+        {
+            CollectTabOrder(c, out);
+            continue;
+        }
+        out.push_back(c);
+    }
+}
+
+// The dialog that handles the keys of a child dialog: the outermost
+// ancestor reached through child windows with WS_EX_CONTROLPARENT.
+HWND NavigationRoot(HWND dlg)
+{
+    while ((GetWindowLong(dlg, GWL_STYLE) & WS_CHILD) && IsControlParent(dlg))
+    {
+        HWND parent = GetParent(dlg);
+        if (!parent)
+            break;
+        dlg = parent;
+    }
+    return dlg;
+}
+} // namespace
+
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous)
 {
     std::vector<HWND> kids;
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        kids.push_back(c);
+    CollectTabOrder(dlg, kids);
     if (kids.empty())
         return nullptr;
     int n = (int)kids.size();
+    // A window inside a control (a combo box's edit) counts as that control.
+    HWND at = ctl;
+    while (at && at != dlg && std::find(kids.begin(), kids.end(), at) == kids.end())
+        at = GetParent(at);
     int start = -1;
     for (int i = 0; i < n; ++i)
-        if (kids[(size_t)i] == ctl)
+        if (kids[(size_t)i] == at)
             start = i;
     int step = previous ? -1 : 1;
     int i = start < 0 ? (previous ? n : -1) : start;
@@ -671,8 +723,21 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous)
 
 HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous)
 {
+    // A group lies among siblings: those of a control in a child dialog are
+    // that dialog's children.
+    HWND container = dlg;
+    if (ctl && ctl != dlg && IsChild(dlg, ctl))
+        for (HWND p = GetParent(ctl); p && p != dlg; p = GetParent(p))
+            if (IsControlParent(p))
+            {
+                container = p;
+                break;
+            }
+    // A window inside a control (a combo box's edit) counts as that control.
+    while (ctl && ctl != container && GetParent(ctl) != container)
+        ctl = GetParent(ctl);
     std::vector<HWND> kids;
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         kids.push_back(c);
     auto pos = std::find(kids.begin(), kids.end(), ctl);
     if (pos == kids.end())
@@ -703,6 +768,8 @@ BOOL IsDialogMessage(HWND dlg, LPMSG m)
         return FALSE;
     if (m->hwnd != dlg && !IsChild(dlg, m->hwnd))
         return FALSE;
+    // Keys inside a child dialog navigate the dialog that holds it.
+    dlg = NavigationRoot(dlg);
     if (m->message == WM_KEYDOWN || m->message == WM_SYSCHAR || m->message == WM_CHAR)
     {
         UINT code = DlgCode(m->hwnd, m);

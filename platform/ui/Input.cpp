@@ -15,6 +15,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/NcArea.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -1171,6 +1172,35 @@ int CopyAcceleratorTable(HACCEL table, LPACCEL out, int count)
     return n;
 }
 
+// The pop-up of `menu` (at any depth) that holds the command, and its
+// place in the menu above it (the bar itself for a command on the bar).
+static bool FindMenuCommand(HMENU menu, UINT cmd, HMENU* popup, int* pos)
+{
+    int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i)
+    {
+        if (HMENU sub = GetSubMenu(menu, i))
+        {
+            if (GetMenuState(sub, cmd, MF_BYCOMMAND) == (UINT)-1)
+                continue;
+            // The deepest pop-up that holds it directly.
+            if (!FindMenuCommand(sub, cmd, popup, pos))
+            {
+                *popup = sub;
+                *pos = i;
+            }
+            return true;
+        }
+        if (GetMenuItemID(menu, i) == cmd)
+        {
+            *popup = menu;
+            *pos = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 int TranslateAccelerator(HWND h, HACCEL table, LPMSG msg)
 {
     auto* t = (AccelTable*)table;
@@ -1200,10 +1230,26 @@ int TranslateAccelerator(HWND h, HACCEL table, LPMSG msg)
             if (((a.fVirt & FALT) != 0) != (msg->message == WM_SYSCHAR))
                 continue;
         }
-        // A disabled owner (a modal dialog is up) gets no commands.
-        if (!IsWindowEnabled(h))
+        // A disabled owner (a modal dialog is up), or one that holds the
+        // mouse, gets no commands.
+        if (!IsWindowEnabled(h) || GetCapture())
             return 1;
-        SendMessage(h, (a.fVirt & FALT) && false ? WM_SYSCOMMAND : WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        // A command of the window's menu is first brought up to date, as
+        // opening its pop-up would; a grayed or disabled item, or any item of
+        // a minimized window, sends nothing. The key is taken all the same.
+        HMENU popup = nullptr;
+        int pos = -1;
+        if (HMENU bar = GetMenu(h); bar && FindMenuCommand(bar, a.cmd, &popup, &pos))
+        {
+            if (IsIconic(h))
+                return 1;
+            SendMessage(h, WM_INITMENU, (WPARAM)bar, 0);
+            if (popup != bar)
+                SendMessage(h, WM_INITMENUPOPUP, (WPARAM)popup, MAKELPARAM(pos, FALSE));
+            if (!IsWindow(h) || (GetMenuState(bar, a.cmd, MF_BYCOMMAND) & (MF_DISABLED | MF_GRAYED)))
+                return 1;
+        }
+        SendMessage(h, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
         return 1;
     }
     return 0;

@@ -1308,14 +1308,14 @@ UINT KeyFlags()
     return f;
 }
 
-void NotifyActivate(HWND h, UINT code, const LVHITTESTINFO& ht)
+LRESULT NotifyActivate(HWND h, UINT code, const LVHITTESTINFO& ht)
 {
     NMITEMACTIVATE nm{};
     nm.iItem = ht.iItem;
     nm.iSubItem = ht.iSubItem;
     nm.ptAction = ht.pt;
     nm.uKeyFlags = KeyFlags();
-    Notify(h, nm.hdr, code);
+    return Notify(h, nm.hdr, code);
 }
 
 void MoveFocus(HWND h, ListState& s, int item)
@@ -1584,22 +1584,18 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         else if (left && !(wp & (MK_CONTROL | MK_SHIFT)))
             SelectOnly(h, s, -1);
-        NMITEMACTIVATE nm{};
-        nm.iItem = ht.iItem;
-        nm.iSubItem = ht.iSubItem;
-        nm.ptAction = ht.pt;
-        nm.uKeyFlags = KeyFlags();
-        LRESULT handled = Notify(h, nm.hdr, left ? NM_CLICK : NM_RCLICK);
-        // A right click the parent leaves to the default processing asks
-        // the control for its context menu, at the screen point clicked.
-        if (!left && !handled && IsWindow(h))
+        // A right click the parent leaves alone asks the list for its
+        // context menu, at the click.
+        if (!NotifyActivate(h, left ? NM_CLICK : NM_RCLICK, ht) && !left && IsWindow(h))
         {
-            POINT screen = ht.pt;
-            ClientToScreen(h, &screen);
-            SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(screen.x, screen.y));
+            POINT at = ht.pt;
+            ClientToScreen(h, &at);
+            SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM((WORD)(SHORT)at.x, (WORD)(SHORT)at.y));
         }
         return 0;
     }
+    case WM_RBUTTONUP:
+        return 0; // the press has already asked for the menu
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     {

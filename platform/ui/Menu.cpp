@@ -399,6 +399,8 @@ static int ShowPopup(HMENU m, UINT flags, int x, int y, const char* kind, BarPop
             for (QMenu* sub : q.findChildren<QMenu*>())
                 sub->installEventFilter(sw);
         }
+        // The thread's posted messages and timers go on while it is open.
+        ui::ForeignModalPump pump([&q] { q.close(); });
         QAction* a = q.exec(QPoint(x, y));
         chosen = a ? (int)a->data().toULongLong() : 0;
     }

@@ -2,9 +2,12 @@
 // clipboard's CF_TEXT (GBK on this side, Unicode on Qt's).
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
-#include <QPushButton>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
+
+#include "platform/ui/ControlDefs.h"
+#include "platform/ui/DialogManager.h"
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiInternal.h"
@@ -26,6 +29,166 @@ static int DefaultButton(UINT type)
     return def == 1 ? second[kind] : def == 2 ? third[kind] : first[kind];
 }
 
+namespace
+{
+struct BoxButton
+{
+    int id;
+    const char* label;
+};
+
+std::vector<BoxButton> BoxButtons(UINT type)
+{
+    switch (type & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+        return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "中止(&A)"}, {IDRETRY, "重试(&R)"}, {IDIGNORE, "忽略(&I)"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}, {IDCANCEL, "取消"}};
+    case MB_YESNO:
+        return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, "重试(&R)"}, {IDCANCEL, "取消"}};
+    default:
+        return {{IDOK, "确定"}};
+    }
+}
+
+LPCSTR BoxIcon(UINT type)
+{
+    switch (type & MB_ICONMASK)
+    {
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+        return IDI_ASTERISK;
+    }
+    return nullptr;
+}
+
+struct BoxParams
+{
+    const char* text;
+    UINT type;
+    std::vector<BoxButton> buttons;
+};
+
+bool HasButton(const BoxParams& p, int id)
+{
+    for (const BoxButton& b : p.buttons)
+        if (b.id == id)
+            return true;
+    return false;
+}
+
+// Lays the box out in pixels of its font: the icon at the top left, the
+// text beside it (wrapped at a width limit), the buttons centred below.
+void LayOutBox(HWND box, const BoxParams& p)
+{
+    HFONT font = (HFONT)SendMessage(box, WM_GETFONT, 0, 0);
+    RECT units{0, 0, 4, 8};
+    MapDialogRect(box, &units); // the base units: 4 x 8 dialog units
+    int cx = units.right, cy = units.bottom;
+    const int margin = MulDiv(7, cx, 4) + 1; // 11 px at 6 x 12 units
+    const int gap = MulDiv(4, cx, 4);
+    const int bw = MulDiv(50, cx, 4), bh = MulDiv(14, cy, 8);
+    const int maxText = 5 * GetSystemMetrics(SM_CXSCREEN) / 8;
+
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT tr{0, 0, maxText, 0};
+    DrawText(dc, p.text, -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    int tw = tr.right - tr.left, th = std::max<int>(tr.bottom - tr.top, cy);
+
+    LPCSTR iconName = BoxIcon(p.type);
+    int iconSize = GetSystemMetrics(SM_CXICON);
+    int x = margin, top = margin;
+    int areaH = th;
+    if (iconName)
+    {
+        HWND icon = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin, margin,
+                                   iconSize, iconSize, box, (HMENU)(UINT_PTR)20, nullptr, nullptr);
+        SendMessage(icon, STM_SETICON, (WPARAM)LoadIcon(nullptr, iconName), 0);
+        x += iconSize + margin;
+        areaH = std::max(th, iconSize);
+    }
+    int ty = top + (areaH - th) / 2;
+    HWND textCtl = CreateWindowEx(0, "Static", p.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, x, ty,
+                                  tw, th, box, (HMENU)(UINT_PTR)0xFFFF, nullptr, nullptr);
+    SendMessage(textCtl, WM_SETFONT, (WPARAM)font, FALSE);
+
+    int n = (int)p.buttons.size();
+    int rowW = n * bw + (n - 1) * gap;
+    int clientW = std::max(x + tw + margin, rowW + 2 * margin);
+    int by = top + areaH + margin + 1;
+    int bx = (clientW - rowW) / 2;
+    int def = DefaultButton(p.type);
+    for (int i = 0; i < n; ++i)
+    {
+        const BoxButton& b = p.buttons[(size_t)i];
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
+                      (b.id == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND c = CreateWindowEx(0, "Button", b.label, style, bx + i * (bw + gap), by, bw, bh, box,
+                                (HMENU)(UINT_PTR)b.id, nullptr, nullptr);
+        SendMessage(c, WM_SETFONT, (WPARAM)font, FALSE);
+    }
+    SendMessage(box, DM_SETDEFID, (WPARAM)def, 0);
+    RECT wr{0, 0, clientW, by + bh + margin};
+    AdjustWindowRectEx(&wr, (DWORD)GetWindowLong(box, GWL_STYLE), FALSE, (DWORD)GetWindowLong(box, GWL_EXSTYLE));
+    int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    // Centred over the owner when it shows, on the work area otherwise.
+    RECT area;
+    HWND owner = GetWindow(box, GW_OWNER);
+    if (owner && IsWindowVisible(owner) && !IsIconic(owner))
+        GetWindowRect(owner, &area);
+    else
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    SetWindowPos(box, nullptr, area.left + (area.right - area.left - w) / 2,
+                 area.top + (area.bottom - area.top - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (HWND first = GetDlgItem(box, def))
+        SetFocus(first);
+}
+
+INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg)
+    {
+    case WM_INITDIALOG:
+        SetWindowLongPtr(h, GWLP_USERDATA, lp);
+        LayOutBox(h, *(BoxParams*)lp);
+        return FALSE; // the default button has the focus
+    case WM_COMMAND:
+    {
+        auto* p = (BoxParams*)GetWindowLongPtr(h, GWLP_USERDATA);
+        int id = LOWORD(wp);
+        if (!p || HIWORD(wp) > BN_CLICKED)
+            return FALSE;
+        // Esc (IDCANCEL) is Cancel where there is one, OK in a box with
+        // only OK, and nothing otherwise.
+        if (id == IDCANCEL && !HasButton(*p, IDCANCEL))
+            id = HasButton(*p, IDOK) && p->buttons.size() == 1 ? IDOK : 0;
+        if (id && HasButton(*p, id))
+            EndDialog(h, id);
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+} // namespace
+
+// A message box is a dialog of the layer: a "#32770" window found by its
+// caption, its text a static (id 0xFFFF) beside the icon (id 20), the
+// buttons carrying the ids they answer. It runs the dialog's modal loop,
+// so the thread's posted and sent messages and timers keep coming while it
+// is up; the owner's top-level window is disabled meanwhile.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     if (!IsUiThread())
@@ -37,75 +200,37 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (uitest::TakeAnswer(what, DefaultButton(type), &answer))
         return answer;
     EnsureApp();
-    QMessageBox box;
-    box.setWindowTitle(ToQt(caption));
-    box.setText(ToQt(text ? text : ""));
-    switch (type & MB_ICONMASK)
-    {
-    case MB_ICONHAND:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONEXCLAMATION:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONASTERISK:
-        box.setIcon(QMessageBox::Information);
-        break;
-    }
-    struct B
-    {
-        int id;
-        const char* label;
-    };
-    std::vector<B> buttons;
+    BoxParams params{text ? text : "", type, BoxButtons(type)};
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_NOIDLEMSG;
+    t.exStyle = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0;
+    t.rect = RECT{0, 0, 100, 40};
+    t.caption = caption;
+    t.fontFace = "宋体";
+    t.fontSize = 9;
+    HWND parent = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+    INT_PTR r = DialogBoxIndirectParam(nullptr, &t, parent, &BoxProc, (LPARAM)&params);
+    if (r > 0)
+        return (int)r;
+    return 0;
+}
+
+UINT AfxDefaultBoxIcon(UINT type)
+{
+    // The framework's boxes always show an icon: the exclamation mark for OK
+    // and OK/Cancel, the question mark for Yes/No (and Cancel).
+    if (type & MB_ICONMASK)
+        return type;
     switch (type & MB_TYPEMASK)
     {
+    case MB_OK:
     case MB_OKCANCEL:
-        buttons = {{IDOK, "确定"}, {IDCANCEL, "取消"}};
-        break;
-    case MB_ABORTRETRYIGNORE:
-        buttons = {{IDABORT, "中止(&A)"}, {IDRETRY, "重试(&R)"}, {IDIGNORE, "忽略(&I)"}};
-        break;
-    case MB_YESNOCANCEL:
-        buttons = {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}, {IDCANCEL, "取消"}};
-        break;
+        return type | MB_ICONEXCLAMATION;
     case MB_YESNO:
-        buttons = {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}};
-        break;
-    case MB_RETRYCANCEL:
-        buttons = {{IDRETRY, "重试(&R)"}, {IDCANCEL, "取消"}};
-        break;
-    default:
-        buttons = {{IDOK, "确定"}};
-        break;
+    case MB_YESNOCANCEL:
+        return type | MB_ICONQUESTION;
     }
-    std::vector<QPushButton*> qb;
-    for (auto& b : buttons)
-        qb.push_back(box.addButton(ToQt(b.label), QMessageBox::AcceptRole));
-    int def = DefaultButton(type);
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i].id == def)
-            box.setDefaultButton(qb[i]);
-    // The owner is disabled while the box is up, as a modal dialog's owner.
-    HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    bool reenable = top && IsWindowEnabled(top);
-    if (reenable)
-        EnableWindow(top, FALSE);
-    box.exec();
-    if (reenable && IsWindow(top))
-        EnableWindow(top, TRUE);
-    QAbstractButton* clicked = box.clickedButton();
-    for (size_t i = 0; i < qb.size(); ++i)
-        if (clicked == qb[i])
-            return buttons[i].id;
-    // Closed without a button: Cancel where there is one.
-    for (auto& b : buttons)
-        if (b.id == IDCANCEL)
-            return IDCANCEL;
-    return (type & MB_TYPEMASK) == MB_OK ? IDOK : 0;
+    return type;
 }
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT helpId)
@@ -114,7 +239,7 @@ int AfxMessageBox(LPCSTR text, UINT type, UINT helpId)
     if (app)
         return app->DoMessageBox(text, type, helpId);
     CWnd* owner = CWnd::GetSafeOwner(nullptr);
-    return MessageBox(owner->GetSafeHwnd(), text, AfxGetAppName(), type);
+    return MessageBox(owner->GetSafeHwnd(), text, AfxGetAppName(), AfxDefaultBoxIcon(type));
 }
 
 int AfxMessageBox(UINT idPrompt, UINT type, UINT helpId)

@@ -22,7 +22,11 @@
 PLATFORM_API int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The application's message box (CWinApp::DoMessageBox) with the
 // application's name as caption.
+// Without an icon in `type`, the framework adds one (see AfxDefaultBoxIcon).
 PLATFORM_API int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+// `type` with the framework's icon when it names none: MB_ICONEXCLAMATION
+// for MB_OK and MB_OKCANCEL, MB_ICONQUESTION for MB_YESNO and MB_YESNOCANCEL.
+PLATFORM_API UINT AfxDefaultBoxIcon(UINT type);
 PLATFORM_API int AfxMessageBox(UINT idPrompt, UINT type = MB_OK, UINT helpId = (UINT)-1);
 
 PLATFORM_API BOOL OpenClipboard(HWND owner);

@@ -317,8 +317,12 @@ LRESULT SendMessageTimeout(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT, UINT ti
     return 1;
 }
 
+static bool SyncOnly(UINT msg);
+
 BOOL SendNotifyMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (SyncOnly(msg))
+        return FALSE;
     Wnd* w = Get(h);
     if (!w)
         return FALSE;
@@ -340,8 +344,20 @@ static POINT CursorNow()
     return POINT{p.x(), p.y()};
 }
 
+// WM_COPYDATA carries a pointer to the sender's buffer, valid only while it
+// is sent: it cannot be posted (ERROR_MESSAGE_SYNC_ONLY).
+static bool SyncOnly(UINT msg)
+{
+    if (msg != WM_COPYDATA)
+        return false;
+    SetLastError(1159);
+    return true;
+}
+
 BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (SyncOnly(msg))
+        return FALSE;
     if (!h)
         return PostThreadMessage(GetCurrentThreadId(), msg, wp, lp);
     if (h == HWND_BROADCAST)
@@ -372,6 +388,8 @@ BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 BOOL PostThreadMessage(DWORD tid, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (SyncOnly(msg))
+        return FALSE;
     ThreadQueue* q = tid == GetCurrentThreadId() ? CurrentQueue() : QueueOf(tid);
     if (!q)
     {
@@ -642,6 +660,46 @@ LRESULT DispatchMessage(const MSG* msg)
         return 0;
     return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
+
+namespace ui
+{
+ForeignModalPump::ForeignModalPump(std::function<void()> onQuit) : m_onQuit(std::move(onQuit))
+{
+    if (!IsUiThread() || !QCoreApplication::instance())
+        return;
+    m_timer = new QTimer();
+    // Often enough for timers of 10 ms; a post from another thread wakes
+    // the loop, and the next round takes it.
+    m_timer->setInterval(5);
+    QObject::connect(m_timer, &QTimer::timeout, [this] { Pump(); });
+    m_timer->start();
+}
+
+ForeignModalPump::~ForeignModalPump() { delete m_timer; }
+
+void ForeignModalPump::Pump()
+{
+    if (m_busy || m_quit)
+        return;
+    m_busy = true;
+    MSG m;
+    // A bounded round: what keeps arriving waits for the next one.
+    for (int n = 0; n < 64 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD); ++n)
+    {
+        if (m.message == WM_QUIT)
+        {
+            PostQuitMessage((int)m.wParam);
+            m_quit = true;
+            if (m_onQuit)
+                m_onQuit();
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    m_busy = false;
+}
+} // namespace ui
 
 BOOL InSendMessage()
 {

@@ -592,10 +592,19 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_RBUTTONDOWN:
     {
+        // A right click the parent leaves alone asks the tree for its
+        // context menu, at the click.
         NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), NM_RCLICK};
-        SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+        if (!SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm) && IsWindow(h))
+        {
+            POINT at{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
+            ClientToScreen(h, &at);
+            SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM((WORD)(SHORT)at.x, (WORD)(SHORT)at.y));
+        }
         return 0;
     }
+    case WM_RBUTTONUP:
+        return 0; // the press has already asked for the menu
     case WM_SIZE:
         UpdateBars(h, s, false);
         return 0;

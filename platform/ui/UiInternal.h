@@ -178,6 +178,26 @@ template <class R, class F> R OnUi(F f)
     });
     return r;
 }
+// While Qt runs a modal loop of its own on the UI thread (a pop-up menu, a
+// common dialog), this keeps dispatching the thread's posted messages and
+// due timers, as the platform's own modal loops do; sent messages are served
+// by Qt's loop already. WM_QUIT is posted again for the loops outside and
+// onQuit runs (it should end the Qt loop). Lives for the scope of the loop.
+class ForeignModalPump
+{
+public:
+    explicit ForeignModalPump(std::function<void()> onQuit = {});
+    ~ForeignModalPump();
+    ForeignModalPump(const ForeignModalPump&) = delete;
+    ForeignModalPump& operator=(const ForeignModalPump&) = delete;
+
+private:
+    void Pump();
+    class QTimer* m_timer = nullptr;
+    std::function<void()> m_onQuit;
+    bool m_busy = false;
+    bool m_quit = false;
+};
 // Posts into a queue (input from Qt uses this).
 void PostToQueue(ThreadQueue* q, const MSG& m);
 void ServeSent(ThreadQueue* q);

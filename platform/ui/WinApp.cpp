@@ -27,6 +27,9 @@ CWinThread::~CWinThread()
 {
     if (m_hThread)
         CloseHandle(m_hThread);
+    // A thread still held at its gate keeps waiting on it: the gate stays.
+    if (m_hResume && m_nSuspendCount == 0)
+        CloseHandle(m_hResume);
     if (t_thread == this)
         t_thread = nullptr;
 }
@@ -154,9 +157,23 @@ void CWinThread::Delete()
         delete this;
 }
 
+namespace
+{
+struct ThreadStart
+{
+    CWinThread* thread;
+    HANDLE resume; // opened by ResumeThread
+};
+} // namespace
+
 static unsigned ThreadEntry(void* arg)
 {
-    auto* t = (CWinThread*)arg;
+    ThreadStart start = *(ThreadStart*)arg;
+    delete (ThreadStart*)arg;
+    // The thread waits here for ResumeThread; its object is not touched
+    // before (the creator may change m_bAutoDelete meanwhile).
+    WaitForSingleObject(start.resume, INFINITE);
+    auto* t = start.thread;
     t_thread = t;
     t->m_nThreadID = GetCurrentThreadId();
     ui::CurrentQueue(); // the thread's queue exists before anyone posts to it
@@ -172,15 +189,49 @@ static unsigned ThreadEntry(void* arg)
     return code;
 }
 
-BOOL CWinThread::CreateThread(DWORD, UINT, void*)
+BOOL CWinThread::CreateThread(DWORD flags, UINT, void*)
 {
-    unsigned tid = 0;
-    uintptr_t h = _beginthreadex(nullptr, 0, &ThreadEntry, this, 0, &tid);
-    if (!h)
+    // The thread waits at a gate until the object knows its handle and id
+    // (a thread that deletes itself at its end could otherwise end first);
+    // with CREATE_SUSPENDED the gate stays shut until ResumeThread.
+    HANDLE gate = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    if (!gate)
         return FALSE;
+    auto* start = new ThreadStart{this, gate};
+    unsigned tid = 0;
+    uintptr_t h = _beginthreadex(nullptr, 0, &ThreadEntry, start, 0, &tid);
+    if (!h)
+    {
+        delete start;
+        CloseHandle(gate);
+        return FALSE;
+    }
     m_hThread = (HANDLE)h;
     if (!m_nThreadID)
         m_nThreadID = tid;
+    m_hResume = gate;
+    m_nSuspendCount = 1;
+    if (!(flags & CREATE_SUSPENDED))
+        ResumeThread();
+    return TRUE;
+}
+
+DWORD CWinThread::ResumeThread()
+{
+    DWORD previous = m_nSuspendCount;
+    if (m_nSuspendCount && --m_nSuspendCount == 0 && m_hResume)
+        SetEvent(m_hResume);
+    return previous;
+}
+
+BOOL CWinThread::SetThreadPriority(int p)
+{
+    if (p != THREAD_PRIORITY_IDLE && p != THREAD_PRIORITY_TIME_CRITICAL && (p < -2 || p > 2))
+    {
+        SetLastError(87); // ERROR_INVALID_PARAMETER
+        return FALSE;
+    }
+    m_nThreadPriority = p;
     return TRUE;
 }
 
@@ -258,7 +309,7 @@ BOOL CWinApp::OnIdle(LONG count) { return CWinThread::OnIdle(count); }
 int CWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT)
 {
     CWnd* owner = CWnd::GetSafeOwner(nullptr);
-    return ::MessageBox(owner->GetSafeHwnd(), prompt, m_pszAppName, type);
+    return ::MessageBox(owner->GetSafeHwnd(), prompt, m_pszAppName, AfxDefaultBoxIcon(type));
 }
 
 HICON CWinApp::LoadIcon(LPCSTR name) const { return ::LoadIcon(AfxFindResourceHandle(name, RT_GROUP_ICON), name); }

@@ -6,7 +6,16 @@
 #pragma once
 
 #include "platform/core/AppInfo.h"
+#include "platform/core/Thread.h"
 #include "platform/ui/Wnd.h"
+
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_TIME_CRITICAL 15
 
 class PLATFORM_API CWinThread : public CCmdTarget
 {
@@ -25,14 +34,15 @@ public:
     int m_nThreadPriority = 0;
     operator HANDLE() const { return m_hThread; }
 
+    // CREATE_SUSPENDED makes the thread wait before its body until
+    // ResumeThread, which answers the suspend count it had (1, then 0);
+    // a running thread cannot be suspended (SuspendThread answers -1).
     BOOL CreateThread(DWORD flags = 0, UINT stackSize = 0, void* security = nullptr);
-    DWORD ResumeThread() { return 0; }
+    DWORD ResumeThread();
     DWORD SuspendThread() { return (DWORD)-1; }
-    BOOL SetThreadPriority(int p)
-    {
-        m_nThreadPriority = p;
-        return TRUE;
-    }
+    // The priority is kept and answered; every thread runs at the default
+    // scheduling of the process.
+    BOOL SetThreadPriority(int p);
     int GetThreadPriority() const { return m_nThreadPriority; }
     BOOL PostThreadMessage(UINT msg, WPARAM wp, LPARAM lp) { return ::PostThreadMessage(m_nThreadID, msg, wp, lp); }
     virtual CWnd* GetMainWnd();
@@ -49,6 +59,8 @@ public:
     virtual void Delete();
     virtual LRESULT ProcessWndProcException(void*, const MSG*) { return 0; }
 
+    HANDLE m_hResume = nullptr; // while CREATE_SUSPENDED holds the thread
+    DWORD m_nSuspendCount = 0;
     AFX_THREADPROC m_pfnThreadProc = nullptr;
     LPVOID m_pThreadParams = nullptr;
     MSG m_msgCur{};

@@ -1,6 +1,8 @@
 // The window map, window classes, creation and destruction, the window tree,
 // styles and the per-window data.
 #include <strings.h>
+#include <atomic>
+#include <clocale>
 #include <QApplication>
 #include <QScreen>
 #include <algorithm>
@@ -54,6 +56,12 @@ void EnsureApp()
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
     }
+    // Qt takes the whole locale from the environment when its application
+    // starts; numbers are written and read with the C conventions all the
+    // same (a decimal point, no grouping), whoever made the application.
+    static std::atomic<bool> numericKept{false};
+    if (!numericKept.exchange(true))
+        setlocale(LC_NUMERIC, "C");
     if (!g_uiTid && QThread::currentThread() == QCoreApplication::instance()->thread())
     {
         g_uiTid = GetCurrentThreadId();

@@ -501,9 +501,9 @@ TEST(Dialog, MessageOrderOfCreationShowingSizingAndDestruction)
     HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, &LoggingDlgProc, 0);
     ASSERT_NE(d, nullptr);
     // The procedure is set after the window exists: it sees the font, then
-    // WM_INITDIALOG once every control is there, then the showing, the
-    // activation and the focus on the first tab stop.
-    std::vector<std::string> expect = {"SETFONT", "INITDIALOG", "SHOWWINDOW", "ACTIVATE", "EN_SETFOCUS"};
+    // WM_INITDIALOG once every control is there; its TRUE puts the focus on
+    // the first tab stop (which activates the dialog) before it shows.
+    std::vector<std::string> expect = {"SETFONT", "INITDIALOG", "ACTIVATE", "EN_SETFOCUS", "SHOWWINDOW"};
     EXPECT_EQ(g_dlgLog, expect);
     EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NAME));
     g_dlgLog.clear();
