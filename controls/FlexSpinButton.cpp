@@ -6,6 +6,9 @@ BEGIN_MESSAGE_MAP(CFlexSpinButton, CWnd)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
+ON_WM_CAPTURECHANGED()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_NOTIFY_REFLECT(UDN_DELTAPOS, OnDeltapos)
@@ -39,15 +42,36 @@ void CFlexSpinButton::Propose(int delta)
     ::SendMessage(::GetParent(m_hWnd), WM_NOTIFY, (WPARAM)nm.hdr.idFrom, (LPARAM)&nm);
 }
 
+namespace
+{
+// A held arrow steps again after 500 ms, then every 50 ms, while the cursor
+// stays on it, as the up-down control does.
+const UINT_PTR kRepeatTimer = 0xFFF1;
+const UINT kFirstRepeat = 500, kRepeat = 50;
+
+int ArrowAt(CWnd* w, CPoint pt)
+{
+    RECT c;
+    w->GetClientRect(&c);
+    if (!PtInRect(&c, pt))
+        return 0;
+    return pt.y < (c.bottom - c.top) / 2 ? -1 : 1;
+}
+} // namespace
+
 void CFlexSpinButton::OnLButtonDown(UINT, CPoint pt)
 {
     ::SetFocus(::GetParent(m_hWnd));
-    RECT c;
-    GetClientRect(&c);
     // No range set: the upper arrow proposes -1, the lower +1.
-    m_pressed = pt.y < (c.bottom - c.top) / 2 ? -1 : 1;
+    m_pressed = ArrowAt(this, pt);
+    if (!m_pressed)
+        return;
+    m_over = true;
     Invalidate(FALSE);
+    SetCapture();
     Propose(m_pressed);
+    if (m_hWnd && m_pressed)
+        SetTimer(kRepeatTimer, kFirstRepeat, nullptr);
 }
 
 void CFlexSpinButton::OnLButtonDblClk(UINT flags, CPoint pt)
@@ -55,10 +79,52 @@ void CFlexSpinButton::OnLButtonDblClk(UINT flags, CPoint pt)
     OnLButtonDown(flags, pt);
 }
 
+void CFlexSpinButton::OnMouseMove(UINT, CPoint pt)
+{
+    if (!m_pressed)
+        return;
+    bool over = ArrowAt(this, pt) == m_pressed;
+    if (over != m_over)
+    {
+        m_over = over;
+        Invalidate(FALSE);
+    }
+}
+
+void CFlexSpinButton::OnTimer(UINT_PTR id)
+{
+    if (id != kRepeatTimer)
+        return;
+    if (!m_pressed)
+    {
+        KillTimer(kRepeatTimer);
+        return;
+    }
+    SetTimer(kRepeatTimer, kRepeat, nullptr);
+    if (m_over)
+        Propose(m_pressed);
+}
+
+void CFlexSpinButton::StopRepeat()
+{
+    if (!m_pressed)
+        return;
+    m_pressed = 0;
+    KillTimer(kRepeatTimer);
+    Invalidate(FALSE);
+}
+
 void CFlexSpinButton::OnLButtonUp(UINT, CPoint)
 {
-    m_pressed = 0;
-    Invalidate(FALSE);
+    bool held = m_pressed != 0;
+    StopRepeat();
+    if (held && ::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+}
+
+void CFlexSpinButton::OnCaptureChanged(CWnd*)
+{
+    StopRepeat();
 }
 
 void CFlexSpinButton::OnDeltapos(NMHDR* hdr, LRESULT* result)

@@ -36,11 +36,16 @@ protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint pt);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint pt);
     afx_msg void OnLButtonUp(UINT flags, CPoint pt);
+    afx_msg void OnMouseMove(UINT flags, CPoint pt);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
+    void StopRepeat();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnDeltapos(NMHDR* hdr, LRESULT* result);
 
     int m_pressed = 0; // 0 none, -1 upper arrow, +1 lower arrow
+    bool m_over = false; // the cursor is over the pressed arrow
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,8 @@
 // lists, the spin button's direction, long numbers, and two failing fields.
 #include "controls/FlexEdit.h"
 
+#include <QMouseEvent>
+
 #include "controls/FlexSpinButton.h"
 #include "controls/tests/FormTest.h"
 
@@ -235,6 +237,43 @@ TEST_F(EditForm, SpinButtonUpperArrowIncreases)
     EXPECT_GT(HIWORD(a.SendMessage(EM_GETMARGINS)), 0);
 }
 
+DWORD g_spinTicks = 0;
+DWORD SpinTicks() { return g_spinTicks; }
+
+TEST_F(EditForm, SpinButtonRepeatsWhileAnArrowIsHeld)
+{
+    g_spinTicks = 5000;
+    SetTickCountSource(&SpinTicks);
+    a.SetIntegerProperty(1, 0, 0, 0x40);
+    a.SetWindowText("50");
+    HWND spin = a.GetSpinButton()->m_hWnd;
+    RECT r;
+    ::GetClientRect(spin, &r);
+    QWidget* w = uitest::WidgetOf(spin);
+    auto mouse = [&](QEvent::Type type, int y)
+    {
+        QPoint local(r.right / 2, y);
+        QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        uitest::Pump();
+    };
+    mouse(QEvent::MouseButtonPress, 2); // held on the upper arrow
+    EXPECT_EQ(WindowText(a.m_hWnd), "51");
+    const std::pair<DWORD, const char*> steps[] = {{499, "51"}, {1, "52"}, {50, "53"}, {50, "54"}};
+    for (auto [ms, expect] : steps)
+    {
+        g_spinTicks += ms;
+        uitest::Pump();
+        EXPECT_EQ(WindowText(a.m_hWnd), expect) << ms;
+    }
+    mouse(QEvent::MouseButtonRelease, 2);
+    g_spinTicks += 1000;
+    uitest::Pump();
+    EXPECT_EQ(WindowText(a.m_hWnd), "54");
+    SetTickCountSource(nullptr);
+}
+
 TEST_F(EditForm, DotEntersTenThousand)
 {
     a.SetIntegerProperty(1, 0, 0, 0x4);
@@ -306,5 +345,98 @@ TEST_F(EditForm, SelectionOnFocusFollowsTheIncrement)
         EXPECT_EQ(s, k.start);
         EXPECT_EQ(e, k.end);
     }
+}
+
+TEST_F(EditForm, AfterAFailureTabbingAwayLeavesTheNextFieldsFailureItsBalloon)
+{
+    for (CFlexEdit* e : {&a, &b})
+    {
+        e->SetFloatProperty(0, 1, 1, 100, 0);
+        e->SetWindowText("50");
+        e->SetModify(FALSE);
+    }
+    TypeAndLeave(a, "101"); // fails: the balloon, the focus back in a
+    ASSERT_EQ(OpenBalloons().size(), 1u);
+    ASSERT_EQ(::GetFocus(), a.m_hWnd);
+    CloseBalloons();
+    // Tab away without typing, then an invalid value in b, left for a.
+    uitest::TypeKey(a.m_hWnd, Qt::Key_Tab);
+    uitest::Pump();
+    ASSERT_EQ(::GetFocus(), b.m_hWnd);
+    b.SetSel(0, -1);
+    TypeText(b.m_hWnd, "0");
+    a.SetFocus();
+    uitest::Pump();
+    std::vector<CBalloonTip*> balloons = OpenBalloons();
+    ASSERT_EQ(balloons.size(), 1u) << "b was reverted without its balloon";
+    EXPECT_EQ(balloons[0]->GetMessageText(), "输入的数值应该 >= 1 且 <= 100 ");
+    EXPECT_EQ(::GetFocus(), b.m_hWnd);
+    EXPECT_EQ(WindowText(b.m_hWnd), "50");
+}
+
+TEST_F(EditForm, LongReadsSaturateAtTheThirtyTwoBitBounds)
+{
+    struct Case
+    {
+        const char* text;
+        LONG value;
+    };
+    const Case cases[] = {
+        {"4294967400", 2147483647}, // passes a multiple-of-100 check, must not read as 104
+        {"-4294967400", -2147483647 - 1},
+        {"2147483647", 2147483647},
+        {"99999999999999999999", 2147483647},
+        {"-12", -12},
+        {"12,345", 12}, // the edit reads up to the comma
+    };
+    for (const Case& k : cases)
+    {
+        a.SetWindowText(k.text);
+        EXPECT_EQ(a.GetLong(), k.value) << k.text;
+    }
+    // The dialog's reader drops the thousands separators first.
+    const Case dialog[] = {{"4294967400", 2147483647}, {"-4,294,967,400", -2147483647 - 1}, {"12,345", 12345}};
+    for (const Case& k : dialog)
+    {
+        c.SetWindowText(k.text);
+        EXPECT_EQ(host.GetDlgItemLong(IDC_C), k.value) << k.text;
+    }
+}
+
+// The order page's pattern: a price field whose check fails as the focus
+// leaves for the order button.
+TEST(FlexEditOrder, TheOrderButtonClickedWhileThePriceFailsSendsNothing)
+{
+    FormTestApp();
+    const int IDC_PRICE = 210, IDC_ORDER = 211;
+    CFormHost host;
+    CFlexEdit price;
+    ASSERT_TRUE(host.Open(FormTemplate({
+        FormItem("EDIT", "", IDC_PRICE, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{10, 10, 110, 24}),
+        FormItem("BUTTON", "下单", IDC_ORDER, WS_TABSTOP | BS_PUSHBUTTON, RECT{120, 10, 170, 24}),
+    })));
+    ASSERT_TRUE(price.SubclassDlgItem(IDC_PRICE, &host));
+    price.SetFloatProperty(2, 0.01, 1, 100, 0);
+    price.SetWindowText("10.00");
+    price.SetModify(FALSE);
+    HWND order = ::GetDlgItem(host.m_hWnd, IDC_ORDER);
+    price.SetFocus();
+    uitest::Pump();
+    price.SetSel(0, -1);
+    TypeText(price.m_hWnd, "500");
+    uitest::Click(order, 10, 5);
+    uitest::Pump();
+    EXPECT_EQ(host.Count(IDC_ORDER, BN_CLICKED), 0) << "the order went out while the error shows";
+    EXPECT_EQ(OpenBalloons().size(), 1u);
+    EXPECT_EQ(WindowText(price.m_hWnd), "10.00");
+    EXPECT_EQ(::GetFocus(), price.m_hWnd);
+    CloseBalloons();
+    // With a valid price the same click orders.
+    price.SetSel(0, -1);
+    TypeText(price.m_hWnd, "20");
+    uitest::Click(order, 10, 5);
+    uitest::Pump();
+    EXPECT_EQ(host.Count(IDC_ORDER, BN_CLICKED), 1);
+    CloseBalloons();
 }
 } // namespace

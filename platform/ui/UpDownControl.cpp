@@ -19,8 +19,28 @@ struct UpDown
     HWND buddy = nullptr;
     int base = 10;
     int pressed = 0; // +1 upper, -1 lower
+    bool over = false; // the cursor is over the pressed arrow
     HFONT font = nullptr;
 };
+// A held arrow steps again after kFirstRepeat ms, then every kRepeat ms,
+// while the cursor stays on it (a layer timer on the control, so it runs on
+// GetTickCount and a test's clock).
+const UINT_PTR kRepeatTimer = 0xFFF1;
+const UINT kFirstRepeat = 500, kRepeat = 50;
+
+// Which arrow a client point is over: +1 the first (upper or left), -1 the
+// other, 0 outside the control.
+int ArrowAt(HWND h, LPARAM lp)
+{
+    RECT rc;
+    GetClientRect(h, &rc);
+    POINT p{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
+    if (!PtInRect(&rc, p))
+        return 0;
+    bool horz = (GetWindowLong(h, GWL_STYLE) & UDS_HORZ) != 0;
+    bool first = horz ? p.x < rc.right / 2 : p.y < rc.bottom / 2;
+    return first ? 1 : -1;
+}
 std::unordered_map<HWND, UpDown> g_ud;
 
 DWORD Style(HWND h)
@@ -124,7 +144,7 @@ void Paint(HWND h, HDC dc, UpDown& u)
     {
         RECT r = k == 0 ? a : b;
         FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
-        bool down = (k == 0 && u.pressed == 1) || (k == 1 && u.pressed == -1);
+        bool down = u.over && ((k == 0 && u.pressed == 1) || (k == 1 && u.pressed == -1));
         DrawEdge(dc, &r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
         HPEN pen = CreatePen(PS_SOLID, 1,
                              GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
@@ -167,23 +187,59 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         g_ud.erase(h);
         return DefWindowProc(h, msg, wp, lp);
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     {
-        RECT rc;
-        GetClientRect(h, &rc);
+        int arrow = ArrowAt(h, lp);
+        if (!arrow)
+            return 0;
         bool horz = (Style(h) & UDS_HORZ) != 0;
-        bool first =
-            horz ? (SHORT)LOWORD(lp) < (rc.right / 2) : (SHORT)HIWORD(lp) < (rc.bottom / 2);
         // The upper (or right) arrow counts up.
-        bool up = horz ? !first : first;
-        u.pressed = first ? 1 : -1;
+        bool up = horz ? arrow < 0 : arrow > 0;
+        u.pressed = arrow;
+        u.over = true;
         InvalidateRect(h, nullptr, FALSE);
         if (u.buddy && GetFocus() != u.buddy)
             SetFocus(u.buddy);
+        SetCapture(h);
         Step(h, u, up);
+        if (IsWindow(h) && u.pressed)
+            SetTimer(h, kRepeatTimer, kFirstRepeat, nullptr);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (u.pressed)
+        {
+            bool over = ArrowAt(h, lp) == u.pressed;
+            if (over != u.over)
+            {
+                u.over = over;
+                InvalidateRect(h, nullptr, FALSE);
+            }
+        }
+        return 0;
+    case WM_TIMER:
+        if (wp != kRepeatTimer)
+            return 0;
+        if (!u.pressed)
+        {
+            KillTimer(h, kRepeatTimer);
+            return 0;
+        }
+        SetTimer(h, kRepeatTimer, kRepeat, nullptr);
+        if (u.over)
+        {
+            bool horz = (Style(h) & UDS_HORZ) != 0;
+            Step(h, u, horz ? u.pressed < 0 : u.pressed > 0);
+        }
+        return 0;
     case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (!u.pressed)
+            return 0;
         u.pressed = 0;
+        KillTimer(h, kRepeatTimer);
+        if (msg == WM_LBUTTONUP && GetCapture() == h)
+            ReleaseCapture();
         InvalidateRect(h, nullptr, FALSE);
         return 0;
     case WM_KEYDOWN:

@@ -1017,7 +1017,14 @@ void Compiler::Dialog(int id, const std::string& name, bool ex)
             it.id = Expr();
             OptionalComma();
             geometry(it, true);
-            tail(it, sh->style);
+            if (word == "COMBOBOX") {
+                // The default kind CBS_SIMPLE holds only when the style names
+                // none: CBS_DROPDOWN (2) must not become CBS_DROPDOWNLIST (3).
+                tail(it, WS_TABSTOP);
+                if ((it.style & 3) == 0)
+                    it.style |= 1;
+            } else
+                tail(it, sh->style);
         } else if (word == "ICON") {
             it.cls = "STATIC";
             textArg(it);

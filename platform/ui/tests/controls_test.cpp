@@ -2,7 +2,10 @@
 // boxes, combo boxes; owner drawing; painting into the window surfaces.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <string>
 #include <cstdlib>
 
 #include "platform/ui/Afx.h"
@@ -374,6 +377,68 @@ TEST(Controls, UpDownProposesEachStepToTheParent)
     EXPECT_EQ(deltas.back(), 1);
     EXPECT_EQ(SendMessage(ud, UDM_GETPOS32, 0, 0), 5);
     DestroyWindow(p);
+}
+
+namespace
+{
+DWORD g_udTicks = 0;
+DWORD UdTicks() { return g_udTicks; }
+void MouseTo(HWND h, QEvent::Type type, int x, int y)
+{
+    QWidget* w = uitest::WidgetOf(h);
+    QPoint local(x, y);
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+    uitest::Pump();
+}
+} // namespace
+
+TEST(Controls, UpDownRepeatsWhileAnArrowIsHeld)
+{
+    g_udTicks = 1000;
+    SetTickCountSource(&UdTicks);
+    HWND p = CreateWindowEx(0, "#32770", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowEx(0, "Edit", "50", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, p, (HMENU)1, nullptr, nullptr);
+    HWND ud = CreateWindowEx(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT,
+                             0, 0, 12, 20, p, (HMENU)2, nullptr, nullptr);
+    SendMessage(ud, UDM_SETRANGE32, 0, 100);
+    RECT r;
+    GetClientRect(ud, &r);
+    auto text = [&] {
+        char buf[16];
+        GetWindowText(edit, buf, sizeof(buf));
+        return std::string(buf);
+    };
+    // Held on the up arrow: one step at once, the next after 500 ms, then
+    // one every 50 ms.
+    MouseTo(ud, QEvent::MouseButtonPress, r.right / 2, 2);
+    EXPECT_EQ(text(), "51");
+    const std::pair<DWORD, const char*> steps[] = {{499, "51"}, {1, "52"}, {50, "53"}, {50, "54"}};
+    for (auto [ms, expect] : steps)
+    {
+        g_udTicks += ms;
+        uitest::Pump();
+        EXPECT_EQ(text(), expect) << ms;
+    }
+    // Off the arrow it waits; back on, it goes on.
+    MouseTo(ud, QEvent::MouseMove, r.right / 2, r.bottom - 2);
+    g_udTicks += 50;
+    uitest::Pump();
+    EXPECT_EQ(text(), "54");
+    MouseTo(ud, QEvent::MouseMove, r.right / 2, 2);
+    g_udTicks += 50;
+    uitest::Pump();
+    EXPECT_EQ(text(), "55");
+    // Released, it stops.
+    MouseTo(ud, QEvent::MouseButtonRelease, r.right / 2, 2);
+    g_udTicks += 1000;
+    uitest::Pump();
+    EXPECT_EQ(text(), "55");
+    EXPECT_EQ(GetCapture(), nullptr);
+    DestroyWindow(p);
+    SetTickCountSource(nullptr);
 }
 
 TEST(Controls, ProgressAndHotKeyKeepTheirValues)

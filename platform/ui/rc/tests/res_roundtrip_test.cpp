@@ -94,6 +94,19 @@ TEST(ResRoundTrip, PlainDialogGetsDefaultStyleAndCaptionBit)
     EXPECT_EQ(d.items[0].style, 0x50000000u | 0x20000u | 2u);
 }
 
+TEST(ResRoundTrip, ComboBoxKindIsTheOneTheStyleNames)
+{
+    DialogTemplate d;
+    ASSERT_TRUE(ResLoadDialog(nullptr, MAKEINTRESOURCE(IDD_COMBOS), &d));
+    ASSERT_EQ(d.items.size(), 3u);
+    const DWORD child = 0x50000000, tab = 0x10000, vscroll = 0x200000;
+    // CBS_DROPDOWN stays an editable drop-down; with no style the default
+    // is CBS_SIMPLE; NOT takes the tab stop away.
+    EXPECT_EQ(d.items[0].style, child | tab | vscroll | 2u);
+    EXPECT_EQ(d.items[1].style, child | tab | 1u);
+    EXPECT_EQ(d.items[2].style, child | 3u);
+}
+
 TEST(ResRoundTrip, DamagedDialogBytesAreRefused)
 {
     HRSRC r = FindResource(nullptr, MAKEINTRESOURCE(IDD_SAMPLE), RT_DIALOG);
