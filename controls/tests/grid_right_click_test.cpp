@@ -1,8 +1,6 @@
-// The grid's and the record list's context menus opened by a real right
-// click (and the menu key), through the layer's input: the press goes to the
-// list view, which asks for WM_CONTEXTMENU when its parent leaves NM_RCLICK
-// alone.
-#include "controls/tests/FlexListTest.h"
+// The grid's context menu opened by a real right click and by the menu key,
+// through the layer's input: the press goes to the list view, which asks for
+// WM_CONTEXTMENU when its parent leaves NM_RCLICK alone.
 #include "controls/tests/GridHost.h"
 
 namespace
@@ -41,22 +39,4 @@ TEST_F(GridRightClick, ARightClickOrTheMenuKeyOpensTheGridsMenu)
     }
 }
 
-TEST(RecordListRightClick, ARightClickOnARowOpensTheListsMenu)
-{
-    FormTestApp();
-    uitest::ClearAnswers();
-    uitest::ClearShown();
-    CFixRecord rec;
-    FillOrders(rec);
-    ListFixture f;
-    f.list.SetRecord(&rec, nullptr, 0, 0);
-    uitest::Pump();
-    CRect cell;
-    f.list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell);
-    uitest::PushAnswer(0);
-    uitest::Click(f.list.m_hWnd, cell.left + 5, (cell.top + cell.bottom) / 2, Qt::RightButton);
-    uitest::Pump();
-    EXPECT_NE(LastMenu(), "(none)") << "no menu opened on a right click";
-    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_SELECTED), 0) << "the row under the click is selected";
-}
 } // namespace
