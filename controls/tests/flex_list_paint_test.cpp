@@ -109,7 +109,8 @@ void ExpectCentred(CFlexListCtrl& l, const char* text, const CRect& body, const 
     EXPECT_GE(box.left, left - 1);
     EXPECT_LE(box.right, left + sz.cx + 1);
     EXPECT_GE(box.top, top);
-    EXPECT_LE(box.bottom, top + sz.cy);
+    // The Song face's ink reaches up to 2 pixels below its 12-pixel cell.
+    EXPECT_LE(box.bottom, top + sz.cy + 2);
     EXPECT_GT(box.Height(), sz.cy / 3);
 }
 
@@ -307,7 +308,8 @@ TEST(FlexListPaint, DisabledListShowsTheButtonFaceBelowItsRows)
     // The rows keep the list's background, right of them the button face.
     RECT lastCol{};
     f.list.GetHeaderCtrl()->GetItemRect(f.list.GetHeaderCtrl()->GetItemCount() - 1, &lastCol);
-    int mid = (last.top + last.bottom) / 2;
+    // Above the text line of the row: its background, not its ink.
+    int mid = last.top + 1;
     EXPECT_EQ(Pixel(img, lastCol.right - 3, mid), 0xF0FFF0u);
     EXPECT_EQ(Pixel(img, lastCol.right + 3, mid), ::GetSysColor(COLOR_BTNFACE));
 }

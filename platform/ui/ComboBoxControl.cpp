@@ -104,6 +104,9 @@ void DropDown(HWND h, ComboState& s)
     InvalidateRect(h, nullptr, TRUE);
 }
 
+// The drop-down button's width, inside the field's 2-pixel frame.
+const int kButtonWidth = 16;
+
 void Paint(HWND h, HDC dc, ComboState& s)
 {
     RECT rc;
@@ -121,8 +124,9 @@ void Paint(HWND h, HDC dc, ComboState& s)
     if (!bk)
         bk = GetSysColorBrush(COLOR_WINDOW);
     FillRect(dc, &field, IsWindowEnabled(h) ? bk : GetSysColorBrush(COLOR_3DFACE));
-    int bw = 16;
-    RECT button{field.right - bw, field.top, field.right, field.bottom};
+    // The field's sunken frame, with the button inside it.
+    DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT);
+    RECT button{field.right - 2 - kButtonWidth, field.top + 2, field.right - 2, field.bottom - 2};
     FillRect(dc, &button, GetSysColorBrush(COLOR_3DFACE));
     DrawEdge(dc, &button, s.dropped ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     // The arrow.
@@ -139,7 +143,7 @@ void Paint(HWND h, HDC dc, ComboState& s)
     DeleteObject(pen);
     if (Kind(st) != CBS_DROPDOWNLIST)
         return;
-    RECT text{field.left + 2, field.top + 2, button.left - 2, field.bottom - 2};
+    RECT text{field.left + 3, field.top + 3, button.left - 1, field.bottom - 3};
     int cur = (int)SendMessage(s.list, LB_GETCURSEL, 0, 0);
     if (st & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))
     {
@@ -382,7 +386,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         int x = (SHORT)LOWORD(lp);
         RECT rc;
         GetClientRect(h, &rc);
-        bool onButton = x >= rc.right - 16;
+        bool onButton = x >= rc.right - 2 - kButtonWidth;
         if (Kind(st) == CBS_DROPDOWNLIST || onButton)
         {
             if (s.dropped)

@@ -204,7 +204,7 @@ CColorDialog::CColorDialog(COLORREF init, DWORD flags, CWnd* parent) : CDialog((
 
 INT_PTR CColorDialog::DoModal()
 {
-    m_cc.hwndOwner = GetSafeOwner(m_pParentWnd)->GetSafeHwnd();
+    m_cc.hwndOwner = CWnd::SafeHwndOf(GetSafeOwner(m_pParentWnd));
     return ChooseColor(&m_cc) ? IDOK : IDCANCEL;
 }
 
@@ -222,7 +222,7 @@ CFontDialog::CFontDialog(LPLOGFONT initial, DWORD flags, CDC*, CWnd* parent) : C
 
 INT_PTR CFontDialog::DoModal()
 {
-    m_cf.hwndOwner = GetSafeOwner(m_pParentWnd)->GetSafeHwnd();
+    m_cf.hwndOwner = CWnd::SafeHwndOf(GetSafeOwner(m_pParentWnd));
     return ChooseFont(&m_cf) ? IDOK : IDCANCEL;
 }
 
@@ -254,7 +254,7 @@ CFileDialog::CFileDialog(BOOL open, LPCSTR defExt, LPCSTR fileName, DWORD flags,
 
 INT_PTR CFileDialog::DoModal()
 {
-    m_ofn.hwndOwner = GetSafeOwner(m_pParentWnd)->GetSafeHwnd();
+    m_ofn.hwndOwner = CWnd::SafeHwndOf(GetSafeOwner(m_pParentWnd));
     return (m_open ? GetOpenFileName(&m_ofn) : GetSaveFileName(&m_ofn)) ? IDOK : IDCANCEL;
 }
 

@@ -830,6 +830,10 @@ LRESULT CALLBACK DateTimeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return handled;
     switch (msg)
     {
+    case WM_NCCREATE:
+        // The picker is framed by a sunken client edge, as the platform's.
+        SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+        return DefWindowProc(h, msg, wp, lp);
     case WM_CREATE:
         p.st = Today();
         p.st.wMilliseconds = 0;

@@ -1,5 +1,6 @@
 // The default window procedure: what a window does with a message its own
 // procedure passes on, including the classic non-client frame and caption.
+#include <set>
 #include <algorithm>
 
 #include "platform/ui/ControlDefs.h"
@@ -28,6 +29,18 @@ static HFONT CaptionFont()
 
 // The frame of the classic look: borders, caption, menu bar, client edge and
 // scroll bars, each where ComputeNcLayout puts it.
+// The child windows whose last WM_NCACTIVATE said active (an MDI child's
+// caption); a window leaves the set when it says inactive or goes.
+static std::set<HWND> g_ncActive;
+static bool NcActive(HWND h) { return g_ncActive.count(h) != 0; }
+static void SetNcActive(HWND h, bool on)
+{
+    if (on)
+        g_ncActive.insert(h);
+    else
+        g_ncActive.erase(h);
+}
+
 static void DrawFrame(HWND h, Wnd* w, HDC dc)
 {
     NcLayout l = ComputeNcLayout(w);
@@ -51,6 +64,13 @@ static void DrawFrame(HWND h, Wnd* w, HDC dc)
         cap.bottom -= 1; // the line below is face colour
         int ch = cap.bottom - cap.top;
         bool active = h == GetActiveWindow() || GetAncestor(GetActiveWindow(), GA_ROOTOWNER) == h;
+        // A child with a caption (an MDI child) is active as its last
+        // WM_NCACTIVATE said, while its top-level window is.
+        if (st & WS_CHILD)
+        {
+            HWND root = GetAncestor(h, GA_ROOT);
+            active = NcActive(h) && (root == GetActiveWindow() || GetAncestor(GetActiveWindow(), GA_ROOTOWNER) == root);
+        }
         TRIVERTEX v[2];
         COLORREF c1 = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
         COLORREF c2 = GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
@@ -315,7 +335,11 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     }
+    case WM_NCDESTROY:
+        SetNcActive(h, false);
+        return 0;
     case WM_NCACTIVATE:
+        SetNcActive(h, wp != 0);
         if ((w->style & WS_CAPTION) == WS_CAPTION)
         {
             w->ncPaintNeeded = true;

@@ -501,14 +501,22 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
     SendMessage(h, WM_SETFONT, (WPARAM)font, FALSE);
     for (const DialogItemTemplate& it : t->items)
     {
-        RECT r = it.rect;
-        r.left = MulDiv(r.left, cx, 4);
-        r.right = MulDiv(r.right, cx, 4);
-        r.top = MulDiv(r.top, cy, 8);
-        r.bottom = MulDiv(r.bottom, cy, 8);
+        // x, y, width and height are converted each on its own, so equal
+        // widths give equal pixels wherever a control stands.
+        const RECT& r = it.rect;
+        int ix = MulDiv(r.left, cx, 4), iy = MulDiv(r.top, cy, 8);
+        int iw = MulDiv(r.right - r.left, cx, 4), ih = MulDiv(r.bottom - r.top, cy, 8);
+        // The dialog's three-dimensional look: an edit's plain border becomes
+        // the sunken client edge.
+        DWORD itemStyle = it.style, itemEx = it.exStyle;
+        if ((itemStyle & WS_BORDER) && !strcasecmp(it.className.c_str(), "Edit"))
+        {
+            itemStyle &= ~(DWORD)WS_BORDER;
+            itemEx |= WS_EX_CLIENTEDGE;
+        }
         HWND c =
-            CreateWindowEx(it.exStyle | WS_EX_NOPARENTNOTIFY, it.className.c_str(), it.text.c_str(),
-                           it.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
+            CreateWindowEx(itemEx | WS_EX_NOPARENTNOTIFY, it.className.c_str(), it.text.c_str(),
+                           itemStyle | WS_CHILD, ix, iy, iw, ih,
                            h, (HMENU)(uintptr_t)(UINT)it.id, inst, nullptr);
         if (!c)
         {

@@ -50,7 +50,7 @@ BOOL CFormView::Create(LPCSTR, LPCSTR, DWORD style, const RECT& rect, CWnd* pare
                   WS_CHILD | DS_CONTROL | (style & (WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL));
     t_formInit = this;
     WNDCREATEDPROC old = SetWindowCreatedHook(&OnFormCreated);
-    HWND h = ::CreateDialogIndirectParam(inst, &child, parent->GetSafeHwnd(), nullptr, 0);
+    HWND h = ::CreateDialogIndirectParam(inst, &child, CWnd::SafeHwndOf(parent), nullptr, 0);
     SetWindowCreatedHook(old);
     t_formInit = nullptr;
     if (!h)

@@ -922,5 +922,5 @@ void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT r)
 {
-    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner->GetSafeHwnd(), r);
+    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, CWnd::SafeHwndOf(owner), r);
 }

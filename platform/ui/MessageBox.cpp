@@ -239,7 +239,7 @@ int AfxMessageBox(LPCSTR text, UINT type, UINT helpId)
     if (app)
         return app->DoMessageBox(text, type, helpId);
     CWnd* owner = CWnd::GetSafeOwner(nullptr);
-    return MessageBox(owner->GetSafeHwnd(), text, AfxGetAppName(), AfxDefaultBoxIcon(type));
+    return MessageBox(CWnd::SafeHwndOf(owner), text, AfxGetAppName(), AfxDefaultBoxIcon(type));
 }
 
 int AfxMessageBox(UINT idPrompt, UINT type, UINT helpId)

@@ -137,6 +137,33 @@ int HitTest(HWND h, TabState& s, POINT p, UINT* flags)
     return -1;
 }
 
+// A tab along the top in the classic look: a white left and top edge with
+// the top corners cut by one pixel, a shadow and a dark line on the right.
+// The selected tab is two pixels wider each side and reaches down over the
+// page's top edge, so it joins its page.
+void DrawTopTab(HDC dc, RECT r, bool selected)
+{
+    if (selected)
+    {
+        InflateRect(&r, 2, 0);
+        r.bottom += 1;
+    }
+    auto line = [&](int x0, int y0, int x1, int y1, int color)
+    {
+        RECT p{x0, y0, x1, y1};
+        FillRect(dc, &p, GetSysColorBrush(color));
+    };
+    line(r.left + 1, r.top + 1, r.right - 1, r.bottom, COLOR_BTNFACE);
+    line(r.left, r.top + 2, r.left + 1, r.bottom, COLOR_3DHILIGHT);
+    line(r.left + 1, r.top + 1, r.left + 2, r.top + 2, COLOR_3DHILIGHT);
+    line(r.left + 2, r.top, r.right - 2, r.top + 1, COLOR_3DHILIGHT);
+    line(r.right - 2, r.top + 2, r.right - 1, r.bottom, COLOR_3DSHADOW);
+    line(r.right - 2, r.top + 1, r.right - 1, r.top + 2, COLOR_3DDKSHADOW);
+    line(r.right - 1, r.top + 2, r.right, r.bottom, COLOR_3DDKSHADOW);
+    if (selected) // the page's edge under it gives way (its left line stays)
+        line(r.left + 1, r.bottom - 1, r.right - 2, r.bottom + 1, COLOR_BTNFACE);
+}
+
 void Paint(HWND h, HDC dc, TabState& s)
 {
     RECT c;
@@ -148,12 +175,18 @@ void Paint(HWND h, HDC dc, TabState& s)
         RECT body = c;
         AdjustRect(h, s, FALSE, &body);
         InflateRect(&body, 2, 2);
-        DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+        // Soft: the white line is the outer one, where the tabs stand.
+        DrawEdge(dc, &body, EDGE_RAISED, BF_SOFT | BF_RECT);
     }
     HGDIOBJ oldFont = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
-    for (int i = 0; i < (int)s.items.size(); ++i)
+    // The selected tab is drawn last: it stands out over its neighbours.
+    int n = (int)s.items.size();
+    for (int k = 0; k < n; ++k)
     {
+        int i = k;
+        if (s.cur >= 0 && s.cur < n && !(style & TCS_BUTTONS))
+            i = k < s.cur ? k : (k == n - 1 ? s.cur : k + 1);
         TabItem& it = s.items[i];
         RECT r = ItemRect(h, s, i);
         bool sel = i == s.cur || (it.state & TCIS_BUTTONPRESSED);
@@ -174,6 +207,8 @@ void Paint(HWND h, HDC dc, TabState& s)
         }
         if (style & TCS_BUTTONS)
             DrawEdge(dc, &r, sel ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        else if (!(style & (TCS_VERTICAL | TCS_BOTTOM)))
+            DrawTopTab(dc, r, i == s.cur);
         else
         {
             if (sel)

@@ -488,7 +488,7 @@ BOOL CStatusBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, UINT id)
     DWORD wndStyle = (style & ~CBRS_ALL) | ctrlStyle | kPlacedByFrame;
     // A size grip when the frame can be sized.
     if (parent &&
-        (::GetWindowLong(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT), GWL_STYLE) & WS_THICKFRAME))
+        (::GetWindowLong(::GetAncestor(CWnd::SafeHwndOf(parent), GA_ROOT), GWL_STYLE) & WS_THICKFRAME))
         wndStyle |= SBARS_SIZEGRIP;
     return CWnd::Create(STATUSCLASSNAME, nullptr, wndStyle, CRect(0, 0, 0, 0), parent, id);
 }

@@ -416,6 +416,38 @@ void StoreItem(TreeItemTag* it, const TVITEM* in)
         it->state = (it->state & ~in->stateMask) | (in->state & in->stateMask);
 }
 
+
+// The dotted lines of TVS_HASLINES for one row: from the row's button column
+// across to the item, up to the item above it (a sibling or its parent) and
+// down to its next sibling, and through the row for every ancestor that has
+// a sibling below. Root items have lines only with TVS_LINESATROOT (their
+// column is then the first one).
+void DrawLines(HDC dc, TreeState& s, HTREEITEM it, const Parts& p, int column)
+{
+    if (column < 1)
+        return;
+    COLORREF color = GetSysColor(COLOR_BTNSHADOW);
+    auto dots = [&](int x0, int y0, int x1, int y1)
+    {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (((x + y) & 1) == 0)
+                    SetPixel(dc, x, y, color);
+    };
+    auto hasNext = [](HTREEITEM t) { return t->parent && t->parent->kids.back() != t; };
+    int cx = (p.button.left + p.button.right) / 2, cy = (p.row.top + p.row.bottom) / 2;
+    dots(cx, cy, p.button.right - 1, cy);
+    bool above = it->parent->kids.front() != it || it->parent->parent;
+    dots(cx, above ? p.row.top : cy, cx, hasNext(it) ? p.row.bottom - 1 : cy);
+    int ax = cx;
+    for (HTREEITEM a = it->parent; a && a->parent && column > 1; a = a->parent, --column)
+    {
+        ax -= s.indent;
+        if (hasNext(a))
+            dots(ax, p.row.top, ax, p.row.bottom - 1);
+    }
+}
+
 void Paint(HWND h, HDC dc, TreeState& s)
 {
     RECT c;
@@ -461,6 +493,8 @@ void Paint(HWND h, HDC dc, TreeState& s)
             if (cd.clrTextBk != bk)
                 fill = cd.clrTextBk;
         }
+        if (style & TVS_HASLINES)
+            DrawLines(dc, s, it, p, Level(it) + ColumnsOf(h, s).levelShift);
         if ((style & TVS_HASBUTTONS) && (!it->kids.empty() || it->cChildren) && p.button.right > 0)
         {
             int cx = (p.button.left + p.button.right) / 2,

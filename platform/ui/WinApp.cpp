@@ -309,7 +309,7 @@ BOOL CWinApp::OnIdle(LONG count) { return CWinThread::OnIdle(count); }
 int CWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT)
 {
     CWnd* owner = CWnd::GetSafeOwner(nullptr);
-    return ::MessageBox(owner->GetSafeHwnd(), prompt, m_pszAppName, AfxDefaultBoxIcon(type));
+    return ::MessageBox(CWnd::SafeHwndOf(owner), prompt, m_pszAppName, AfxDefaultBoxIcon(type));
 }
 
 HICON CWinApp::LoadIcon(LPCSTR name) const { return ::LoadIcon(AfxFindResourceHandle(name, RT_GROUP_ICON), name); }

@@ -209,7 +209,7 @@ BOOL CWnd::SubclassWindow(HWND h)
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
 {
-    HWND c = ::GetDlgItem(parent->GetSafeHwnd(), (int)id);
+    HWND c = ::GetDlgItem(SafeHwndOf(parent), (int)id);
     return c ? SubclassWindow(c) : FALSE;
 }
 
@@ -232,14 +232,14 @@ BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& 
                   void*)
 {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent->GetSafeHwnd(), (HMENU)(uintptr_t)id, nullptr);
+                    rect.bottom - rect.top, SafeHwndOf(parent), (HMENU)(uintptr_t)id, nullptr);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
                     CWnd* parent, UINT id, LPVOID param)
 {
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent->GetSafeHwnd(), (HMENU)(uintptr_t)id, param);
+                    rect.bottom - rect.top, SafeHwndOf(parent), (HMENU)(uintptr_t)id, param);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
@@ -733,11 +733,11 @@ CWnd* CWnd::GetParentOwner() const
 
 CWnd* CWnd::GetSafeOwner(CWnd* parent, HWND* topLevel)
 {
-    HWND h = parent->GetSafeHwnd();
+    HWND h = SafeHwndOf(parent);
     if (!h)
     {
         CWnd* main = AfxGetMainWnd();
-        h = main->GetSafeHwnd();
+        h = SafeHwndOf(main);
     }
     while (h && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD))
         h = ::GetParent(h);
@@ -834,7 +834,7 @@ int CWnd::MessageBox(LPCSTR text, LPCSTR caption, UINT type)
 {
     if (!caption)
         caption = AfxGetAppName();
-    return ::MessageBox(GetSafeOwner()->GetSafeHwnd() ? m_hWnd : nullptr, text, caption, type);
+    return ::MessageBox(SafeHwndOf(GetSafeOwner()) ? m_hWnd : nullptr, text, caption, type);
 }
 
 BOOL CWnd::OpenClipboard() { return ::OpenClipboard(m_hWnd); }

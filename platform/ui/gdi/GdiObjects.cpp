@@ -214,6 +214,10 @@ COLORREF PlainColor(HDC dc, COLORREF c)
 
 // ---- fonts ------------------------------------------------------------------
 static const QString kCjk = QStringLiteral("WenQuanYi Micro Hei");
+// The Song face of the GB character set: at 12 px its Latin letters are 6 px
+// wide and its cell 12 px high, so "宋体" 9 pt gives the platform's dialog
+// base units of 6 x 12. Characters it lacks come from the CJK face.
+static const QString kSong = QStringLiteral("AR PL SungtiL GB");
 static const QString kCjkMono = QStringLiteral("WenQuanYi Micro Hei Mono");
 static const QString kLatin = QStringLiteral("DejaVu Sans");
 static const QString kLatinMono = QStringLiteral("DejaVu Sans Mono");
@@ -221,8 +225,12 @@ static const QString kLatinMono = QStringLiteral("DejaVu Sans Mono");
 static QStringList Families(const QString& face, BYTE pitch)
 {
     QString f = face.trimmed().toLower();
-    static const char16_t* cjk[] = {u"宋体", u"新宋体", u"黑体", u"楷体", u"楷体_gb2312", u"仿宋", u"仿宋_gb2312",
-                                    u"微软雅黑", u"simsun", u"nsimsun", u"simhei", u"microsoft yahei", u"system",
+    static const char16_t* song[] = {u"宋体", u"新宋体", u"simsun", u"nsimsun"};
+    for (const char16_t* c : song)
+        if (f == QString::fromUtf16(c))
+            return {kSong, kCjk};
+    static const char16_t* cjk[] = {u"黑体", u"楷体", u"楷体_gb2312", u"仿宋", u"仿宋_gb2312",
+                                    u"微软雅黑", u"simhei", u"microsoft yahei", u"system",
                                     u"kaiti", u"fangsong"};
     for (const char16_t* c : cjk)
         if (f == QString::fromUtf16(c))
@@ -269,6 +277,10 @@ QFont MakeQFont(const LOGFONTA& lf)
         }
         f.setPixelSize(px);
     }
+    // The Song face at text sizes is drawn crisp, as the platform shows its
+    // bitmap strikes: no grey edges around its one-pixel strokes.
+    if (f.families().value(0) == kSong && f.pixelSize() <= 16)
+        f.setStyleStrategy(QFont::NoAntialias);
     return f;
 }
 

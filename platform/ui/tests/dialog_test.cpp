@@ -516,3 +516,33 @@ TEST(Dialog, MessageOrderOfCreationShowingSizingAndDestruction)
     EXPECT_EQ(g_dlgLog[g_dlgLog.size() - 2], "DESTROY");
     EXPECT_EQ(g_dlgLog.back(), "NCDESTROY");
 }
+
+TEST(Dialog, SongNinePointUnitsAreSixByTwelveAndEachAxisConvertsOnItsOwn)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.rect = RECT{0, 0, 260, 200};
+    t.fontFace = "宋体";
+    t.fontSize = 9;
+    // Equal widths and heights at places whose corners would round apart.
+    for (int i = 0; i < 6; ++i)
+        t.items.push_back(Item("BUTTON", "b", 300 + i, BS_PUSHBUTTON, RECT{3 + 15 * i, 1 + 13 * i, 3 + 15 * i + 15, 1 + 13 * i + 13}));
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, nullptr, 0);
+    ASSERT_TRUE(d);
+    RECT c;
+    GetClientRect(d, &c);
+    EXPECT_EQ(c.right, 390);
+    EXPECT_EQ(c.bottom, 300);
+    RECT units{0, 0, 4, 8};
+    MapDialogRect(d, &units);
+    EXPECT_EQ(units.right, 6);
+    EXPECT_EQ(units.bottom, 12);
+    for (int i = 0; i < 6; ++i)
+    {
+        RECT r;
+        GetWindowRect(GetDlgItem(d, 300 + i), &r);
+        EXPECT_EQ(r.right - r.left, MulDiv(15, 6, 4)) << i; // 23 px every time
+        EXPECT_EQ(r.bottom - r.top, MulDiv(13, 12, 8)) << i;
+    }
+    DestroyWindow(d);
+}

@@ -736,6 +736,29 @@ TEST(Mdi, ClientIsThePaneAndChildrenActivateInTurn)
     f->DestroyWindow();
 }
 
+TEST(Mdi, OnlyTheActiveChildHasAnActiveCaption)
+{
+    g_events.clear();
+    CMdiTestFrame* f = MakeMdiFrame();
+    CLogChild* a = MakeChild(f, "A");
+    CLogChild* b = MakeChild(f, "B");
+    // A pixel of the caption just inside the frame.
+    auto caption = [](CWnd* w)
+    {
+        QImage img = uitest::RenderWindow(w->m_hWnd);
+        QRgb c = img.pixel(6, 8);
+        return RGB(qRed(c), qGreen(c), qBlue(c));
+    };
+    EXPECT_EQ(f->MDIGetActive(), b);
+    EXPECT_EQ(caption(b), GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(caption(a), GetSysColor(COLOR_INACTIVECAPTION));
+    f->MDIActivate(a);
+    EXPECT_EQ(caption(a), GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(caption(b), GetSysColor(COLOR_INACTIVECAPTION));
+    TakeEvents();
+    f->DestroyWindow();
+}
+
 TEST(Mdi, MaximizedChildFillsTheClientAndHandsItOn)
 {
     g_events.clear();

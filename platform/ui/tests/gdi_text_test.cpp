@@ -68,7 +68,9 @@ TEST(GdiFonts, FaceNamesMapToInstalledFonts)
         const char* face;
         const char* family;
     };
-    const Case cases[] = {{"宋体", "WenQuanYi Micro Hei"}, {"黑体", "WenQuanYi Micro Hei"},
+    // The Song faces have a Song face of their own (6 x 12 at 9 pt).
+    const Case cases[] = {{"宋体", "AR PL SungtiL GB"}, {"新宋体", "AR PL SungtiL GB"},
+                          {"黑体", "WenQuanYi Micro Hei"},
                           {"System", "WenQuanYi Micro Hei"}, {"Arial", "DejaVu Sans"},
                           {"Tahoma", "DejaVu Sans"}, {"MS Sans Serif", "DejaVu Sans"}};
     for (const Case& c : cases) {
@@ -76,7 +78,7 @@ TEST(GdiFonts, FaceNamesMapToInstalledFonts)
         EXPECT_EQ(QFontInfo(GdiQFont(t.font)).family(), QString::fromLatin1(c.family)) << c.family;
     }
     EXPECT_EQ(QFontInfo(GdiQFont((HFONT)GetStockObject(DEFAULT_GUI_FONT))).family(),
-              QStringLiteral("WenQuanYi Micro Hei"));
+              QStringLiteral("AR PL SungtiL GB"));
 }
 
 TEST(GdiFonts, ChineseTextHasGlyphsInEveryChineseFace)

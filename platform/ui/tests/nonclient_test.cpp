@@ -679,6 +679,25 @@ TEST_F(Fixture, MenuBarTakesItsRowAndOpensByMouse)
     // The bar lies below the caption: border 3, caption 19.
     int menuY = 3 + 19 + 9;
     EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(100 + 10, 100 + menuY)), HTMENU);
+    // The middle of each title: the bar lays them out from the left border,
+    // each its text in the menu font plus 12 pixels.
+    std::vector<int> mid;
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        int x = 3;
+        for (const char* t : {"文件(&F)", "编辑(&E)", "帮助(&H)"})
+        {
+            RECT calc{0, 0, 0, 0};
+            DrawText(dc, t, -1, &calc, DT_SINGLELINE | DT_CALCRECT);
+            int cx = (int)(calc.right - calc.left) + 12;
+            mid.push_back(x + cx / 2);
+            x += cx;
+        }
+        mid.push_back(x + 20);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
     struct Case
     {
         int x;
@@ -687,10 +706,10 @@ TEST_F(Fixture, MenuBarTakesItsRowAndOpensByMouse)
         int command; // the WM_COMMAND that follows, 0 none
         const char* shown;
     } cases[] = {
-        {15, 102, GetSubMenu(bar, 0), 102, "打开(&O)\n关闭(&C)"},
-        {60, 0, GetSubMenu(bar, 1), 0, "复制(&C)\tCtrl+C"}, // dismissed
-        {110, 0, nullptr, 301, nullptr},                    // a command on the bar itself
-        {250, 0, nullptr, 0, nullptr},                      // past the last title
+        {mid[0], 102, GetSubMenu(bar, 0), 102, "打开(&O)\n关闭(&C)"},
+        {mid[1], 0, GetSubMenu(bar, 1), 0, "复制(&C)\tCtrl+C"}, // dismissed
+        {mid[2], 0, nullptr, 301, nullptr},                    // a command on the bar itself
+        {mid[3], 0, nullptr, 0, nullptr},                      // past the last title
     };
     for (const Case& c : cases)
     {
