@@ -2,7 +2,7 @@
 // browser: ".htm" and ".html" name the class "htmlfile", whose
 // "shell\open\command" is "\"<browser>\" \"%1\"". The browser is the
 // desktop entry that mimeapps.list (XDG config and data folders, in the
-// order the XDG specification gives) makes the default for
+// order the desktop defines) makes the default for
 // x-scheme-handler/http, else text/html; its Exec program, looked up along
 // PATH. Without a default browser no key exists. Nothing can be written.
 #pragma once
