@@ -811,10 +811,15 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_SIZE:
     {
         LRESULT r = CFlexDialog::WindowProc(msg, wp, lp);
-        if (m_nWorkArea != 0 && (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED) && m_pageTabs.m_hWnd)
+        if (wp == SIZE_MINIMIZED || !m_pageTabs.m_hWnd)
+            return r;
+        if (m_nWorkArea != 0)
             HideWorkArea();
         else
             LayoutChildren();
+        // The anchors moved the children without painting them (they are
+        // painted together once): paint every child at its new size.
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return r;
     }
     case WM_NOTIFY:
