@@ -1,5 +1,6 @@
 // The program's entry: the one application object and the framework's run.
 #include "app/TradeApp.h"
+#include "platform/ui/AutomationChannel.h"
 #include "session/PageFactory.h"
 
 CTradeApp theApp;
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
 #ifdef BRINDLE_WITH_PAGES
     RegisterProgramPages();
 #endif
+    CAutomationChannel::EnableFromEnvironment();
     return AfxWinMain(argc, argv);
 }
