@@ -24,3 +24,18 @@ PAGECREATEPROC FindPageFactory(int pageId)
     auto it = Factories().find(pageId);
     return it == Factories().end() ? nullptr : it->second;
 }
+
+namespace
+{
+QUOTEAREACREATEPROC g_pfnQuoteArea = nullptr;
+}
+
+void RegisterQuoteAreaFactory(QUOTEAREACREATEPROC create)
+{
+    g_pfnQuoteArea = create;
+}
+
+QUOTEAREACREATEPROC FindQuoteAreaFactory()
+{
+    return g_pfnQuoteArea;
+}

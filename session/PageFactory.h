@@ -18,6 +18,35 @@ void RegisterPageFactory(int pageId, PAGECREATEPROC create);
 // The creation function of the page id, or null.
 PAGECREATEPROC FindPageFactory(int pageId);
 
+// The quote area of the main window: the quote table panel above the page
+// tabs with its side panel, made by the pages module. The main window
+// creates it once through the registered factory (as a hidden child of
+// itself) and calls it for what it routes to the panel.
+class CQuoteArea
+{
+public:
+    virtual ~CQuoteArea() = default;
+    // The panel's window.
+    virtual CWnd* GetWindow() = 0;
+    // Shows (creating it on first use) or hides the side panel.
+    virtual void ShowSidePanel(bool show) = 0;
+    // The product row the side panel shows (nothing before it exists).
+    virtual void SetSideProduct(int productRow) = 0;
+    // The side panel's window, or null before it exists.
+    virtual CWnd* GetSidePanel() = 0;
+    // Selects the product-table row in the list and makes its order ticket.
+    virtual void SelectRowAndTrade(int row) = 0;
+    // Esc and F5 key-downs while the main window is active; TRUE when the
+    // key was consumed.
+    virtual BOOL HandleMainWindowKey(MSG* msg) = 0;
+    // Destroys the window and deletes the object.
+    virtual void DeleteArea() = 0;
+};
+typedef CQuoteArea* (*QUOTEAREACREATEPROC)(CWnd* parent);
+// Registers (null removes) the quote area's creation function.
+void RegisterQuoteAreaFactory(QUOTEAREACREATEPROC create);
+QUOTEAREACREATEPROC FindQuoteAreaFactory();
+
 // Registers every page class of the program's pages; defined by the pages
 // module and called once by the program's start-up before the login.
 void RegisterProgramPages();

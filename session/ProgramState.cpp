@@ -7,6 +7,7 @@ volatile LONG g_nCurrentSessionRow = 0;
 CString g_strCurrentCode;
 volatile LONG g_nOrderEntryMode = 1;
 HWND g_hOrderPanel = nullptr;
+HWND g_hAgreementPage = nullptr;
 HWND g_hMainWnd = nullptr;
 volatile LONG g_nCurrentPageId = 0;
 volatile LONG g_nClockOffset = 0;

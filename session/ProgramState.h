@@ -29,6 +29,9 @@ extern CString g_strCurrentCode;
 extern volatile LONG g_nOrderEntryMode;
 // The order entry panel, target of every order ticket (set by the panel).
 extern HWND g_hOrderPanel;
+// The agreement order page while its window exists (set and cleared by the
+// page); the quote table asks it to query again after an order ticket.
+extern HWND g_hAgreementPage;
 // The main window (set by its initialisation); the target of the posts of
 // the session layer. Null before it exists: posts then go nowhere.
 extern HWND g_hMainWnd;

@@ -1,0 +1,3 @@
+#include "pages/QuoteKlineView.h"
+
+CQuoteKlineView::~CQuoteKlineView() = default;

@@ -1,0 +1,3 @@
+#include "pages/QuoteTlineView.h"
+
+CQuoteTlineView::~CQuoteTlineView() = default;
