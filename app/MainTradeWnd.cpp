@@ -366,6 +366,7 @@ void CMainTradeWnd::CreateChildren()
         delete m_pToolStrip;
         m_pToolStrip = nullptr;
     }
+    CreateQuoteArea();
     CArray<int, int> ids = BuildTabList(g_strTabOrder);
     for (int i = 0; i < ids.GetSize(); ++i)
     {
@@ -376,6 +377,29 @@ void CMainTradeWnd::CreateChildren()
         item.lParam = ids[i];
         m_pageTabs.InsertItem(m_pageTabs.GetItemCount(), &item);
     }
+}
+
+void CMainTradeWnd::CreateQuoteArea()
+{
+    QUOTEAREACREATEPROC create = FindQuoteAreaFactory();
+    if (!create || !(m_pQuoteArea = create(this)))
+        return;
+    m_pQuotePanel = m_pQuoteArea->GetWindow();
+    // Below the tool strip and the category tabs, across the client width,
+    // with the height the user left it at (else down to the splitter).
+    CRect client, cat, split;
+    GetClientRect(&client);
+    m_categoryTabs.GetWindowRect(&cat);
+    ScreenToClient(&cat);
+    LONG height = ReadPrivateConfigInt("SYSTEM", "ZQDMHEIGHT", 0, 0, 0);
+    if (height < 50)
+    {
+        GetDlgItem(IDC_MAIN_SPLITTER)->GetWindowRect(&split);
+        ScreenToClient(&split);
+        height = split.top - client.top;
+    }
+    m_pQuotePanel->MoveWindow(0, cat.bottom, client.Width(), height);
+    m_pQuotePanel->ShowWindow(SW_SHOW);
 }
 
 void CMainTradeWnd::LayoutChildren()
@@ -736,13 +760,19 @@ void CMainTradeWnd::OnTradeCommand(WPARAM sub, LPARAM lp)
         BroadcastToPages(WM_DATA_CHANGED, 0x4000000, lp);
         return;
     case 13:
+        if (m_pQuoteArea)
+            m_pQuoteArea->SetSideProduct((int)lp);
         if (lp >= 0 && lp < g_recProducts.GetCount())
             g_strCurrentCode = g_recProducts.Get(2007, (int)lp);
         BroadcastToPages(WM_TRADE_COMMAND, sub, lp);
         return;
     case 12:
+        if (m_pQuoteArea)
+            m_pQuoteArea->ShowSidePanel(!g_pSession ? false : m_nWorkArea != 0 ? true : lp != 0);
+        return;
     case 20:
-        // The quote table panel and its side panel come with the pages.
+        if (m_pQuoteArea)
+            m_pQuoteArea->SelectRowAndTrade((int)lp);
         return;
     case 25:
         return;
@@ -766,6 +796,13 @@ void CMainTradeWnd::OnClose()
             CString height;
             height.Format("%d", r.Height());
             WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", height);
+        }
+        if (CWnd* side = m_pQuoteArea ? m_pQuoteArea->GetSidePanel() : nullptr)
+        {
+            WINDOWPLACEMENT sidePlace{};
+            sidePlace.length = sizeof sidePlace;
+            if (side->GetWindowPlacement(&sidePlace))
+                WritePrivateConfigureStruct("SYSTEM", "EXTERNZQHQ", &sidePlace, sizeof sidePlace);
         }
     }
     m_nStateFlags.fetch_or(STATE_STOP);
@@ -883,6 +920,12 @@ BOOL CMainTradeWnd::DestroyWindow()
         m_pStatusBar->DestroyWindow();
         delete m_pStatusBar;
         m_pStatusBar = nullptr;
+    }
+    if (m_pQuoteArea)
+    {
+        m_pQuoteArea->DeleteArea();
+        m_pQuoteArea = nullptr;
+        m_pQuotePanel = nullptr;
     }
     if (m_pToolStrip)
     {

@@ -19,6 +19,7 @@
 class CStatusBarDlg;
 class CToolStripDlg;
 class CBackgroundCycle;
+class CQuoteArea;
 
 // The tabs of the work area, by page id.
 struct tagPAGEINFO
@@ -91,6 +92,8 @@ public:
     // The quote table panel (none until the pages provide it); Esc and F5
     // of the main window go to its filter.
     CWnd* m_pQuotePanel = nullptr;
+    // The same panel as the pages module's quote area (owned).
+    CQuoteArea* m_pQuoteArea = nullptr;
     std::map<int, CWnd*> m_pages;
     CWnd* m_pCurrentPage = nullptr;
     int m_nCurrentPageId = 0;
@@ -118,6 +121,7 @@ protected:
 
 private:
     void CreateChildren();
+    void CreateQuoteArea();
     void OnFirstShow();
     void OnDataChanged(WPARAM bits, LPARAM lp);
     void OnTradeCommand(WPARAM sub, LPARAM lp);
