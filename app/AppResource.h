@@ -2,6 +2,7 @@
 #pragma once
 
 // Dialogs.
+#define IDD_ABOUTBOX 100
 #define IDD_MAINTRADE 102
 #define IDD_LOGIN 133
 #define IDD_LOGINPROGRESS 142
@@ -12,6 +13,9 @@
 #define IDR_MAINFRAME 128
 // The text of the about item of the system menu.
 #define IDS_ABOUTBOX 101
+
+// About dialog: the program title.
+#define IDC_ABOUT_TITLE 1054
 
 // Login dialog.
 #define IDC_LOGIN_PASSWORD 1010

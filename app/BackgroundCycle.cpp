@@ -1,6 +1,7 @@
 #include "app/BackgroundCycle.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -11,6 +12,8 @@
 #include "session/Milliseconds.h"
 #include "session/ProductTable.h"
 #include "session/ProgramState.h"
+#include "session/ReferenceTables.h"
+#include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
 #include "session/TradingSessions.h"
 #include "app/TradeApp.h"
@@ -19,11 +22,30 @@ namespace
 {
 const UINT kLockCommand = 32819;
 const LONG kFunds = 0x4, kProducts = 0x10;
+// A quoting code is checked again after this many seconds.
+const int kRecheckSeconds = 60;
+
+// The columns of today's orders that the quote check reads.
+const tagFIXHEADERINFO kQuoteOrders[] = {
+    {507, "RETURN", "N4", 0},    {2007, "ZQDM", "C8", 0},   {681, "WTH", "C16", 0},  {683, "WTLB", "N4", 0},
+    {684, "WTSL", "N12", 0},     {528, "CJSL", "N12", 0},   {886, "CDSL", "N12", 0}, {750, "WTSJ", "C16", 0},
+    {527, "CJSJ", "C16", 0},     {755, "CXBZ", "C1", 0},    {1204, "CXWTH", "C16", 0}, {0, "", "", 0},
+};
+
+// One side of the market maker's quote of a code.
+struct QuoteSide
+{
+    CString number;
+    int orderTime = 0, tradeTime = 0, cancelTime = 0;
+    LONG quantity = 0, traded = 0, cancelled = 0;
+    bool Quoted() const { return atol(number) > 0; }
+};
 } // namespace
 
 CBackgroundCycle::CBackgroundCycle(const Host& host) : m_host(host)
 {
     now = [] { return GetMilliseconds(); };
+    timeOfDay = [] { return GetServerTimeOfDay(); };
     sleep = [this](int ms)
     {
         for (int waited = 0; waited < ms && !m_stop.load(); waited += 10)
@@ -64,15 +86,33 @@ void CBackgroundCycle::Post(UINT msg, WPARAM wp, LPARAM lp)
         ::PostMessage(m_host.hMainWnd, msg, wp, lp);
 }
 
+void CBackgroundCycle::Remind(const CString& text)
+{
+    if (m_stop.load() || !m_host.queueMessage)
+        return;
+    m_host.queueMessage(text);
+    Post(WM_COMMAND, kShowReminderCommand, 0);
+}
+
 void CBackgroundCycle::SetUp()
 {
     g_nCurrentSessionRow = kNoSessionYet;
     QueryServerTime();
+    if (g_nParam0611 == 1)
+        CheckMarketMakingExpiry();
     m_nPreviousTick = now();
 }
 
 void CBackgroundCycle::Run()
 {
+    if (m_host.announce && !g_strInfoUrl.IsEmpty() && g_bShowAnnouncement && !m_stop.load())
+        m_host.announce();
+    // The window may have closed while the announcement was open.
+    if (m_stop.load())
+    {
+        m_running = 0;
+        return;
+    }
     SetUp();
     while (!m_stop.load())
         RunPass();
@@ -106,6 +146,161 @@ void CBackgroundCycle::QueryServerTime()
         }
     }
     CFixRequest::Release(r);
+}
+
+int CBackgroundCycle::DaysBetween(LONG from, LONG to)
+{
+    auto day = [](LONG ymd, LONG* out)
+    {
+        int y = ymd / 10000, m = ymd / 100 % 100, d = ymd % 100;
+        if (y < 1900 || m < 1 || m > 12 || d < 1 || d > 31)
+            return false;
+        struct tm parts{};
+        parts.tm_year = y - 1900;
+        parts.tm_mon = m - 1;
+        parts.tm_mday = d;
+        parts.tm_hour = 12;
+        time_t t = timegm(&parts);
+        if (t == (time_t)-1)
+            return false;
+        *out = (LONG)(t / 86400);
+        return true;
+    };
+    LONG a = 0, b = 0;
+    if (!day(from, &a) || !day(to, &b))
+        return INT_MIN;
+    return (int)(b - a);
+}
+
+void CBackgroundCycle::CheckMarketMakingExpiry()
+{
+    int n = g_recProducts.GetCount();
+    for (int row = 0; row < n && !m_stop.load(); ++row)
+    {
+        CString code = g_recProducts.Get(2007, row);
+        if (code.IsEmpty() || g_recCustomerLimits.Find(2007, code) < 0)
+            continue;
+        int days = DaysBetween(g_nServerDate, atol(g_recProducts.Get(1240, row)));
+        if (days == INT_MIN || days < 0 || days >= 4)
+            continue;
+        CString text;
+        text.Format("您做市的[%s:%s]还有%li天即将到期!", (const char*)code, (const char*)g_recProducts.Get(2010, row),
+                    (long)days);
+        Remind(text);
+    }
+}
+
+BOOL CBackgroundCycle::CheckQuoteReminders()
+{
+    CFixRecord* codes = m_host.pQuotingCodes;
+    if (!codes)
+        return FALSE;
+    int now = timeOfDay();
+    int n = codes->GetCount();
+    for (int i = 0; i < n; ++i)
+    {
+        // Unsigned, so that a clock that went back makes the code due too.
+        if ((DWORD)(now - codes->GetLong(1739, i)) < (DWORD)kRecheckSeconds)
+            continue;
+        codes->Set(1739, (LONG)now, i);
+        CheckQuotes(codes->Get(2007, i), codes->Get(2010, i), now);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CBackgroundCycle::CheckQuotes(const CString& code, const CString& name, int now)
+{
+    CFixRecord orders;
+    orders.Create(kQuoteOrders);
+    CFixRequest* r = CFixRequest::Create(g_pSession);
+    r->SetFunction(306004);
+    SetRequestAccount(r, GetCurrentCustomerNo());
+    r->SetString(2007, code);
+    r->SetLong(9020, 0);
+    r->SetLong(9109, 1);
+    r->SendAndWait();
+    while (r->NextRow())
+    {
+        if (r->GetLong(507) < 0 || r->GetString(2007) != code)
+            continue;
+        int row = orders.GetMemRecord()->Append(nullptr, true);
+        if (row < 0)
+            break;
+        r->CopyRowTo(&orders, row);
+    }
+    CFixRequest::Release(r);
+    if (m_stop.load())
+        return;
+    int rows = orders.GetCount();
+    // Newest first; the times are "hh:mm:ss" texts of one day.
+    orders.GetMemRecord()->Sort(orders.FindIndex(750), false, 0, -1);
+
+    QuoteSide sides[2];
+    for (int i = 0; i < rows; ++i)
+    {
+        if (orders.Get(755, i) != "O")
+            continue;
+        int t = TimeTextToSeconds(orders.Get(750, i));
+        if (t <= 0)
+            continue;
+        int session = GetTradingSession(code, t);
+        if (session < 0 || !(g_recTradeSessions.GetLong(1094, session) & 0x2))
+            continue;
+        LONG category = orders.GetLong(683, i);
+        if (category != 1 && category != 2)
+            continue;
+        QuoteSide& side = sides[category - 1];
+        if (side.Quoted())
+            continue;
+        side.number = orders.Get(681, i);
+        side.orderTime = t;
+        side.tradeTime = TimeTextToSeconds(orders.Get(527, i));
+        side.quantity = orders.GetLong(684, i);
+        side.traded = orders.GetLong(528, i);
+        side.cancelled = orders.GetLong(886, i);
+    }
+    if (sides[0].cancelled > 0 || sides[1].cancelled > 0)
+        for (int i = 0; i < rows; ++i)
+        {
+            if (orders.Get(755, i) != "W")
+                continue;
+            int t = TimeTextToSeconds(orders.Get(527, i));
+            if (t == 0)
+                t = TimeTextToSeconds(orders.Get(750, i));
+            LONG category = orders.GetLong(683, i);
+            if ((category == 1 || category == 2) && sides[category - 1].Quoted() &&
+                orders.Get(1204, i) == sides[category - 1].number)
+                sides[category - 1].cancelTime = t;
+        }
+
+    LONG quantityLimit = m_host.pQuantityReminderSeconds ? *m_host.pQuantityReminderSeconds : 0;
+    LONG noTradeLimit = m_host.pNoTradeReminderSeconds ? *m_host.pNoTradeReminderSeconds : 0;
+    if (quantityLimit > 0)
+        for (int category = 1; category <= 2; ++category)
+        {
+            const QuoteSide& side = sides[category - 1];
+            if (!side.Quoted() || side.quantity - side.cancelled - side.traded >= 1)
+                continue;
+            int elapsed = now - (side.tradeTime > side.cancelTime ? side.tradeTime : side.cancelTime);
+            if (elapsed < quantityLimit)
+                continue;
+            CString text;
+            text.Format("%s%s数量不足1手已%d分钟，请重新报价。", (const char*)code,
+                        (const char*)GetOrderCategoryText(category), elapsed / 60);
+            Remind(text);
+        }
+    if (noTradeLimit > 0 && (sides[0].Quoted() || sides[1].Quoted()) && sides[0].traded + sides[1].traded == 0)
+    {
+        int latest = sides[0].orderTime > sides[1].orderTime ? sides[0].orderTime : sides[1].orderTime;
+        int elapsed = now - latest;
+        if (elapsed >= noTradeLimit)
+        {
+            CString text;
+            text.Format("%s(%s)报价%d分钟无成交，请重新报价。", (const char*)code, (const char*)name, elapsed / 60);
+            Remind(text);
+        }
+    }
 }
 
 BOOL CBackgroundCycle::ReloadProducts()
@@ -149,6 +344,20 @@ BOOL CBackgroundCycle::ReloadProducts()
     else
         set->Sort(table.FindIndex(2007), true, 0, -1);
     int n = table.GetCount();
+    for (int row = 0; row < n && g_nParam0611 == 1 && !m_stop.load(); ++row)
+    {
+        CFixRequest* x = CFixRequest::Create(g_pSession);
+        x->SetFunction(106017);
+        x->SetString(2007, (const char*)table.Get(2007, row));
+        x->SendAndWait();
+        if (x->NextRow() && x->GetLong(507) >= 0)
+        {
+            table.Set(2012, (const char*)x->GetString(2012), row);
+            table.Set(973, x->GetDouble(973) * 100, row);
+            table.Set(1240, (const char*)x->GetString(1240), row);
+        }
+        CFixRequest::Release(x);
+    }
     for (int row = 0; row < n && !m_stop.load(); ++row)
     {
         CString code = table.Get(2007, row);
@@ -259,7 +468,15 @@ BOOL CBackgroundCycle::RunPass()
             g_nCurrentSessionRow = row;
             Post(WM_TRADE_COMMAND, 26, row);
         }
-        if (g_nConnState == 1 && g_pSession)
+        LONG quantityLimit = m_host.pQuantityReminderSeconds ? *m_host.pQuantityReminderSeconds : 0;
+        LONG noTradeLimit = m_host.pNoTradeReminderSeconds ? *m_host.pNoTradeReminderSeconds : 0;
+        if (row >= 0 && (quantityLimit > 0 || noTradeLimit > 0) && g_nConnState == 1 && g_pSession)
+        {
+            LONG type = g_recTradeSessions.GetLong(2017, row);
+            if ((type == 4 || (type == 16 && g_nParam0611 == 1)) && CheckQuoteReminders())
+                worked = TRUE;
+        }
+        if (!worked && g_nConnState == 1 && g_pSession)
             worked = RefreshQuotesIfDue();
         if (!worked)
             sleep(50);

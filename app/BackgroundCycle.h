@@ -5,7 +5,9 @@
 // quotes every "Quote Fresh" interval, publishes the connection state and
 // posts the lock command after the "Auto Lock" idle time. It reaches the
 // user interface only by posting to the main window and by sending to the
-// page windows. The clock and the sleep are replaceable for tests.
+// page windows. A market maker is reminded of quotes that ran out or went
+// unanswered and of market making that ends within days. The clocks and
+// the sleep are replaceable for tests.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,7 @@
 
 #include "platform/core/WinTypes.h"
 #include "platform/ui/Afx.h"
+#include "records/FixRecord.h"
 
 class CBackgroundCycle
 {
@@ -25,6 +28,18 @@ public:
         std::atomic<LONG>* pDataFlags = nullptr;
         const LONG* pAutoLockSeconds = nullptr;
         const LONG* pQuoteRefreshMs = nullptr;
+        // Reminder intervals in seconds (0: no such reminder).
+        const LONG* pQuantityReminderSeconds = nullptr;
+        const LONG* pNoTradeReminderSeconds = nullptr;
+        // The market maker's quoting codes: 599, 2007, 2010 and 1739 BDSJ,
+        // the server's time of day of the code's last check. The cycle alone
+        // touches it once it runs.
+        CFixRecord* pQuotingCodes = nullptr;
+        // Appends a reminder text to the main window's queue (the cycle then
+        // posts the command that shows it).
+        std::function<void(const CString&)> queueMessage;
+        // Runs the start-up announcement; the cycle starts when it returns.
+        std::function<void()> announce;
         // Sends a message to every page window (the main window's broadcast).
         std::function<void(UINT, WPARAM, LPARAM)> broadcast;
     };
@@ -53,10 +68,23 @@ public:
     // old table. TRUE when the table was replaced.
     BOOL ReloadProducts();
     BOOL RefreshQuotesIfDue();
+    // Queues a reminder for every market-making product whose end date (1240)
+    // lies 0 to 3 calendar days after the server date.
+    void CheckMarketMakingExpiry();
+    // Checks the first quoting code not checked for 60 seconds: its buy and
+    // sell quotes of today (306004) against the reminder intervals. TRUE
+    // when a code was checked.
+    BOOL CheckQuoteReminders();
+    // Calendar days from one YYYYMMDD date to another; INT_MIN when either
+    // is no date.
+    static int DaysBetween(LONG from, LONG to);
+    // The command that shows the oldest queued reminder.
+    static constexpr UINT kShowReminderCommand = 32777;
 
     // Test seams.
     std::function<LONG()> now;                // milliseconds (default GetMilliseconds)
     std::function<void(int ms)> sleep;        // default: a bounded sleep that ends at stop
+    std::function<int()> timeOfDay;           // server seconds of the day (default GetServerTimeOfDay)
     std::atomic<bool> m_stop{false};
     LONG m_nLastConnState = -2;
     LONG m_nLastFullRefresh = 0;
@@ -67,6 +95,8 @@ private:
     void PublishConnState();
     void AccountIdle();
     void Post(UINT msg, WPARAM wp, LPARAM lp);
+    void Remind(const CString& text);
+    void CheckQuotes(const CString& code, const CString& name, int now);
 
     Host m_host;
     std::thread m_thread;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/AboutDlg.h"
 #include "app/AppResource.h"
 #include "app/BackgroundCycle.h"
 #include "app/HotKeyTable.h"
@@ -18,14 +19,19 @@
 #include "session/Accounts.h"
 #include "session/ExtendedProfile.h"
 #include "session/FixRequest.h"
+#include "session/OrderTicket.h"
 #include "session/PageFactory.h"
 #include "session/PageRegistry.h"
 #include "session/ProductTable.h"
 #include "session/ProgramFolders.h"
 #include "session/ProgramState.h"
 #include "session/ReferenceTables.h"
+#include "session/SidePanel.h"
+#include "session/StartupNotice.h"
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
+#include "session/TradingSessions.h"
+#include "platform/core/Shell.h"
 
 CMainTradeWnd* g_pMainWnd = nullptr;
 
@@ -42,6 +48,11 @@ const char* const kDefaultTabOrder = "1,2,9,10,11,3,4,12,5,6,7,8,15,16,18,19";
 // The order in which the pages are destroyed.
 const int kPageTeardown[] = {1, 12, 2, 9, 10, 11, 3, 4, 5, 6, 18, 19, 7, 8, 15, 16, 17};
 const int kHotKeyId = 1001;
+const UINT kAboutSysCommand = 0x10;
+// The quoting codes of the market maker's reminders.
+const tagFIXHEADERINFO kQuotingCodes[] = {
+    {599, "JYS", "C4", 0}, {2007, "ZQDM", "C8", 0}, {2010, "ZQMC", "C8", 0}, {1739, "BDSJ", "N1", 0}, {0, "", "", 0},
+};
 // Bounds of the teardown's waits; a wait that reaches its bound logs it.
 const int kCycleWaitMs = 30000;
 const int kRequestWaitMs = 30000;
@@ -151,6 +162,56 @@ void CMainTradeWnd::LoadTimingSettings()
         ResolveReminderSeconds(g_nExtWtwcjtssj, ReadPrivateConfigInt("TESSAM", "WTWCJTSSJ", 15, 0, 0));
 }
 
+void CMainTradeWnd::BuildQuotingCodeTable(CFixRecord* codes)
+{
+    codes->Create(kQuotingCodes);
+    int n = g_recProducts.GetCount();
+    for (int row = 0; row < n; ++row)
+    {
+        CString code = g_recProducts.Get(2007, row);
+        if (code.IsEmpty() || g_recCustomerLimits.Find(2007, code) < 0 || FindMarketMakingRow(code) < 0)
+            continue;
+        int at = codes->GetMemRecord()->Append(nullptr, true);
+        if (at < 0)
+            break;
+        codes->Set(599, (const char*)g_recProducts.Get(599, row), at);
+        codes->Set(2007, (const char*)code, at);
+        codes->Set(2010, (const char*)g_recProducts.Get(2010, row), at);
+        codes->Set(1739, (LONG)0, at);
+    }
+}
+
+int CMainTradeWnd::CountRecentSubjectRecords()
+{
+    time_t now = time(nullptr);
+    time_t yearAgo = now - 365 * 86400;
+    char today[16] = {}, from[16] = {};
+    struct tm parts{};
+    localtime_r(&now, &parts);
+    strftime(today, sizeof today, "%Y%m%d", &parts);
+    localtime_r(&yearAgo, &parts);
+    strftime(from, sizeof from, "%Y%m%d", &parts);
+    CFixRequest* r = CFixRequest::Create(g_pSession);
+    r->SetFunction(302018);
+    r->SetString(605, GetCurrentCustomerNo());
+    r->SetString(694, "20009");
+    r->SetString(970, "20009");
+    r->SetString(618, from);
+    r->SetString(590, today);
+    r->SendAndWait();
+    int rows = 0;
+    while (r->NextRow())
+        ++rows;
+    CFixRequest::Release(r);
+    return rows;
+}
+
+void CMainTradeWnd::QueueMessage(const CString& text)
+{
+    std::lock_guard<std::mutex> hold(m_messagesLock);
+    m_arrMessages.Add(text);
+}
+
 BOOL CMainTradeWnd::OnInitDialog()
 {
     CFlexDialog::OnInitDialog();
@@ -182,6 +243,7 @@ BOOL CMainTradeWnd::OnInitDialog()
     g_pMainWnd = this;
     g_hMainWnd = m_hWnd;
     LoadTimingSettings();
+    BuildQuotingCodeTable(&m_recQuotingCodes);
     CGridCtrl::SetGridStyle(7);
     CGridCtrl::SetHeaderTextMapFunctor(MapHeaderText);
     g_nConnState = !g_pSession ? -1 : g_pSession->IsOffline() ? 0 : 1;
@@ -204,6 +266,12 @@ BOOL CMainTradeWnd::OnInitDialog()
     host.pDataFlags = &m_nDataFlags;
     host.pAutoLockSeconds = &m_nAutoLockSeconds;
     host.pQuoteRefreshMs = &m_nQuoteRefreshMs;
+    host.pQuantityReminderSeconds = &m_nQuantityReminderSeconds;
+    host.pNoTradeReminderSeconds = &m_nNoTradeReminderSeconds;
+    host.pQuotingCodes = &m_recQuotingCodes;
+    host.queueMessage = [this](const CString& text) { QueueMessage(text); };
+    if (STARTUPNOTICEPROC show = FindStartupNotice())
+        host.announce = show;
     host.broadcast = [](UINT msg, WPARAM wp, LPARAM lp) { BroadcastToPages(msg, wp, lp); };
     m_pCycle = std::make_unique<CBackgroundCycle>(host);
     m_pCycle->Start();
@@ -291,13 +359,21 @@ BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
         }
         return TRUE;
     case 32777:
-        if (m_arrMessages.GetSize() > 0)
+    {
+        CString text;
         {
-            CString text = m_arrMessages[0];
+            std::lock_guard<std::mutex> hold(m_messagesLock);
+            if (m_arrMessages.GetSize() == 0)
+                return TRUE;
+            text = m_arrMessages[0];
             m_arrMessages.RemoveAt(0);
-            ShowStatusMessage(text, 1);
-            CMsgWnd::PopMsgWnd(text, 2, nullptr, 0, 0, 0);
         }
+        ShowStatusMessage(text, 1);
+        CMsgWnd::PopMsgWnd(text, 2, nullptr, 0, 0, 0);
+        return TRUE;
+    }
+    case 32811:
+        OnAbout();
         return TRUE;
     case 32778:
         CMsgWnd::PopMsgWnd("服务端有升级程序,\n请点击这里升级...", 2, m_hWnd, WM_TRADE_COMMAND, 3, 0);
@@ -468,6 +544,15 @@ void CMainTradeWnd::LayoutChildren()
     int height = bottom - top > 0 ? bottom - top : 0;
     m_tree.MoveWindow(tree.left, top, tree.Width(), height);
     int left = tree.left + tree.Width() + 1;
+    CWnd* panel = m_pSidePanel ? m_pSidePanel->GetWindow() : nullptr;
+    if (panel && panel->m_hWnd)
+    {
+        CRect own;
+        panel->GetWindowRect(&own);
+        panel->MoveWindow(left, top, own.Width(), height);
+        panel->ShowWindow(SW_SHOW);
+        left += own.Width();
+    }
     m_pageTabs.MoveWindow(left, top, client.right - left > 0 ? client.right - left : 0, height);
     m_pageTabs.ShowWindow(SW_SHOW);
     SetItemAlign(&m_categoryTabs, 4);
@@ -477,18 +562,101 @@ void CMainTradeWnd::LayoutChildren()
     SetItemAlign(bar, 4);
     if (m_pStatusBar)
         SetItemAlign(m_pStatusBar, 6);
-    if (m_pCurrentPage && m_pCurrentPage->m_hWnd)
+    if (panel && panel->m_hWnd)
+        SetItemAlign(panel, FLEX_STRETCH_BOTTOM);
+    PlacePage();
+}
+
+void CMainTradeWnd::PlacePage()
+{
+    if (!m_pCurrentPage || !m_pCurrentPage->m_hWnd)
+        return;
+    CRect area;
+    m_pageTabs.GetClientRect(&area);
+    m_pageTabs.AdjustRect(FALSE, &area);
+    m_pCurrentPage->MoveWindow(&area);
+}
+
+void CMainTradeWnd::FitPageTabs()
+{
+    if (!m_pageTabs.m_hWnd)
+        return;
+    CRect client, tabs, tree;
+    GetClientRect(&client);
+    m_pageTabs.GetWindowRect(&tabs);
+    ScreenToClient(&tabs);
+    m_tree.GetWindowRect(&tree);
+    ScreenToClient(&tree);
+    int left = tree.right + 1;
+    CWnd* panel = m_pSidePanel ? m_pSidePanel->GetWindow() : nullptr;
+    if (panel && panel->m_hWnd)
     {
-        CRect area;
-        m_pageTabs.GetClientRect(&area);
-        m_pageTabs.AdjustRect(FALSE, &area);
-        m_pCurrentPage->MoveWindow(&area);
+        CRect own;
+        panel->GetWindowRect(&own);
+        left += own.Width();
     }
+    if (tabs.left != left || tabs.right != client.right)
+        m_pageTabs.MoveWindow(left, tabs.top, client.right - left > 0 ? client.right - left : 0, tabs.Height());
+    SetItemAlign(&m_pageTabs, FLEX_STRETCH_RIGHT | FLEX_STRETCH_BOTTOM);
+    PlacePage();
+}
+
+BOOL CMainTradeWnd::ShowSidePanel(int kind, int mode)
+{
+    CSidePanel* wanted = nullptr;
+    if (kind == CSidePanel::ORDER_ENTRY || kind == CSidePanel::BANK_TRANSFER)
+    {
+        auto found = m_sidePanels.find(kind);
+        if (found != m_sidePanels.end())
+            wanted = found->second;
+        else if (SIDEPANELCREATEPROC create = FindSidePanelFactory(kind))
+        {
+            wanted = create(kind, mode, this);
+            if (wanted)
+            {
+                m_sidePanels[kind] = wanted;
+                if (kind == CSidePanel::ORDER_ENTRY)
+                {
+                    g_hOrderPanel = wanted->GetWindow()->m_hWnd;
+                    if (!g_strCurrentCode.IsEmpty())
+                        SendOrderTicket(g_hOrderPanel, 0, nullptr, g_strCurrentCode, nullptr, 0, 0, 0, 0, 0);
+                }
+            }
+        }
+        if (!wanted)
+            return FALSE;
+        if (kind == CSidePanel::ORDER_ENTRY && (m_nCurrentPageId == 9 || m_nCurrentPageId == 10))
+            SendOrderTicket(g_hOrderPanel, 0, nullptr, g_strCurrentCode, nullptr, m_nCurrentPageId == 9 ? 1 : 2, 0, 0,
+                            TICKETFOCUS_QUANTITY, 0);
+    }
+    if (wanted && wanted == m_pSidePanel)
+        return TRUE;
+    if (m_pSidePanel && m_pSidePanel->GetWindow()->m_hWnd)
+        m_pSidePanel->GetWindow()->ShowWindow(SW_HIDE);
+    m_pSidePanel = wanted;
+    FitPageTabs();
+    if (wanted)
+    {
+        CWnd* panel = wanted->GetWindow();
+        CRect tree, own;
+        m_tree.GetWindowRect(&tree);
+        ScreenToClient(&tree);
+        panel->GetWindowRect(&own);
+        panel->MoveWindow(tree.right + 1, tree.top, own.Width(), tree.Height());
+        panel->ShowWindow(SW_SHOW);
+        SetItemAlign(panel, FLEX_STRETCH_BOTTOM);
+    }
+    return TRUE;
 }
 
 void CMainTradeWnd::HideWorkArea()
 {
     m_nWorkArea = 1;
+    if (m_pSidePanel && m_pSidePanel->GetWindow()->m_hWnd)
+    {
+        m_pSidePanel->GetWindow()->ShowWindow(SW_HIDE);
+        m_nWorkArea = 2;
+    }
     GetDlgItem(IDC_MAIN_SPLITTER)->ShowWindow(SW_HIDE);
     m_pageTabs.ShowWindow(SW_HIDE);
     if (m_pQuotePanel && m_pQuotePanel->m_hWnd && m_pStatusBar)
@@ -563,7 +731,13 @@ void CMainTradeWnd::OnTradeTreeSelect(DWORD_PTR data)
     for (const auto& item : kTreeItems)
         if (item.data == data)
         {
-            // The order entry panel comes with the pages; the page is shown.
+            BOOL order = data >= 1 && data <= 3;
+            ShowSidePanel(order ? CSidePanel::ORDER_ENTRY : 0, 0);
+            if (order && m_pSidePanel)
+            {
+                m_pSidePanel->ShowAgreementNumber(data != 3 && g_nParam0609 == 0);
+                m_pSidePanel->SetCategory((int)data, 0);
+            }
             SendMessage(WM_TRADE_COMMAND, 2, item.page);
             break;
         }
@@ -666,6 +840,9 @@ void CMainTradeWnd::SelectPage(int tabIndex)
     CWnd* page = found == m_pages.end() ? nullptr : found->second;
     if (!page)
     {
+        // The daily chart wants the width of the work area.
+        if (id == 8)
+            ShowSidePanel(0, 0);
         page = CreatePage(id);
         if (page)
             m_pages[id] = page;
@@ -673,13 +850,11 @@ void CMainTradeWnd::SelectPage(int tabIndex)
     if (page)
     {
         m_pCurrentPage = page;
-        CRect area;
-        m_pageTabs.GetClientRect(&area);
-        m_pageTabs.AdjustRect(FALSE, &area);
-        page->MoveWindow(&area);
+        PlacePage();
         page->ShowWindow(SW_SHOW);
         page->SendMessage(WM_TRADE_COMMAND, 2, 0);
     }
+    FitPageTabs();
 }
 
 BOOL CMainTradeWnd::SelectPageById(int pageId)
@@ -822,6 +997,18 @@ void CMainTradeWnd::OnCancel()
     OnClose();
 }
 
+void CMainTradeWnd::OnAbout()
+{
+    CAboutDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainTradeWnd::OnHelpKey()
+{
+    CString path = GetWorkingDir() + "/ReadMe.CHM";
+    ::HtmlHelp(nullptr, path, HH_DISPLAY_TOPIC, 0);
+}
+
 LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg)
@@ -837,6 +1024,18 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_HOTKEY:
         SetForegroundWindow();
+        if ((int)wp == kHotKeyId)
+        {
+            OnHelpKey();
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == kAboutSysCommand)
+        {
+            OnAbout();
+            return 0;
+        }
         break;
     case WM_SHOWWINDOW:
     {
@@ -933,6 +1132,17 @@ BOOL CMainTradeWnd::DestroyWindow()
         delete m_pToolStrip;
         m_pToolStrip = nullptr;
     }
+    for (int kind : {CSidePanel::ORDER_ENTRY, CSidePanel::BANK_TRANSFER})
+    {
+        auto it = m_sidePanels.find(kind);
+        if (it == m_sidePanels.end())
+            continue;
+        if (kind == CSidePanel::ORDER_ENTRY)
+            g_hOrderPanel = nullptr;
+        it->second->DeletePanel();
+        m_sidePanels.erase(it);
+    }
+    m_pSidePanel = nullptr;
     m_pCurrentPage = nullptr;
     for (int id : kPageTeardown)
     {

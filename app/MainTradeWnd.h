@@ -10,16 +10,19 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "controls/FlexDialog.h"
 #include "platform/ui/Afx.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/gdi/ImageList.h"
+#include "records/FixRecord.h"
 
 class CStatusBarDlg;
 class CToolStripDlg;
 class CBackgroundCycle;
 class CQuoteArea;
+class CSidePanel;
 
 // The tabs of the work area, by page id.
 struct tagPAGEINFO
@@ -73,9 +76,29 @@ public:
     void OnTradeTreeSelect(DWORD_PTR data);
     void BuildCategoryTabs();
     void SelectCategoryTab(int index);
+    // Opens the side panel of the kind right of the trade tree (1 order
+    // entry, 2 bank transfer, any other value none), creating it on first
+    // use. FALSE when the kind has no panel.
+    BOOL ShowSidePanel(int kind, int mode);
+    // The page tabs from the side panel (or the tree) to the right edge.
+    void FitPageTabs();
+    // Fits the current page into the page tabs' display area.
+    void PlacePage();
+    // The market maker's products whose current session allows market
+    // making, for the cycle's reminders (599, 2007, 2010, 1739 BDSJ = 0).
+    static void BuildQuotingCodeTable(CFixRecord* codes);
+    // The number of records of the password-change subject (20009) of the
+    // last 365 days (302018).
+    int CountRecentSubjectRecords();
+    // Appends a reminder text (any thread).
+    void QueueMessage(const CString& text);
 
-    // Reminder texts shown one at a time by command 32777.
+    // Reminder texts shown one at a time by command 32777; any thread
+    // appends under the lock.
     CStringArray m_arrMessages;
+    std::mutex m_messagesLock;
+    // 599, 2007, 2010, 1739 BDSJ (server time of day of the last check).
+    CFixRecord m_recQuotingCodes;
     std::unique_ptr<CBackgroundCycle> m_pCycle;
 
     // Child objects.
@@ -94,6 +117,10 @@ public:
     CWnd* m_pQuotePanel = nullptr;
     // The same panel as the pages module's quote area (owned).
     CQuoteArea* m_pQuoteArea = nullptr;
+    // The side panels by kind, and the one shown (or hidden with the work
+    // area); none until first use.
+    std::map<int, CSidePanel*> m_sidePanels;
+    CSidePanel* m_pSidePanel = nullptr;
     std::map<int, CWnd*> m_pages;
     CWnd* m_pCurrentPage = nullptr;
     int m_nCurrentPageId = 0;
@@ -126,6 +153,8 @@ private:
     void OnDataChanged(WPARAM bits, LPARAM lp);
     void OnTradeCommand(WPARAM sub, LPARAM lp);
     void OnClose();
+    void OnAbout();
+    void OnHelpKey();
     BOOL OnCommand(WPARAM wp, LPARAM lp) override;
     CWnd* CreatePage(int pageId);
     HICON m_hIcon = nullptr;

@@ -2,19 +2,27 @@
 // test's own: the session and link announced once, the funds and product
 // reloads the main window asked for (a failed product answer keeping the
 // table), the whole quote table refreshed at once and after a reload, and
-// the lock posted once after the idle time.
+// the lock posted once after the idle time, and the market maker's
+// reminders: quotes that ran out or went unanswered, market making that
+// ends within days.
 #include "app/BackgroundCycle.h"
 
+#include "app/MainTradeWnd.h"
 #include "app/TradeApp.h"
 #include "app/tests/LoginHelper.h"
 #include "session/FixRequest.h"
+#include "session/Accounts.h"
 #include "session/ProductTable.h"
+#include "session/ReferenceTables.h"
+#include "session/SystemParams.h"
+#include "session/TradingSessions.h"
 #include "tests/support/SimFixture.h"
 
 namespace
 {
 CTradeApp g_app;
 using testsupport::kSimInvestor;
+using testsupport::kSimMaker;
 
 struct Posted
 {
@@ -57,12 +65,13 @@ int Count(UINT msg, WPARAM wp)
 class BackgroundCycleTest : public ::testing::Test
 {
 protected:
+    virtual const testsupport::SimCustomer& Customer() const { return kSimInvestor; }
     void SetUp() override
     {
         ASSERT_TRUE(sim.ok()) << sim.Error();
         apptest::WriteProfile(sim.Address());
         g_bStopRequests = 0;
-        ASSERT_TRUE(apptest::LogIn(kSimInvestor.number, kSimInvestor.password));
+        ASSERT_TRUE(apptest::LogIn(Customer().number, Customer().password));
         recorder = MakeRecorder();
         g_posted.clear();
         host.hMainWnd = recorder;
@@ -70,6 +79,10 @@ protected:
         host.pAutoLockSeconds = &autoLock;
         host.pQuoteRefreshMs = &refreshMs;
         host.broadcast = [this](UINT m, WPARAM wp, LPARAM lp) { broadcasts.push_back({m, wp, lp}); };
+        host.pQuantityReminderSeconds = &quantityReminder;
+        host.pNoTradeReminderSeconds = &noTradeReminder;
+        host.pQuotingCodes = &quotingCodes;
+        host.queueMessage = [this](const CString& text) { reminders.push_back((const char*)text); };
         cycle = std::make_unique<CBackgroundCycle>(host);
         cycle->now = [this] { return clock; };
         cycle->sleep = [this](int ms) { slept += ms; };
@@ -98,6 +111,9 @@ protected:
     HWND recorder = nullptr;
     std::atomic<LONG> flags{0};
     LONG autoLock = 0, refreshMs = 3000;
+    LONG quantityReminder = 300, noTradeReminder = 900;
+    CFixRecord quotingCodes;
+    std::vector<std::string> reminders;
     LONG clock = 1000;
     int slept = 0;
     std::vector<Posted> broadcasts;
@@ -139,9 +155,11 @@ TEST_F(BackgroundCycleTest, FundsAndProductsAreReloadedWhenMarked)
     int products = g_recProducts.GetCount();
     ASSERT_GT(products, 0);
     int quotes = Requests("106201");
+    int extras = Requests("106017");
     flags |= 0x10;
     Pass();
     EXPECT_EQ(flags.load() & 0x10, 0);
+    EXPECT_EQ(Requests("106017"), extras + products) << "the market-making fields of every product, as at login";
     EXPECT_EQ(broadcasts, (std::vector<Posted>{{WM_DATA_CHANGED, 0x10, 0}}));
     EXPECT_EQ(g_recProducts.GetCount(), products);
     Pass();
@@ -202,5 +220,183 @@ TEST_F(BackgroundCycleTest, LockIsPostedOnceAfterTheIdleTime)
     }
     EXPECT_EQ(Count(WM_COMMAND, 32819), 0);
     DestroyWindow(edit);
+}
+
+TEST(BackgroundCycleDays, CalendarDaysBetweenDates)
+{
+    struct Case
+    {
+        LONG from, to;
+        int days;
+    } cases[] = {
+        {20260129, 20260201, 3}, {20261231, 20270101, 1}, {20240228, 20240301, 2}, {20250228, 20250301, 1},
+        {20260105, 20260105, 0}, {20260105, 20260104, -1}, {0, 20260101, INT_MIN}, {20261301, 20260101, INT_MIN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CBackgroundCycle::DaysBetween(c.from, c.to), c.days) << c.from << " " << c.to;
+}
+
+// The market maker of the loopback exchange: market making on 100001-100010,
+// whose quotes of today stand in the book since the exchange started.
+class MakerCycleTest : public BackgroundCycleTest
+{
+protected:
+    const testsupport::SimCustomer& Customer() const override { return kSimMaker; }
+    // The products' sessions become continuous quoting, where the market
+    // maker is reminded.
+    void QuotingSessions()
+    {
+        for (int i = 0; i < g_recTradeSessions.GetCount(); ++i)
+            g_recTradeSessions.Set(2017, (LONG)4, i);
+    }
+    int OrderTime(const char* code, int category)
+    {
+        int t = 0;
+        CFixRequest* r = CFixRequest::Create(g_pSession);
+        r->SetFunction(306004);
+        SetRequestAccount(r, GetCurrentCustomerNo());
+        r->SetString(2007, code);
+        r->SendAndWait();
+        while (r->NextRow())
+            if (r->GetString(755) == "O" && r->GetLong(683) == category)
+                t = std::max(t, TimeTextToSeconds(r->GetString(750)));
+        CFixRequest::Release(r);
+        return t;
+    }
+    std::string OrderNumber(const char* code, int category)
+    {
+        std::string number;
+        CFixRequest* r = CFixRequest::Create(g_pSession);
+        r->SetFunction(306004);
+        SetRequestAccount(r, GetCurrentCustomerNo());
+        r->SetString(2007, code);
+        r->SendAndWait();
+        while (r->NextRow())
+            if (number.empty() && r->GetString(755) == "O" && r->GetLong(683) == category)
+                number = (const char*)r->GetString(681);
+        CFixRequest::Release(r);
+        return number;
+    }
+};
+
+TEST_F(MakerCycleTest, MarketMakingThatEndsWithinThreeDaysIsRemindedOnce)
+{
+    ASSERT_GT(g_recCustomerLimits.GetCount(), 0);
+    int product = g_recProducts.GetCount();
+    ASSERT_GE(product, 12);
+    struct Case
+    {
+        const char* code;
+        const char* end;
+        bool reminded;
+    } cases[] = {
+        {"100001", "20260201", true},  // 3 days, across a month end
+        {"100002", "20260202", false}, // 4 days
+        {"100003", "20260129", true},  // today
+        {"100004", "20260128", false}, // over
+        {"100005", "", false},         // no end date
+        {"100011", "20260130", false}, // not made a market in
+    };
+    for (const Case& c : cases)
+        g_recProducts.Set(1240, c.end, g_recProducts.Find(2007, c.code));
+    g_nServerDate = 20260129;
+    cycle->CheckMarketMakingExpiry();
+    uitest::Pump();
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        if (c.reminded)
+        {
+            CString text;
+            text.Format("您做市的[%s:%s]还有%li天即将到期!", c.code,
+                        (const char*)g_recProducts.Get(2010, g_recProducts.Find(2007, c.code)),
+                        (long)CBackgroundCycle::DaysBetween(20260129, atol(c.end)));
+            expected.push_back((const char*)text);
+        }
+    EXPECT_EQ(reminders, expected);
+    EXPECT_EQ(Count(WM_COMMAND, CBackgroundCycle::kShowReminderCommand), 2) << "one command per text";
+}
+
+TEST_F(MakerCycleTest, UnansweredQuotesAreRemindedOneCodePerPass)
+{
+    CMainTradeWnd::BuildQuotingCodeTable(&quotingCodes);
+    ASSERT_EQ(quotingCodes.GetCount(), 10) << "the market maker quotes 100001-100010";
+    QuotingSessions();
+    g_strCurrentCode = "100001";
+    int placed = OrderTime("100001", 1);
+    ASSERT_GT(placed, 0);
+    int now = placed + 16 * 60 + 5;
+    CString first;
+    first.Format("100001(%s)报价%d分钟无成交，请重新报价。", (const char*)quotingCodes.Get(2010, 0),
+                 (now - std::max(placed, OrderTime("100001", 2))) / 60);
+    cycle->timeOfDay = [&] { return now; };
+    cycle->SetUp();
+    Pass();
+    int queries = Requests("306004");
+    Pass();
+    ASSERT_EQ(reminders.size(), 2u) << "two codes due in the same second come in two passes";
+    EXPECT_EQ(reminders[0], (const char*)first);
+    EXPECT_EQ(reminders[1].rfind("100002(", 0), 0u) << reminders[1];
+    EXPECT_EQ(Requests("306004"), queries + 1) << "one code per pass";
+    for (int i = 0; i < 8; ++i)
+        Pass();
+    EXPECT_EQ(reminders.size(), 10u);
+    queries = Requests("306004");
+    Pass();
+    EXPECT_EQ(Requests("306004"), queries) << "no code is due again within 60 seconds";
+    // A minute later the codes are due again.
+    now += 60;
+    Pass();
+    EXPECT_EQ(reminders.size(), 11u);
+
+    // Without continuous quoting in the current product's session nothing
+    // is checked.
+    for (int i = 0; i < g_recTradeSessions.GetCount(); ++i)
+        g_recTradeSessions.Set(2017, (LONG)2, i);
+    now += 600;
+    queries = Requests("306004");
+    Pass();
+    EXPECT_EQ(Requests("306004"), queries);
+}
+
+TEST_F(MakerCycleTest, AQuoteWithNothingLeftIsRemindedAfterTheInterval)
+{
+    CMainTradeWnd::BuildQuotingCodeTable(&quotingCodes);
+    ASSERT_GT(quotingCodes.GetCount(), 0);
+    QuotingSessions();
+    g_strCurrentCode = "100001";
+    // The market maker cancels the buy side of his 100001 quote.
+    std::string number = OrderNumber("100001", 1);
+    ASSERT_FALSE(number.empty());
+    CFixRequest* r = CFixRequest::Create(g_pSession);
+    r->SetFunction(206115);
+    SetRequestAccount(r, GetCurrentCustomerNo());
+    r->SetString(681, number.c_str());
+    r->SendAndWait();
+    ASSERT_TRUE(r->NextRow());
+    ASSERT_GT(r->GetLong(507), 0) << (const char*)r->GetString(508);
+    CFixRequest::Release(r);
+    int cancelled = GetServerTimeOfDay();
+
+    struct Case
+    {
+        int after; // seconds after the cancel
+        LONG quantity, noTrade;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {4 * 60, 300, 0, {}},
+        {6 * 60 + 1, 300, 0, {"100001" + std::string((const char*)GetOrderCategoryText(1)) + "数量不足1手已6分钟，请重新报价。"}},
+        {6 * 60 + 1, 0, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        quotingCodes.Set(1739, (LONG)0, 0);
+        reminders.clear();
+        quantityReminder = c.quantity;
+        noTradeReminder = c.noTrade;
+        int now = cancelled + c.after;
+        cycle->timeOfDay = [&] { return now; };
+        cycle->CheckQuoteReminders();
+        EXPECT_EQ(reminders, c.texts) << c.after << " " << c.quantity;
+    }
 }
 } // namespace

@@ -1,5 +1,7 @@
 // The main window's layout against the loopback exchange: the children
-// follow a resize of the window.
+// follow a resize of the window; the side panels open from the trade tree,
+// hide with the work area and come back with it; the about dialog and the
+// help key.
 #include "app/MainTradeWnd.h"
 
 #include "app/AppResource.h"
@@ -7,6 +9,11 @@
 #include "app/ToolStripDlg.h"
 #include "app/TradeApp.h"
 #include "app/tests/LoginHelper.h"
+#include "platform/core/Shell.h"
+#include "session/ProgramFolders.h"
+#include "session/ProgramState.h"
+#include "session/SidePanel.h"
+#include "session/FixRequest.h"
 #include "tests/support/SimFixture.h"
 
 namespace
@@ -24,6 +31,95 @@ CRect ChildRect(CWnd& parent, HWND child)
     return r;
 }
 
+// A side panel that records what the main window asks of it.
+struct PanelCalls
+{
+    int created = 0;
+    std::vector<std::pair<int, int>> categories;
+    std::vector<BOOL> agreementRows;
+};
+PanelCalls g_panelCalls;
+
+class CRecordingPanel : public CSidePanel, public CFlexDialog
+{
+public:
+    CRecordingPanel() : CFlexDialog(IDD_EMPTYPAGE, nullptr) {}
+    CWnd* GetWindow() override { return this; }
+    void ShowAgreementNumber(BOOL show) override { g_panelCalls.agreementRows.push_back(show); }
+    void SetCategory(int category, int focus) override { g_panelCalls.categories.push_back({category, focus}); }
+    void DeletePanel() override
+    {
+        CFlexDialog::DestroyWindow();
+        delete this;
+    }
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
+CSidePanel* MakeRecordingPanel(int, int, CWnd* parent)
+{
+    auto* panel = new CRecordingPanel;
+    if (!panel->Create(IDD_EMPTYPAGE, parent))
+    {
+        delete panel;
+        return nullptr;
+    }
+    panel->SetWindowPos(nullptr, 0, 0, 150, 100, SWP_NOMOVE | SWP_NOZORDER);
+    ++g_panelCalls.created;
+    return panel;
+}
+
+// A click on the tree item of the text.
+void ClickTreeItem(CMainTradeWnd& w, const char* text)
+{
+    for (HTREEITEM h = w.m_tree.GetRootItem(); h; h = w.m_tree.GetNextSiblingItem(h))
+        if (w.m_tree.GetItemText(h) == text)
+        {
+            RECT r{};
+            *(HTREEITEM*)&r = h;
+            ::SendMessage(w.m_tree.m_hWnd, TVM_GETITEMRECT, TRUE, (LPARAM)&r);
+            uitest::Click(w.m_tree.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            uitest::Pump(w.m_hWnd);
+            return;
+        }
+    ADD_FAILURE() << "no tree item " << text;
+}
+
+void ClickToolButton(CMainTradeWnd& w, UINT command)
+{
+    int index = w.m_pToolStrip->FindButton(command);
+    ASSERT_GE(index, 0);
+    HWND button = w.m_pToolStrip->GetButton(index)->m_hWnd;
+    RECT r{};
+    ::GetClientRect(button, &r);
+    uitest::Click(button, r.right / 2, r.bottom / 2);
+    uitest::Pump(w.m_hWnd);
+}
+
+// Runs steps on the first visible window with the caption once a modal
+// loop shows it (a thread timer polls from inside that loop).
+std::function<void(HWND)> g_whenShown;
+std::string g_shownCaption;
+void CALLBACK PollForWindow(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND h = ::FindWindow(nullptr, g_shownCaption.c_str());
+    if (!h || !::IsWindowVisible(h))
+        return;
+    ::KillTimer(nullptr, id);
+    auto steps = std::move(g_whenShown);
+    g_whenShown = nullptr;
+    if (steps)
+        steps(h);
+}
+void WhenShown(const char* caption, std::function<void(HWND)> steps)
+{
+    g_shownCaption = caption;
+    g_whenShown = std::move(steps);
+    ::SetTimer(nullptr, 0, 20, PollForWindow);
+}
+
 class MainLayoutTest : public ::testing::Test
 {
 protected:
@@ -31,6 +127,9 @@ protected:
     {
         ASSERT_TRUE(sim.ok()) << sim.Error();
         apptest::WriteProfile(sim.Address());
+        // A closed main window stops every request for good; each test
+        // starts a program of its own.
+        g_bStopRequests = 0;
         uitest::ClearAnswers();
         uitest::ClearShown();
         ASSERT_TRUE(apptest::LogIn(kSimInvestor.number, kSimInvestor.password));
@@ -85,5 +184,99 @@ TEST_F(MainLayoutTest, ChildrenFollowAResizeAndArePaintedAnew)
     EXPECT_EQ(tabs.bottom, bar.top);
     EXPECT_EQ(stripEdge, 0xA0A0A0u) << std::hex << stripEdge;
     EXPECT_EQ(treeFoot, 0xFFF0C2u) << std::hex << treeFoot;
+}
+
+TEST_F(MainLayoutTest, SidePanelsOpenFromTheTreeAndFollowTheWorkArea)
+{
+    g_panelCalls = PanelCalls{};
+    RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, MakeRecordingPanel);
+    CDrivenMain main;
+    bool shownAtStart = false, hiddenWithArea = false, back = false, closedByRecharge = false;
+    int tabsLeftWithPanel = 0, panelRight = 0, tabsLeftWithout = 0, treeRight = 0;
+    HWND orderPanel = nullptr;
+    std::vector<std::pair<int, int>> categoriesBeforeRecharge;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        // The first tree item (买入) opened the order entry panel.
+        ASSERT_NE(w.m_pSidePanel, nullptr);
+        HWND panel = w.m_pSidePanel->GetWindow()->m_hWnd;
+        orderPanel = g_hOrderPanel;
+        shownAtStart = ::IsWindowVisible(panel);
+        panelRight = ChildRect(w, panel).right;
+        tabsLeftWithPanel = ChildRect(w, w.m_pageTabs.m_hWnd).left;
+        ClickTreeItem(w, "卖出");
+        ClickTreeItem(w, "卖出"); // the selected item again: nothing
+        ClickTreeItem(w, "配售缴款");
+        categoriesBeforeRecharge = g_panelCalls.categories;
+
+        // Hiding the work area hides the panel; showing it brings it back.
+        ClickToolButton(w, 32846);
+        hiddenWithArea = !::IsWindowVisible(panel) && w.m_nWorkArea == 2;
+        ClickToolButton(w, 32846);
+        back = ::IsWindowVisible(panel) && w.m_nWorkArea == 0;
+
+        ClickTreeItem(w, "充值提现");
+        closedByRecharge = !::IsWindowVisible(panel) && w.m_pSidePanel == nullptr;
+        tabsLeftWithout = ChildRect(w, w.m_pageTabs.m_hWnd).left;
+        treeRight = ChildRect(w, w.m_tree.m_hWnd).right;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, nullptr);
+    EXPECT_EQ(g_panelCalls.created, 1) << "made once, on first use";
+    EXPECT_TRUE(shownAtStart);
+    EXPECT_NE(orderPanel, nullptr) << "the order panel is the target of the order tickets";
+    EXPECT_EQ(g_hOrderPanel, nullptr) << "and is forgotten with the window";
+    EXPECT_EQ(tabsLeftWithPanel, panelRight) << "the page tabs start right of the panel";
+    EXPECT_EQ(categoriesBeforeRecharge, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}}));
+    // Parameter 0609 is set at the loopback exchange: no agreement-number row.
+    EXPECT_EQ(g_panelCalls.agreementRows, (std::vector<BOOL>{FALSE, FALSE, FALSE}));
+    EXPECT_TRUE(hiddenWithArea);
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(closedByRecharge);
+    EXPECT_EQ(tabsLeftWithout, treeRight + 1);
+}
+
+TEST_F(MainLayoutTest, AboutDialogAndTheHelpKey)
+{
+    std::vector<std::vector<std::string>> started;
+    SetShellStarter([&](const std::vector<std::string>& argv)
+                    {
+                        started.push_back(argv);
+                        return 0;
+                    });
+    testsupport::WriteFileBytes(std::string((const char*)GetWorkingDir()) + "/ReadMe.CHM", "help");
+    CDrivenMain main;
+    std::string title, systemTitle;
+    bool aboutClosed = false;
+    main.steps = [&](CDrivenMain& w)
+    {
+        WhenShown("关于 Brindlecove", [&](HWND about)
+                  {
+                      title = apptest::WindowText(::GetDlgItem(about, IDC_ABOUT_TITLE));
+                      apptest::ClickItem(about, IDOK);
+                  });
+        ClickToolButton(w, 32811);
+        aboutClosed = !::FindWindow(nullptr, "关于 Brindlecove");
+        // The system menu's about command opens it too.
+        WhenShown("关于 Brindlecove", [&](HWND about)
+                  {
+                      systemTitle = apptest::WindowText(::GetDlgItem(about, IDC_ABOUT_TITLE));
+                      apptest::ClickItem(about, IDOK);
+                  });
+        ::SendMessage(w.m_hWnd, WM_SYSCOMMAND, 0x10, 0);
+        // Ctrl+F1 opens the help file of the working folder.
+        uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_F1, Qt::ControlModifier);
+        PumpUntil([&] { return !started.empty(); }, w.m_hWnd, 2000);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    SetShellStarter(nullptr);
+    EXPECT_EQ(title, "Brindlecove");
+    EXPECT_EQ(systemTitle, "Brindlecove");
+    EXPECT_TRUE(aboutClosed);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].back().substr(started[0].back().size() - 10), "ReadMe.CHM");
 }
 } // namespace
