@@ -472,8 +472,14 @@ Rows Execute(const std::vector<std::string>& args)
     {
         HWND root = Window(args, 1);
         int id = (int)Number(args, 2, "the control id");
+        // Nearest to root first: a dialog's own controls come before the
+        // windows that controls keep inside them.
         std::vector<HWND> all;
-        Descendants(root, all);
+        for (HWND c = ::GetWindow(root, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            all.push_back(c);
+        for (size_t i = 0; i < all.size(); ++i)
+            for (HWND c = ::GetWindow(all[i], GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+                all.push_back(c);
         HWND first = nullptr;
         for (HWND h : all)
             if (::GetDlgCtrlID(h) == id)
@@ -804,13 +810,15 @@ private:
         if (!isInput || reply.rfind("ok", 0) != 0)
             return reply;
         auto settleEnd = std::chrono::steady_clock::now() + kUiAnswerLimit;
-        while (!m_stop && std::chrono::steady_clock::now() < settleEnd)
+        while (std::chrono::steady_clock::now() < settleEnd)
         {
             std::string pending;
-            if (!RunOnUi([] { return InputPending() ? std::string("1") : std::string("0"); }, &pending))
-                break;
-            if (pending == "0")
+            bool ran = RunOnUi([] { return InputPending() ? std::string("1") : std::string("0"); }, &pending);
+            // Input that ends the program is taken up as well.
+            if (m_stop || (ran && pending == "0"))
                 return reply;
+            if (!ran)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return "error the program's windows did not take the input up in time\n";

@@ -20,7 +20,8 @@
 //   controls H                    every window below H, depth first: handle,
 //                                 parent, id, class, text, visible, enabled
 //   find H ID                     the window below H with that control id
-//                                 (the first shown one, else the first one)
+//                                 nearest to H (the first shown one, else
+//                                 the first one)
 //   text H                        the window's text
 //   state H                       visible, enabled, checked, focused, left,
 //                                 top, right, bottom (screen), id, class

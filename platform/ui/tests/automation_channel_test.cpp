@@ -152,7 +152,7 @@ void Drive(const std::function<void()>& client)
 struct Window
 {
     HWND parent = nullptr, edit = nullptr, count = nullptr, box = nullptr, list = nullptr, tabs = nullptr,
-         tree = nullptr, hidden = nullptr;
+         tree = nullptr, hidden = nullptr, inner = nullptr;
     Window()
     {
         static bool registered = false;
@@ -167,6 +167,10 @@ struct Window
         parent = CreateWindowEx(0, "AutomationParent", "自动化窗口", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 420,
                                 320, nullptr, nullptr, nullptr, nullptr);
         edit = Child("Edit", "", 10, WS_BORDER | WS_TABSTOP, 5, 5, 150, 22);
+        // A window a control keeps inside it, with the id of a later control
+        // of the parent (as an edit's soft-keyboard button has IDOK).
+        inner = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 140, 0, 8, 8, edit, (HMENU)11, nullptr,
+                               nullptr);
         count = Child("Button", "计数", 11, BS_PUSHBUTTON, 160, 5, 60, 22);
         box = Child("Button", "提问", 12, BS_PUSHBUTTON, 225, 5, 60, 22);
         list = Child("ListBox", "", 20, WS_BORDER | LBS_NOTIFY, 5, 35, 150, 80);
@@ -234,6 +238,8 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
 
         // Controls by id; typing reaches the edit as characters.
         EXPECT_EQ(c.One({"find", H(w.parent), "10"}), H(w.edit));
+        EXPECT_EQ(c.One({"find", H(w.parent), "11"}), H(w.count)) << "the parent's own control comes first";
+        EXPECT_EQ(c.One({"find", H(w.edit), "11"}), H(w.inner));
         EXPECT_EQ(c.One({"find", H(w.parent), "99"}), "(no control 99 below window " + H(w.parent) + ")");
         EXPECT_TRUE(c.Ask({"type", H(w.edit), U("ab 12中文")}).ok);
         EXPECT_EQ(c.One({"text", H(w.edit)}), U("ab 12中文"));

@@ -1,0 +1,236 @@
+// A trading day of customer 010000000001 against the loopback exchange: the
+// real program and brindle-sim as processes of their own, the program driven
+// only through its windows over the automation channel (keys and clicks on
+// controls found by their ids, answers to its message boxes), as a person
+// would. Each step is named in the log. With BRINDLE_E2E_SCREENS naming a
+// folder, the main screens of the run are written there as PNG files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/core/CodePage.h"
+#include "tests/e2e/AutomationClient.h"
+#include "tests/e2e/ProgramRun.h"
+
+namespace
+{
+// The program's control ids, as its resources number them.
+const int kIdOk = 1, kIdCancel = 2;
+const int kLoginPassword = 1010, kLoginAccount = 1043, kLoginCaptchaInput = 1615, kLoginCaptchaPicture = 1617;
+const int kPageTabs = 1001, kCategoryTabs = 1002, kTradeTree = 1153;
+const int kStatusServer = 1057, kStatusClock = 1056;
+const int kToolExit = 32810;
+
+const char* const kCustomer = "010000000001";
+const char* const kPassword = "111111";
+
+// The channel speaks UTF-8; this file's literals are GBK in the binary.
+std::string U(const char* gbk) { return GbkToUtf8(gbk); }
+
+void Step(const char* text)
+{
+    printf("[e2e] %s\n", GbkToUtf8(text).c_str());
+    fflush(stdout);
+}
+
+class TradingDay : public ::testing::Test
+{
+protected:
+    CProgramRun run;
+    CAutomationClient ui;
+    std::string screens;
+
+    void SetUp() override
+    {
+        const char* s = getenv("BRINDLE_E2E_SCREENS");
+        if (s && *s)
+        {
+            screens = s;
+            mkdir(screens.c_str(), 0755);
+        }
+        std::string error;
+        ASSERT_TRUE(run.StartExchange(500, "", &error)) << error;
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+        {
+            printf("---- program output ----\n%s\n---- exchange output ----\n%s\n", run.ProgramLog().c_str(),
+                   run.ExchangeLog().c_str());
+            if (ui.Connected())
+                for (auto& row : ui.Ask({"shown"}).rows)
+                    printf("shown: %s | %s | %s\n", row[0].c_str(), row[1].c_str(), row.size() > 2 ? row[2].c_str() : "");
+        }
+    }
+
+    void StartProgram(const std::string& systemLines)
+    {
+        std::string error;
+        ASSERT_TRUE(run.StartProgram(systemLines, &error)) << error;
+        ASSERT_TRUE(ui.Connect(run.SocketPath(), 20000, &error)) << error << "\n" << run.ProgramLog();
+    }
+
+    void Picture(const std::string& window, const char* name)
+    {
+        if (!screens.empty())
+            ui.Must({"png", window, screens + "/" + name});
+    }
+
+    // The login dialog once it is up.
+    std::string WaitLogin()
+    {
+        std::string dlg;
+        EXPECT_TRUE(CAutomationClient::WaitUntil(20000, [&] { return !(dlg = ui.FindTopWith(kLoginAccount)).empty(); }))
+            << "no login dialog";
+        return dlg;
+    }
+
+    // The message box with that caption once it is shown: its text.
+    std::string WaitMessageBox(const std::string& caption, std::string* box)
+    {
+        EXPECT_TRUE(CAutomationClient::WaitUntil(20000, [&] { return !(*box = ui.FindTopCaption(caption)).empty(); }))
+            << "no message box " << caption;
+        if (box->empty())
+            return std::string();
+        auto shown = ui.Must({"shown"});
+        return shown.empty() ? std::string() : shown.back()[2];
+    }
+
+    // Closes a message box by its OK button, as a person does.
+    void CloseMessageBox(const std::string& box)
+    {
+        ui.Must({"click", ui.Find(box, kIdOk)});
+        EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return !ui.Visible(box); })) << "the box stays";
+    }
+
+    // Types the password and presses 登录; a refused login shows the
+    // server's text, which comes back after the box is closed.
+    std::string LoginRefused(const std::string& dlg, const char* password)
+    {
+        ui.Must({"type", ui.Find(dlg, kLoginPassword), password});
+        ui.Must({"click", ui.Find(dlg, kIdOk)});
+        std::string box;
+        std::string text = WaitMessageBox(U("交易登录"), &box);
+        if (!box.empty())
+            CloseMessageBox(box);
+        return text;
+    }
+};
+} // namespace
+
+TEST_F(TradingDay, LoginMainWindowAndTrading)
+{
+    // ---- step 1a: wrong passwords are counted; the captcha comes after the
+    // threshold and a wrong answer to it sends nothing; 退出 ends the program.
+    Step("step 1: login - two wrong passwords switch the captcha on (threshold 2)");
+    StartProgram("SecurityThreshold=2\nHideaccount=0\n");
+    std::string dlg = WaitLogin();
+    ASSERT_FALSE(dlg.empty());
+    std::string account = ui.Find(dlg, kLoginAccount);
+    std::string captcha = ui.Find(dlg, kLoginCaptchaInput);
+    EXPECT_FALSE(ui.Visible(captcha)) << "no captcha before a failure";
+    ui.Must({"type", account, kCustomer});
+    EXPECT_NE(LoginRefused(dlg, "000000").find(U("交易密码错误")), std::string::npos) << "the server's text";
+    EXPECT_EQ(ui.Text(ui.Find(dlg, kLoginPassword)), "") << "the password is emptied";
+    EXPECT_EQ(ui.Text(account), kCustomer) << "the account stays";
+    EXPECT_FALSE(ui.Visible(captcha)) << "one failure is below the threshold";
+    EXPECT_NE(LoginRefused(dlg, "123123").find(U("交易密码错误")), std::string::npos);
+    EXPECT_TRUE(ui.Visible(captcha)) << "the second failure reaches the threshold";
+    EXPECT_TRUE(ui.Visible(ui.Find(dlg, kLoginCaptchaPicture)));
+    Picture(dlg, "e2e-login-captcha.png");
+
+    Step("step 1: login - a wrong captcha answer sends nothing");
+    size_t boxes = ui.Must({"shown"}).size();
+    ui.Must({"type", ui.Find(dlg, kLoginPassword), kPassword});
+    ui.Must({"type", captcha, "12345"}); // the captcha is letters only
+    ui.Must({"click", ui.Find(dlg, kIdOk)});
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Text(captcha).empty(); }))
+        << "the wrong answer is emptied";
+    EXPECT_EQ(ui.One({"focus"}), captcha);
+    EXPECT_FALSE(CAutomationClient::WaitUntil(1500, [&] { return ui.Must({"shown"}).size() > boxes; }))
+        << "no attempt was made";
+    EXPECT_TRUE(ui.Enabled(ui.Find(dlg, kIdOk)));
+
+    Step("step 1: login - 退出 ends the program");
+    ui.Must({"click", ui.Find(dlg, kIdCancel)});
+    int status = -2;
+    ASSERT_TRUE(run.WaitProgramExit(15000, &status)) << "the program did not end";
+    EXPECT_EQ(status, 0);
+    ui.Disconnect();
+
+    // ---- step 1b: a new start; one wrong password, then the right one.
+    Step("step 1: login - refused with the server's text, then logged in");
+    StartProgram("SecurityThreshold=2\nHideaccount=0\n");
+    dlg = WaitLogin();
+    ASSERT_FALSE(dlg.empty());
+    ui.Must({"type", ui.Find(dlg, kLoginAccount), kCustomer});
+    EXPECT_NE(LoginRefused(dlg, "999999").find(U("交易密码错误")), std::string::npos);
+    ui.Must({"type", ui.Find(dlg, kLoginPassword), kPassword});
+    Picture(dlg, "e2e-login.png");
+    ui.Must({"click", ui.Find(dlg, kIdOk)});
+    std::string main;
+    ASSERT_TRUE(CAutomationClient::WaitUntil(30000, [&] { return !(main = ui.FindTopWith(kTradeTree)).empty(); }))
+        << "no main window after the login";
+    EXPECT_FALSE(ui.Visible(dlg)) << "the login dialog is gone";
+
+    // ---- step 2: the main window.
+    Step("step 2: main window - page tabs, category tabs and the trade tree");
+    auto pageTabs = ui.Must({"rows", ui.Find(main, kPageTabs)});
+    ASSERT_FALSE(pageTabs.empty());
+    EXPECT_EQ(pageTabs[0][0], U("委托"));
+    EXPECT_EQ(pageTabs[0][1], "1") << "the first page is shown";
+    auto categories = ui.Must({"rows", ui.Find(main, kCategoryTabs)});
+    ASSERT_FALSE(categories.empty());
+    EXPECT_EQ(categories[0][0], U("全部"));
+    std::string tree = ui.Find(main, kTradeTree);
+    auto treeRows = ui.Must({"rows", tree});
+    ASSERT_EQ(treeRows.size(), 4u);
+    EXPECT_EQ(treeRows[0][1], U("买入"));
+    EXPECT_EQ(treeRows[3][1], U("充值提现"));
+    if (pageTabs.size() > 1)
+    {
+        // A click on the second tab shows its page.
+        ui.Must({"clickitem", ui.Find(main, kPageTabs), "1"});
+        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] {
+            auto rows = ui.Must({"rows", ui.Find(main, kPageTabs)});
+            return rows.size() > 1 && rows[1][1] == "1";
+        }));
+        ui.Must({"clickitem", ui.Find(main, kPageTabs), "0"});
+    }
+
+    Step("step 2: main window - the status bar's link state and server time");
+    std::string server = ui.Find(main, kStatusServer);
+    std::string serverText = ui.Text(server);
+    EXPECT_EQ(serverText.rfind(U("本地交易中心 ("), 0), 0u) << serverText;
+    EXPECT_EQ(serverText.find(U("断开")), std::string::npos) << serverText;
+    std::string clock = ui.Find(main, kStatusClock);
+    // The exchange runs on this machine: its time is ours, within the
+    // clock's step, once the status bar has shown it.
+    std::string first;
+    auto nearNow = [](const std::string& text) {
+        int h = 0, m = 0, s = 0;
+        if (text.size() != 8 || sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s) != 3)
+            return false;
+        time_t now = time(nullptr);
+        struct tm local{};
+        localtime_r(&now, &local);
+        int diff = std::abs((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) - (h * 3600 + m * 60 + s));
+        return diff <= 5 || diff >= 86400 - 5;
+    };
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return nearNow(first = ui.Text(clock)); }))
+        << "server time " << first;
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Text(clock) != first; })) << "the clock runs";
+    Picture(main, "e2e-main.png");
+
+    // ---- the end of the day: 退出 closes the main window and the program.
+    Step("exit - the tool strip's 退出 ends the program");
+    ui.Must({"click", ui.Find(main, kToolExit)});
+    status = -2;
+    ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
+    EXPECT_EQ(status, 0);
+}
