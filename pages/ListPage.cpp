@@ -91,6 +91,16 @@ void CListPage::OnRefreshCommand()
 
 void CListPage::OnDataBits(DWORD, LPARAM) {}
 
+void CListPage::OnTradeCommand(WPARAM command, LPARAM value)
+{
+    if (command == 24 && (m_info.options & LISTPAGE_CONNECTION))
+    {
+        EnableConnectionButtons(value == 1);
+        if (value == 1)
+            PostOwnBit();
+    }
+}
+
 void CListPage::FillRow(CFixRequest*, const CString&) {}
 
 int CListPage::GetPageSize()
@@ -105,24 +115,30 @@ void CListPage::DecideQuery(BOOL shown)
     if (m_nPending & PAGEBIT_ACCOUNT)
     {
         m_nPending &= ~PAGEBIT_ACCOUNT;
-        m_nPending |= m_info.queryBit;
+        if (!(m_info.options & LISTPAGE_NOACCOUNT))
+            m_nPending |= m_info.queryBit;
     }
     m_nPending &= ~(PAGEBIT_CUSTOMER | PAGEBIT_SETTINGS);
     if ((m_nPending & m_info.queryBit) && !IsQueryRunning())
     {
         m_nPending &= ~m_info.queryBit;
-        m_nState.fetch_or(PAGESTATE_RUNNING | PAGESTATE_FRESH);
         m_szPosition[0] = 0;
-        StartQueryThread();
+        StartQuery();
     }
+}
+
+void CListPage::StartQuery(DWORD stateBits)
+{
+    m_nState.fetch_or(PAGESTATE_RUNNING | stateBits);
+    OnQueryStarting();
+    StartQueryThread();
 }
 
 BOOL CListPage::StartNextPage()
 {
     if (!(m_info.options & LISTPAGE_PAGED) || !m_szPosition[0] || IsQueryRunning())
         return FALSE;
-    m_nState.fetch_or(PAGESTATE_RUNNING);
-    StartQueryThread();
+    StartQuery(0);
     return TRUE;
 }
 
@@ -134,50 +150,65 @@ void CListPage::StartQueryThread()
     m_thread = std::thread([this] { RunQuery(); });
 }
 
+BOOL CListPage::AddPagingTags(CFixRequest* request)
+{
+    m_nPageSize = GetPageSize();
+    return request->SetString(763, m_szPosition) && request->SetLong(9110, m_nPageSize);
+}
+
+BOOL CListPage::AcceptRow(CFixRequest*)
+{
+    return TRUE;
+}
+
 void CListPage::RunQuery()
 {
     m_nState.fetch_or(PAGESTATE_RUNNING);
+    OnQueryThreadStart();
     CString customer = GetCurrentCustomerNo();
     if (m_nState.fetch_and(~(DWORD)PAGESTATE_FRESH) & PAGESTATE_FRESH)
         m_record.Create(m_info.columns);
-    CFixRequest* request = CFixRequest::Create(g_pSession);
     CString status;
     int records = 0;
+    ExecuteQuery(customer, status, records);
+    m_strStatus = status;
+    m_nState.fetch_and(~(DWORD)PAGESTATE_RUNNING);
+    ::PostMessage(m_hWnd, WM_DATA_CHANGED, PAGEBIT_QUERYDONE, DoneParam());
+}
+
+void CListPage::ExecuteQuery(const CString& customer, CString& status, int& records)
+{
+    CFixRequest* request = CFixRequest::Create(g_pSession);
     const BOOL paged = (m_info.options & LISTPAGE_PAGED) != 0;
+    // A text that cannot go into a tag (PrepareRequest FALSE) sends nothing;
+    // the library keeps the reason as the error text.
     if (PrepareRequest(request, customer))
     {
-        if (paged)
         {
-            request->SetString(763, m_szPosition);
-            request->SetLong(9110, GetPageSize());
-        }
-        request->SendAndWait();
-        CString position;
-        while (request->NextRow())
-        {
-            ++records;
-            if (request->GetLong(507) < 0)
-                continue;
-            m_record.GetMemRecord()->Append();
-            request->CopyRowTo(&m_record);
-            FillRow(request, customer);
+            request->SendAndWait();
+            CString position;
+            while (request->NextRow())
+            {
+                ++records;
+                if (request->GetLong(507) < 0 || !AcceptRow(request))
+                    continue;
+                m_record.GetMemRecord()->Append();
+                request->CopyRowTo(&m_record);
+                FillRow(request, customer);
+                if (paged)
+                    position = request->GetString(763);
+            }
             if (paged)
-                position = request->GetString(763);
-        }
-        if (paged)
-        {
-            if (records > 0)
-                strncpy(m_szPosition, position, sizeof m_szPosition - 1);
-            if (records != GetPageSize())
-                m_szPosition[0] = 0;
+            {
+                memset(m_szPosition, 0, sizeof m_szPosition);
+                if (records == m_nPageSize)
+                    strncpy(m_szPosition, position, sizeof m_szPosition - 1);
+            }
         }
     }
-    status = request->GetErrorText();
+    if (!(m_info.options & LISTPAGE_OKEMPTY) || records == 0)
+        status = request->GetErrorText();
     CFixRequest::Release(request);
-    m_strStatus = status;
-    m_nAnswerRecords = records;
-    m_nState.fetch_and(~(DWORD)PAGESTATE_RUNNING);
-    ::PostMessage(m_hWnd, WM_DATA_CHANGED, PAGEBIT_QUERYDONE, m_info.gridId);
 }
 
 void CListPage::OnQueryComplete()
@@ -201,7 +232,7 @@ LRESULT CListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DWORD bits = (DWORD)wParam;
         if (bits & PAGEBIT_QUERYDONE)
         {
-            if ((UINT)lParam != m_info.gridId)
+            if (lParam != DoneParam())
                 return 1;
             JoinQueryThread();
             OnQueryComplete();
@@ -215,14 +246,10 @@ LRESULT CListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     case WM_TRADE_COMMAND:
-        if (wParam == 24 && (m_info.options & LISTPAGE_CONNECTION))
-        {
-            EnableConnectionButtons(lParam == 1);
-            if (lParam == 1)
-                PostOwnBit();
-        }
+        OnTradeCommand(wParam, lParam);
         return 1;
     case WM_DATA_REFRESH:
+        OnDataRefresh(wParam, lParam);
         return 1;
     case WM_SHOWWINDOW:
     {
@@ -248,9 +275,14 @@ LRESULT CListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 BOOL CListPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     UINT id = LOWORD(wParam);
-    if (id == IDC_PAGE_REFRESH || (id == ID_PAGE_MENU_REFRESH && (m_info.options & LISTPAGE_MENU)))
+    if (id == IDC_PAGE_REFRESH)
     {
         OnRefreshCommand();
+        return TRUE;
+    }
+    if (id == ID_PAGE_MENU_REFRESH && (m_info.options & LISTPAGE_MENU))
+    {
+        OnMenuRefresh();
         return TRUE;
     }
     return CFlexDialog::OnCommand(wParam, lParam);
@@ -263,8 +295,8 @@ BOOL CListPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     {
         WORD key = ((NMLVKEYDOWN*)lParam)->wVKey;
         if (key == VK_F5 && (g_nConnState == 1 || (m_info.options & LISTPAGE_F5ALWAYS)))
-            PostOwnBit();
-        else if ((key == VK_NEXT || key == VK_DOWN) && (m_info.options & LISTPAGE_PAGED))
+            OnRefreshCommand();
+        else if ((key == VK_NEXT || key == VK_DOWN) && (m_info.options & LISTPAGE_PAGEKEYS))
         {
             int rows = m_grid.GetViewCount();
             if (rows > 0 && m_grid.GetActiveItem() == rows - 1)

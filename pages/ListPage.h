@@ -46,12 +46,16 @@ enum
 {
     LISTPAGE_NOREGISTER = 0x1,   // not in the page registry: sees only its own posts
     LISTPAGE_BINDLATE = 0x2,     // the grid is bound when the first query completes
-    LISTPAGE_PAGED = 0x4,        // 763 paging with the page size in 9110
+    LISTPAGE_PAGED = 0x4,        // 763 paging position kept from the answer rows
     LISTPAGE_MENU = 0x8,         // "刷新" in the grid's context menu
     LISTPAGE_MENUALWAYS = 0x10,  // ... whatever the connection state
     LISTPAGE_F5ALWAYS = 0x20,    // F5 in the grid queries whatever the connection state
     LISTPAGE_QUIET = 0x40,       // no status line at completion
     LISTPAGE_CONNECTION = 0x80,  // handles WM_TRADE_COMMAND 24
+    LISTPAGE_NOACCOUNT = 0x100,  // a current-account change does not query
+    LISTPAGE_OKEMPTY = 0x200,    // no status text when the answer had records
+    LISTPAGE_DONEZERO = 0x400,   // the completion is posted with lParam 0
+    LISTPAGE_PAGEKEYS = 0x800,   // PageDown / Down on the last row fetch the next page
 };
 
 struct LISTPAGEINFO
@@ -97,6 +101,14 @@ protected:
     virtual BOOL PrepareRequest(CFixRequest* request, const CString& customer) = 0;
     // Fills the derived fields of the record just appended and copied.
     virtual void FillRow(CFixRequest* request, const CString& customer);
+    // Whether an answer row whose 507 is not below 0 is shown (before it is
+    // appended).
+    virtual BOOL AcceptRow(CFixRequest* request);
+    // At the start of the query thread, before the table is emptied.
+    virtual void OnQueryThreadStart() {}
+    // The query itself: the request, its rows into the table; the status
+    // text and the number of answer records come back.
+    virtual void ExecuteQuery(const CString& customer, CString& status, int& records);
 
     // ---- on the UI thread ----
     // Completion: the status line, then the grid bound or refreshed.
@@ -106,20 +118,34 @@ protected:
     // The refresh button and the context-menu command: posts the own bit to
     // the page itself.
     virtual void OnRefreshCommand();
+    // The context-menu command 32771 (the refresh command unless the page
+    // says otherwise).
+    virtual void OnMenuRefresh() { OnRefreshCommand(); }
     // Before the decision, for the bits a page acts on itself (settings,
     // customer).
     virtual void OnDataBits(DWORD bits, LPARAM lParam);
+    // WM_DATA_REFRESH (ignored unless the page says otherwise).
+    virtual void OnDataRefresh(WPARAM, LPARAM) {}
+    // WM_TRADE_COMMAND: 24 (the connection state) on pages that handle it.
+    virtual void OnTradeCommand(WPARAM command, LPARAM value);
+    // On the UI thread, just before a query thread starts.
+    virtual void OnQueryStarting() {}
 
     // Enables the connection buttons by the state.
     void EnableConnectionButtons(BOOL connected);
     // The decision: acts on the pending word when the page is visible
     // (shown: the page is being shown now).
-    void DecideQuery(BOOL shown = FALSE);
+    virtual void DecideQuery(BOOL shown = FALSE);
     void PostOwnBit();
+    // Sets the running and fresh-table bits and starts the query thread.
+    void StartQuery(DWORD stateBits = PAGESTATE_FRESH);
     // Starts the next page of a paged page at once (the table stays).
     BOOL StartNextPage();
     // The private setting [SYSTEM] ROWCOUNT (default 200).
     static int GetPageSize();
+    // Puts the paging position (763) and the page size (9110) on the
+    // request of a paged page, where its request carries them.
+    BOOL AddPagingTags(CFixRequest* request);
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -135,15 +161,15 @@ protected:
     std::atomic<DWORD> m_nState{0};
     CString m_strStatus;
     char m_szPosition[256] = {};
+    int m_nPageSize = 0;
     BOOL m_bBound = FALSE;
 
 private:
     void StartQueryThread();
     void RunQuery();
+    LPARAM DoneParam() const { return (m_info.options & LISTPAGE_DONEZERO) ? 0 : (LPARAM)m_info.gridId; }
 
     UINT m_nTemplate;
     LISTPAGEINFO m_info;
     std::thread m_thread;
-    // Rows the last query received (for the last-page test of paging).
-    int m_nAnswerRecords = 0;
 };

@@ -1,7 +1,13 @@
 // The page classes of the program, registered with the main window's page
 // factory under their page ids.
 #include "pages/QuoteTablePanel.h"
+#include "pages/AssetPage.h"
+#include "pages/FixedFeePage.h"
+#include "pages/FundDetailPage.h"
+#include "pages/HistoryTradePage.h"
+#include "pages/HoldingPage.h"
 #include "pages/TodayOrderPage.h"
+#include "pages/TodayTradePage.h"
 #include "session/PageFactory.h"
 
 namespace
@@ -33,4 +39,10 @@ void RegisterProgramPages()
 {
     RegisterPageFactory(1, &CreateListPage<CTodayOrderPage>);
     RegisterQuoteAreaFactory(&CreateQuoteTablePanel);
+    RegisterPageFactory(2, &CreateListPage<CHoldingPage>);
+    RegisterPageFactory(3, &CreateListPage<CTodayTradePage>);
+    RegisterPageFactory(4, &CreateListPage<CFundDetailPage>);
+    RegisterPageFactory(5, &CreateListPage<CHistoryTradePage>);
+    RegisterPageFactory(15, &CreateListPage<CFixedFeePage>);
+    RegisterPageFactory(16, &CreateListPage<CAssetPage>);
 }
