@@ -180,6 +180,7 @@ void CListPage::ExecuteQuery(const CString& customer, CString& status, int& reco
 {
     CFixRequest* request = CFixRequest::Create(g_pSession);
     const BOOL paged = (m_info.options & LISTPAGE_PAGED) != 0;
+    int kept = 0;
     // A text that cannot go into a tag (PrepareRequest FALSE) sends nothing;
     // the library keeps the reason as the error text.
     if (PrepareRequest(request, customer))
@@ -192,6 +193,7 @@ void CListPage::ExecuteQuery(const CString& customer, CString& status, int& reco
                 ++records;
                 if (request->GetLong(507) < 0 || !AcceptRow(request))
                     continue;
+                ++kept;
                 m_record.GetMemRecord()->Append();
                 request->CopyRowTo(&m_record);
                 FillRow(request, customer);
@@ -206,7 +208,8 @@ void CListPage::ExecuteQuery(const CString& customer, CString& status, int& reco
             }
         }
     }
-    if (!(m_info.options & LISTPAGE_OKEMPTY) || records == 0)
+    // An answer whose rows were all refused (507 < 0) is a failure.
+    if (!(m_info.options & LISTPAGE_OKEMPTY) || kept == 0)
         status = request->GetErrorText();
     CFixRequest::Release(request);
 }

@@ -65,6 +65,7 @@ bool PlatformHeader(const std::string& name)
 }
 
 const int kWS_CHILD_VISIBLE = 0x50000000;
+const int kWS_CHILD = 0x40000000;
 const long WS_TABSTOP = 0x10000, WS_GROUP = 0x20000, WS_BORDER = 0x800000;
 } // namespace
 
@@ -963,7 +964,10 @@ void Compiler::Dialog(int id, const std::string& name, bool ex)
             it.cy = Expr();
         }
     };
+    // A control's default style holds WS_CHILD and WS_VISIBLE, so that
+    // "NOT WS_VISIBLE" makes a control that starts hidden.
     auto tail = [&](Item& it, long def) {
+        def |= kWS_CHILD_VISIBLE;
         it.style = def;
         if (Accept(",")) {
             it.style = Style(def);
@@ -1031,7 +1035,7 @@ void Compiler::Dialog(int id, const std::string& name, bool ex)
             it.id = Expr();
             OptionalComma();
             geometry(it, false);
-            it.style = 3;  // SS_ICON
+            it.style = 3 | kWS_CHILD_VISIBLE;  // SS_ICON
             if (Accept(",")) {
                 it.cx = Expr();
                 OptionalComma();
@@ -1050,7 +1054,7 @@ void Compiler::Dialog(int id, const std::string& name, bool ex)
                 if (cu == p)
                     it.cls = p;
             OptionalComma();
-            it.style = Style(0);
+            it.style = Style(kWS_CHILD_VISIBLE);
             OptionalComma();
             geometry(it, true);
             if (Accept(",")) {
@@ -1062,7 +1066,7 @@ void Compiler::Dialog(int id, const std::string& name, bool ex)
             m_pos--;
             Fail("unknown control statement");
         }
-        it.style |= kWS_CHILD_VISIBLE;
+        it.style |= kWS_CHILD;
         if (ex && AtBlockStart())
             SkipBlock();  // control data
         items.push_back(it);

@@ -107,6 +107,20 @@ TEST(ResRoundTrip, ComboBoxKindIsTheOneTheStyleNames)
     EXPECT_EQ(d.items[2].style, child | 3u);
 }
 
+TEST(ResRoundTrip, NotVisibleMakesAControlThatStartsHidden)
+{
+    DialogTemplate d;
+    ASSERT_TRUE(ResLoadDialog(nullptr, MAKEINTRESOURCE(IDD_HIDDEN), &d));
+    ASSERT_EQ(d.items.size(), 5u);
+    const DWORD child = 0x40000000, visible = 0x10000000, disabled = 0x08000000, tab = 0x10000,
+                group = 0x20000, border = 0x800000;
+    EXPECT_EQ(d.items[0].style, child | disabled | tab);
+    EXPECT_EQ(d.items[1].style, child | group);
+    EXPECT_EQ(d.items[2].style, child | border);
+    EXPECT_EQ(d.items[3].style, child | 3u);
+    EXPECT_EQ(d.items[4].style, child | visible | tab);
+}
+
 TEST(ResRoundTrip, DamagedDialogBytesAreRefused)
 {
     HRSRC r = FindResource(nullptr, MAKEINTRESOURCE(IDD_SAMPLE), RT_DIALOG);

@@ -2,6 +2,7 @@
 #define IDD_SAMPLE 130
 #define IDD_PLAIN 131
 #define IDD_COMBOS 132
+#define IDD_HIDDEN 133
 #define IDC_NAME 1001
 #define IDC_AGREE 1002
 #define IDC_KIND 1003
