@@ -1,11 +1,11 @@
 // The page classes of the program, registered with the main window's page
 // factory under their page ids.
-#include "pages/QuoteTablePanel.h"
 #include "pages/AssetPage.h"
 #include "pages/FixedFeePage.h"
 #include "pages/FundDetailPage.h"
 #include "pages/HistoryTradePage.h"
 #include "pages/HoldingPage.h"
+#include "pages/QuoteTablePanel.h"
 #include "pages/TodayOrderPage.h"
 #include "pages/TodayTradePage.h"
 #include "session/PageFactory.h"
