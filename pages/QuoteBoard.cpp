@@ -48,6 +48,13 @@ bool ListHas(const CString& list, const char* item)
     return false;
 }
 
+// One line of text (through the DC's own text call, which a recording DC
+// sees).
+void DrawLine(CDC& dc, const CString& text, CRect r, UINT format)
+{
+    dc.DrawText((const char*)text, text.GetLength(), &r, format);
+}
+
 int CountRows(const CString& layout)
 {
     int n = 1;
@@ -344,10 +351,10 @@ int CQuoteBoard::DrawHeader(CDC& dc, const CRect& area)
     row.DeflateRect(2, 2);
     dc.SetTextColor(kYellow);
     CString name = FieldText(m_info.szName, sizeof m_info.szName);
-    dc.DrawText(name, &row, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    DrawLine(dc, name, row, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     dc.SetTextColor(kCyan);
     CString code = FieldText(m_info.szCode, sizeof m_info.szCode);
-    dc.DrawText(code, &row, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+    DrawLine(dc, code, row, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
     dc.MoveTo(area.left, area.top + h + 4);
     dc.LineTo(area.right, area.top + h + 4);
     return h + 5;
@@ -362,14 +369,14 @@ int CQuoteBoard::DrawImbalance(CDC& dc, const CRect& area)
     CRect left(row.left, row.top, row.left + half, row.bottom);
     CRect right(row.right - half, row.top, row.right, row.bottom);
     dc.SetTextColor(kGrey);
-    dc.DrawText(CString("委比"), &left, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-    dc.DrawText(CString("委差"), &right, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    DrawLine(dc, CString("委比"), left, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    DrawLine(dc, CString("委差"), right, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     CString ratio, difference;
     COLORREF colour;
     FormatImbalance(m_info, ratio, difference, colour);
     dc.SetTextColor(colour);
-    dc.DrawText(ratio, &left, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
-    dc.DrawText(difference, &right, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+    DrawLine(dc, ratio, left, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+    DrawLine(dc, difference, right, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
     dc.MoveTo(area.left, area.top + h + 4);
     dc.LineTo(area.right, area.top + h + 4);
     return h + 5;
@@ -398,7 +405,7 @@ int CQuoteBoard::DrawDetails(CDC& dc, const CRect& area)
             }
             dc.SetTextColor(colour);
             UINT align = (i % 2 == 0) ? DT_LEFT : DT_RIGHT;
-            dc.DrawText(text, &halves[i / 2], align | DT_SINGLELINE | DT_VCENTER);
+            DrawLine(dc, text, halves[i / 2], align | DT_SINGLELINE | DT_VCENTER);
         }
         y += h + 2;
     }
@@ -414,7 +421,7 @@ int CQuoteBoard::DrawSection(CDC& dc, const CRect& area, const char* caption)
     CRect row(area.left, area.top, area.right, area.top + h + 4);
     row.DeflateRect(2, 2);
     dc.SetTextColor(kYellow);
-    dc.DrawText(CString(caption), &row, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    DrawLine(dc, CString(caption), row, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     dc.MoveTo(area.left, area.top + h + 4);
     dc.LineTo(area.right, area.top + h + 4);
     return h + 5;
@@ -449,7 +456,7 @@ int CQuoteBoard::DrawLevels(CDC& dc, const CRect& area, const CString& layout, i
         if (items->GetSize() > 0)
         {
             dc.SetTextColor(kGrey);
-            dc.DrawText((*items)[0], &left, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+            DrawLine(dc, (*items)[0], left, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
         }
         int level = -1;
         bool bidSide = false;
@@ -471,7 +478,7 @@ int CQuoteBoard::DrawLevels(CDC& dc, const CRect& area, const CString& layout, i
             int volume = bidSide ? m_info.nBidVolume[level] : m_info.nAskVolume[level];
             COLORREF colour = PriceColour(price);
             dc.SetTextColor(colour);
-            dc.DrawText(FormatPrice(price), &left, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+            DrawLine(dc, FormatPrice(price), left, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
             if (largest > 0 && volume > 0 && limit > 0)
             {
                 CRect bar(right.left + 2, right.top + (h - 6) / 2, 0, right.bottom - (h - 6) / 2);
@@ -481,7 +488,7 @@ int CQuoteBoard::DrawLevels(CDC& dc, const CRect& area, const CString& layout, i
             CString v;
             v.Format("%d", volume);
             dc.SetTextColor(kYellow);
-            dc.DrawText(v, &right, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+            DrawLine(dc, v, right, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
         }
         y += h + 2;
     }

@@ -97,6 +97,9 @@ public:
     BOOL FormatDetailField(const char* name, CString& text, COLORREF& colour) const;
     // The layout the bid (TRUE) or ask rows use for the record's categories.
     CString ChooseLevelLayout(BOOL bid) const;
+    // Draws the whole board into the DC over the rectangle (what WM_PAINT
+    // draws into its memory bitmap).
+    void Paint(CDC& dc, const CRect& client);
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
@@ -107,7 +110,6 @@ protected:
 private:
     COLORREF PriceColour(double value) const;
     CString FormatPrice(double value) const;
-    void Paint(CDC& dc, const CRect& client);
     int DrawHeader(CDC& dc, const CRect& area);
     int DrawImbalance(CDC& dc, const CRect& area);
     int DrawDetails(CDC& dc, const CRect& area);

@@ -94,8 +94,33 @@ bool IsAskPrice(UINT id)
     return id == 850 || id == 852 || id == 854 || id == 856 || id == 1359 || (id >= 1593 && id <= 1597);
 }
 
-// One bar of the chart library from an answer row or a push.
-kdata_t MakeBar(const char* code, int date, const char* time, const double values[12])
+// The bar fields in the order MakeChartBar takes them.
+const LONG kBarTags[11] = {587, 707, 704, 729, 726, 528, 524, 1563, 706, 703, 917};
+
+kdata_t MakeBar(const char* code, int date, const char* time, const double values[11])
+{
+    return CQuoteTablePanel::MakeChartBar(code, date, time, values);
+}
+
+// Bars of a chart answer (rows with 507 < 0 skipped).
+void AddAnswerBars(CFixRequest* request, const char* code, CKData& bars)
+{
+    while (request->NextRow())
+    {
+        if (request->GetLong(507) < 0)
+            continue;
+        double values[11] = {};
+        for (int i = 0; i < 11; ++i)
+            values[i] = std::atof(request->GetString(kBarTags[i]));
+        bars.Add(MakeBar(code, (int)request->GetLong(651), request->GetString(527), values));
+    }
+}
+
+// The text functor's buffer, overwritten by the next call.
+char g_szCellText[64];
+} // namespace
+
+kdata_t CQuoteTablePanel::MakeChartBar(const char* code, int date, const char* time, const double values[11])
 {
     kdata_t bar;
     std::memset(&bar, 0, sizeof bar);
@@ -119,27 +144,6 @@ kdata_t MakeBar(const char* code, int date, const char* time, const double value
     bar.nReserved = 0;
     return bar;
 }
-
-// The bar fields in the order MakeBar takes them.
-const LONG kBarTags[11] = {587, 707, 704, 729, 726, 528, 524, 1563, 706, 703, 917};
-
-// Bars of a chart answer (rows with 507 < 0 skipped).
-void AddAnswerBars(CFixRequest* request, const char* code, CKData& bars)
-{
-    while (request->NextRow())
-    {
-        if (request->GetLong(507) < 0)
-            continue;
-        double values[12] = {};
-        for (int i = 0; i < 11; ++i)
-            values[i] = std::atof(request->GetString(kBarTags[i]));
-        bars.Add(MakeBar(code, (int)request->GetLong(651), request->GetString(527), values));
-    }
-}
-
-// The text functor's buffer, overwritten by the next call.
-char g_szCellText[64];
-} // namespace
 
 CQuoteTablePanel::CQuoteTablePanel() : CFlexDialog(IDD_QUOTETABLE, nullptr) {}
 
@@ -936,6 +940,9 @@ void CQuoteTablePanel::ShowKLine()
 {
     if (!m_pKline || !m_pTline)
         return;
+    // The panel may have been sized while hidden: the views take the
+    // grid's place now.
+    PlaceChartViews();
     m_grid.ShowWindow(SW_HIDE);
     m_pTline->ShowWindow(SW_HIDE);
     m_pKline->ShowWindow(SW_SHOW);
@@ -950,6 +957,7 @@ void CQuoteTablePanel::ShowTimeLine()
 {
     if (!m_pKline || !m_pTline)
         return;
+    PlaceChartViews();
     m_grid.ShowWindow(SW_HIDE);
     m_pKline->ShowWindow(SW_HIDE);
     m_pTline->ShowWindow(SW_SHOW);
@@ -1049,6 +1057,7 @@ void CQuoteTablePanel::RunChartWork()
         {
         case ChartWork::SaveBars:
             m_pKline->SaveKData(*work.bars, work.barKind, work.batch);
+            m_nBarsSaved[work.barKind ? 1 : 0] += work.bars->GetSize();
             break;
         case ChartWork::SelectCode:
             m_pKline->SetCpdm(work.code);
@@ -1101,7 +1110,7 @@ void CQuoteTablePanel::OnIntradayPush(OrloComm::CStdFixComm* comm, LONG pushId, 
     CQuoteTablePanel* panel = g_pQuoteTablePanel;
     if (!panel || pushId != panel->m_nPushId.load())
         return;
-    double values[12] = {};
+    double values[11] = {};
     for (int i = 0; i < 11; ++i)
         values[i] = std::atof(trade->GetPushText(kBarTags[i]));
     auto bars = std::make_unique<CKData>();

@@ -21,6 +21,7 @@
 #include "session/PageFactory.h"
 
 class CKData;
+struct kdata_t;
 class CQuoteKlineView;
 class CQuoteTlineView;
 class CQuoteSidePanel;
@@ -92,7 +93,14 @@ public:
     void JoinChartLoader();
     BOOL IsChartLoaderRunning() const { return m_bLoaderRunning.load(); }
 
+    // The chart library's bar record: code, date, time text, and the
+    // values of 587, 707, 704, 729, 726, 528, 524, 1563, 706, 703 and 917
+    // in that order (volume x 100, amount x 1000).
+    static kdata_t MakeChartBar(const char* code, int date, const char* time, const double values[11]);
+
     // ---- state for the main window and the tests ----
+    // Bars handed to the K-line view so far (kind 0 intraday, 1 daily).
+    int GetBarsSaved(int kind) const { return m_nBarsSaved[kind ? 1 : 0]; }
     CGridCtrl& GetGrid() { return m_grid; }
     CFixRecord& GetRecord() { return m_record; }
     CQuoteKlineView* GetKlineView() const { return m_pKline; }
@@ -178,6 +186,7 @@ private:
     std::mutex m_workLock;
     std::deque<ChartWork> m_work;
     bool m_bClosing = false;
+    int m_nBarsSaved[2] = {0, 0};
 };
 
 // The panel while its chart views exist; the intraday push callback reads
