@@ -5,6 +5,7 @@
 #include "pages/FundDetailPage.h"
 #include "pages/HistoryTradePage.h"
 #include "pages/HoldingPage.h"
+#include "pages/DayChartPanel.h"
 #include "pages/QuoteTablePanel.h"
 #include "pages/TodayOrderPage.h"
 #include "pages/TodayTradePage.h"
@@ -38,6 +39,7 @@ CQuoteArea* CreateQuoteTablePanel(CWnd* parent)
 void RegisterProgramPages()
 {
     RegisterPageFactory(1, &CreateListPage<CTodayOrderPage>);
+    RegisterPageFactory(8, &CreateListPage<CDayChartPanel>);
     RegisterQuoteAreaFactory(&CreateQuoteTablePanel);
     RegisterPageFactory(2, &CreateListPage<CHoldingPage>);
     RegisterPageFactory(3, &CreateListPage<CTodayTradePage>);

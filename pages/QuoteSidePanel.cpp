@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pages/QuoteResource.h"
+#include "session/ExtendedProfile.h"
 #include "session/PageRegistry.h"
 #include "session/ProductTable.h"
 #include "session/ProgramState.h"
@@ -62,6 +63,15 @@ int CQuoteSidePanel::BoardModeOf(int productRow)
 BOOL CQuoteSidePanel::OnInitDialog()
 {
     CFlexDialog::OnInitDialog();
+    // The extended profile's layouts, kept by the session layer since its
+    // loading (an empty one keeps the built-in layout).
+    SetQuoteDetailLayout(g_strQuoteDetailLayout);
+    SetQuoteAskLayout(g_strQuoteAskLayout);
+    SetQuoteBidLayout(g_strQuoteBidLayout);
+    SetMakerQuoteLayout(1, g_strMakerQuoteLayout1);
+    SetMakerQuoteLayout(2, g_strMakerQuoteLayout2);
+    SetMakerQuoteLayout(31, g_strMakerQuoteLayout31);
+    SetMakerQuoteLayout(32, g_strMakerQuoteLayout32);
     RegisterPageWnd(m_hWnd);
     SetItemAlign(IDC_QUOTEBOARD, 12);
     int row = m_nProduct >= 0 ? m_nProduct : g_recProducts.GetMemRecord()->GetNo();

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "pages/DayChartPanel.h"
 #include "pages/QuoteTablePanel.h"
 #include "pages/QuoteTlineView.h"
 #include "platform/ui/Afx.h"
@@ -108,6 +109,24 @@ int main(int argc, char** argv)
         if (!uitest::RenderWindowToPng(host.m_hWnd, (out + "/pages-quote-timeline.png").c_str()))
             rc = 1;
         panel->DeleteArea();
+    }
+    {
+        Host host(760, 360);
+        g_strCurrentCode = "100001";
+        CDayChartPanel page;
+        if (!page.Create(&host))
+            return 1;
+        page.MoveWindow(0, 0, 760, 360);
+        page.ShowWindow(SW_SHOW);
+        PumpFor(3000, [&] { return page.GetChart().GetCount() > 0 && !page.IsLoading(); });
+        PumpFor(200);
+        ::SetFocus(page.GetChart().m_hWnd);
+        for (int i = 0; i < 4; ++i)
+            page.GetChart().SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+        PumpFor(200);
+        if (!uitest::RenderWindowToPng(host.m_hWnd, (out + "/pages-day-chart.png").c_str()))
+            rc = 1;
+        page.DestroyWindow();
     }
     g_pSession = nullptr;
     delete comm;
