@@ -1,15 +1,20 @@
 // The page classes of the program, registered with the main window's page
 // factory under their page ids.
 #include "pages/AssetPage.h"
+#include "pages/BankTransferPanel.h"
+#include "pages/DayChartPanel.h"
 #include "pages/FixedFeePage.h"
 #include "pages/FundDetailPage.h"
+#include "pages/HistoryOrderPage.h"
 #include "pages/HistoryTradePage.h"
 #include "pages/HoldingPage.h"
-#include "pages/DayChartPanel.h"
+#include "pages/OrderListPage.h"
 #include "pages/QuoteTablePanel.h"
 #include "pages/TodayOrderPage.h"
 #include "pages/TodayTradePage.h"
+#include "pages/TransferRecordPage.h"
 #include "session/PageFactory.h"
+#include "session/SidePanel.h"
 
 namespace
 {
@@ -34,6 +39,16 @@ CQuoteArea* CreateQuoteTablePanel(CWnd* parent)
     }
     return panel;
 }
+CSidePanel* CreateBankTransferPanel(int, int, CWnd* parent)
+{
+    CBankTransferPanel* panel = new CBankTransferPanel;
+    if (!panel->Create(parent))
+    {
+        delete panel;
+        return nullptr;
+    }
+    return panel;
+}
 } // namespace
 
 void RegisterProgramPages()
@@ -45,6 +60,10 @@ void RegisterProgramPages()
     RegisterPageFactory(3, &CreateListPage<CTodayTradePage>);
     RegisterPageFactory(4, &CreateListPage<CFundDetailPage>);
     RegisterPageFactory(5, &CreateListPage<CHistoryTradePage>);
+    RegisterPageFactory(6, &CreateListPage<CTransferRecordPage>);
+    RegisterPageFactory(11, &CreateListPage<COrderListPage>);
+    RegisterPageFactory(12, &CreateListPage<CHistoryOrderPage>);
     RegisterPageFactory(15, &CreateListPage<CFixedFeePage>);
     RegisterPageFactory(16, &CreateListPage<CAssetPage>);
+    RegisterSidePanelFactory(CSidePanel::BANK_TRANSFER, &CreateBankTransferPanel);
 }

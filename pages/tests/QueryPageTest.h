@@ -11,6 +11,15 @@
 
 namespace pagetest
 {
+// Replaces a business function of the exchange by fixed answer rows.
+inline void AnswerWith(testsupport::SimFixture& sim, const char* function, std::vector<sim::Items> rows)
+{
+    sim.Server().Register(function, [rows](sim::Session&, const sim::Request&, sim::Reply& reply) {
+        for (auto& r : rows)
+            reply.Row(r);
+    });
+}
+
 template <class Page>
 class QueryPageTest : public PageTest
 {
@@ -75,13 +84,7 @@ protected:
         return boxes;
     }
     // Replaces a business function of the exchange by fixed answer rows.
-    void Answer(const char* function, std::vector<sim::Items> rows)
-    {
-        sim.Server().Register(function, [rows](sim::Session&, const sim::Request&, sim::Reply& reply) {
-            for (auto& r : rows)
-                reply.Row(r);
-        });
-    }
+    void Answer(const char* function, std::vector<sim::Items> rows) { AnswerWith(sim, function, std::move(rows)); }
     std::string LastStatus() { return StatusLog().empty() ? std::string() : StatusLog().back().text; }
     int LastStatusKind() { return StatusLog().empty() ? -1 : StatusLog().back().kind; }
 
