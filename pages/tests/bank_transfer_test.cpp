@@ -321,6 +321,7 @@ TEST_F(BankPanel, BalanceQueryIsPolledEveryFiveSecondsUntilFinal)
         EXPECT_EQ(Tags(sent[0]), (std::vector<int>{605, 598, 781, 692, 716, 693, 511, 680, 910}));
         EXPECT_EQ(Text(IDC_BANK_BALANCE), "正在查询...");
         EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(main.Take(), (std::vector<Posted>{{WM_DATA_CHANGED, 256, 0}}));
 
         // The first poll comes at once; the bank has not answered yet.
         ASSERT_TRUE(WaitFor([&] { return Requests("303111").size() == 1; }));
