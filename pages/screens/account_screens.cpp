@@ -1,0 +1,180 @@
+// Pictures of the account pages against the loopback exchange
+// (scripts/screens): holdings, today's trades, fund details with the funds
+// bar, and the bank transfer panel, for the investor of the fixture after
+// an order of the day has traded.
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "pages/BankTransferPanel.h"
+#include "pages/FundDetailPage.h"
+#include "pages/FundsBar.h"
+#include "pages/HoldingPage.h"
+#include "pages/TodayTradePage.h"
+#include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
+#include "records/Configure.h"
+#include "session/Accounts.h"
+#include "session/FixRequest.h"
+#include "session/PasswordTransport.h"
+#include "session/ProductTable.h"
+#include "session/ProgramState.h"
+#include "session/ReferenceTables.h"
+#include "session/TradeFixComm.h"
+#include "sim/SimExchange.h"
+#include "sim/SimServer.h"
+
+namespace
+{
+const char kCustomer[] = "010000000001";
+const char kPassword[] = "111111";
+
+void PumpFor(int ms, const std::function<bool()>& done = nullptr)
+{
+    for (int i = 0; i < ms / 10; ++i)
+    {
+        uitest::Pump();
+        if (done && done())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+class Host : public CWnd
+{
+public:
+    Host(int w, int h)
+    {
+        CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
+    }
+};
+
+// A page of the main window's work area: shown, queried, pictured.
+template <class Page>
+bool Picture(const std::string& path, int w, int h)
+{
+    Host host(w, h);
+    Page page;
+    if (!page.Create(&host))
+        return false;
+    page.MoveWindow(0, 0, w, h);
+    page.ShowWindow(SW_SHOW);
+    PumpFor(3000, [&] { return !page.IsQueryRunning() && page.GetStateBits() == 0; });
+    PumpFor(200);
+    bool ok = uitest::RenderWindowToPng(host.m_hWnd, path.c_str());
+    page.DestroyWindow();
+    return ok;
+}
+
+// An order of the investor that trades at once against the market maker's
+// book.
+void BuyAtTheAsk(CTradeFixComm* comm, const char* code, double price, int quantity)
+{
+    CFixRequest* r = CFixRequest::Create(comm);
+    r->SetFunction(206111);
+    SetRequestAccount(r, kCustomer);
+    r->SetString(599, "CQ");
+    r->SetString(2012, "A000000001");
+    r->SetString(2007, code);
+    r->SetLong(683, 1);
+    r->SetDouble(682, price);
+    r->SetLong(684, quantity);
+    r->SetLong(680, g_nOrderMethod);
+    r->SendAndWait();
+    r->NextRow();
+    if (r->GetLong(507) <= 0)
+        fprintf(stderr, "account screens: order refused: %s\n", (const char*)r->GetErrorText());
+    CFixRequest::Release(r);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string out = argc > 1 ? argv[1] : ".";
+    static int qargc = 1;
+    static char name[] = "account_screens";
+    static char* qargv[] = {name, nullptr};
+    QApplication qapp(qargc, qargv);
+    CWinApp app("AccountScreens");
+    sim::SimExchange exchange;
+    std::string error;
+    if (!exchange.Load(BRINDLE_SIM_DATA, error))
+    {
+        fprintf(stderr, "account screens: %s\n", error.c_str());
+        return 1;
+    }
+    sim::SimServer server;
+    sim::RegisterExchangeFunctions(server, exchange);
+    int port = server.Start(0);
+    if (!port)
+        return 1;
+    std::string address = "127.0.0.1@" + std::to_string(port) + "/TCP";
+    CTradeFixComm* comm = new CTradeFixComm;
+    if (!comm->Connect(address.c_str()))
+    {
+        fprintf(stderr, "account screens: no connection\n");
+        return 1;
+    }
+    // The private store in a folder of its own.
+    std::string profile = out + "/account-screens-private.ini";
+    SetPrivateRegistryKey("");
+    SetPrivateProfileName(profile.c_str());
+    g_pSession = comm;
+    g_nConnState = 1;
+    uitest::SetAutoAnswer(true);
+    char transport[PASSWORD_BUFFER_SIZE];
+    MakeTransportPassword(kPassword, 0, transport, nullptr);
+    g_recAccounts.Create(g_hdrAccounts);
+    AddAccount(0, kCustomer, nullptr, nullptr, transport, nullptr);
+    g_nCurrentAccount = 0;
+    LoadReferenceData(comm);
+    LoadProductList(comm);
+    BuyAtTheAsk(comm, "100001", 6.64, 500);
+    LoadFunds(comm, kCustomer);
+
+    int rc = 0;
+    if (!Picture<CHoldingPage>(out + "/pages-holdings.png", 900, 300))
+        rc = 1;
+    if (!Picture<CTodayTradePage>(out + "/pages-today-trades.png", 900, 300))
+        rc = 1;
+    {
+        // The fund details of today with the funds bar below them.
+        Host host(900, 340);
+        CFundDetailPage page;
+        CFundsBar bar;
+        if (!page.Create(&host) || !bar.Create(&host))
+            return 1;
+        page.MoveWindow(0, 0, 900, 300);
+        bar.MoveWindow(0, 304, 900, 30);
+        page.ShowWindow(SW_SHOW);
+        bar.ShowWindow(SW_SHOW);
+        PumpFor(3000, [&] { return !page.IsQueryRunning() && page.GetStateBits() == 0; });
+        PumpFor(200);
+        if (!uitest::RenderWindowToPng(host.m_hWnd, (out + "/pages-funds.png").c_str()))
+            rc = 1;
+        bar.DestroyWindow();
+        page.DestroyWindow();
+    }
+    {
+        Host host(230, 320);
+        CBankTransferPanel panel;
+        if (!panel.Create(&host))
+            return 1;
+        panel.MoveWindow(0, 0, 230, 320);
+        panel.ShowWindow(SW_SHOW);
+        PumpFor(300);
+        if (!uitest::RenderWindowToPng(host.m_hWnd, (out + "/pages-bank-transfer.png").c_str()))
+            rc = 1;
+        panel.DestroyWindow();
+    }
+    g_pSession = nullptr;
+    delete comm;
+    server.Stop();
+    SetPrivateProfileName("");
+    remove(profile.c_str());
+    return rc;
+}
