@@ -5,6 +5,7 @@
 #include "pages/DayChartPanel.h"
 #include "pages/FixedFeePage.h"
 #include "pages/FundDetailPage.h"
+#include "pages/FundsBar.h"
 #include "pages/HistoryOrderPage.h"
 #include "pages/HistoryTradePage.h"
 #include "pages/HoldingPage.h"
@@ -49,6 +50,16 @@ CSidePanel* CreateBankTransferPanel(int, int, CWnd* parent)
     }
     return panel;
 }
+CWnd* CreateFundsBar(CWnd* parent)
+{
+    CFundsBar* bar = new CFundsBar;
+    if (!bar->Create(parent))
+    {
+        delete bar;
+        return nullptr;
+    }
+    return bar;
+}
 } // namespace
 
 void RegisterProgramPages()
@@ -66,4 +77,5 @@ void RegisterProgramPages()
     RegisterPageFactory(15, &CreateListPage<CFixedFeePage>);
     RegisterPageFactory(16, &CreateListPage<CAssetPage>);
     RegisterSidePanelFactory(CSidePanel::BANK_TRANSFER, &CreateBankTransferPanel);
+    RegisterFundsBarFactory(&CreateFundsBar);
 }

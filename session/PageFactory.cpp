@@ -39,3 +39,18 @@ QUOTEAREACREATEPROC FindQuoteAreaFactory()
 {
     return g_pfnQuoteArea;
 }
+
+namespace
+{
+FUNDSBARCREATEPROC g_pfnFundsBar = nullptr;
+}
+
+void RegisterFundsBarFactory(FUNDSBARCREATEPROC create)
+{
+    g_pfnFundsBar = create;
+}
+
+FUNDSBARCREATEPROC FindFundsBarFactory()
+{
+    return g_pfnFundsBar;
+}

@@ -47,6 +47,15 @@ typedef CQuoteArea* (*QUOTEAREACREATEPROC)(CWnd* parent);
 void RegisterQuoteAreaFactory(QUOTEAREACREATEPROC create);
 QUOTEAREACREATEPROC FindQuoteAreaFactory();
 
+// The funds bar of the main window, made by the pages module: the main
+// window creates it once through the registered function, as a hidden
+// child of itself, and destroys and deletes it with its other children.
+// Null when the window could not be created.
+typedef CWnd* (*FUNDSBARCREATEPROC)(CWnd* parent);
+// Registers (null removes) the funds bar's creation function.
+void RegisterFundsBarFactory(FUNDSBARCREATEPROC create);
+FUNDSBARCREATEPROC FindFundsBarFactory();
+
 // Registers every page class of the program's pages; defined by the pages
 // module and called once by the program's start-up before the login.
 void RegisterProgramPages();

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "pages/AssetPage.h"
+#include "pages/BankTransferPanel.h"
 #include "pages/FixedFeePage.h"
 #include "pages/FundDetailPage.h"
 #include "pages/FundsBar.h"
 #include "pages/HoldingPage.h"
 #include "pages/QueryResource.h"
 #include "pages/tests/QueryPageTest.h"
+#include "session/PageFactory.h"
 #include "session/PageRegistry.h"
+#include "session/SidePanel.h"
 
 using namespace pagetest;
 using sessiontest::Posted;
@@ -237,5 +240,30 @@ TEST_F(FundsBarTest, ShowsTheFundsOfItsCustomerAndRefreshesOnFundsOrHoldings)
     EXPECT_EQ(main.Take(), (std::vector<Posted>{{WM_DATA_CHANGED, 4, 0}}));
     bar.DestroyWindow();
     EXPECT_LT(FindPageWnd(bar.m_hWnd), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(FundsBarTest, TheProgramsFactoriesMakeTheFundsBarAndTheBankPanelHidden)
+{
+    RegisterProgramPages();
+    FUNDSBARCREATEPROC createBar = FindFundsBarFactory();
+    ASSERT_NE(createBar, nullptr);
+    CWnd* made = createBar(&host);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<CFundsBar*>(made), nullptr);
+    EXPECT_EQ(made->GetParent(), &host);
+    EXPECT_FALSE(made->IsWindowVisible());
+    made->DestroyWindow();
+    delete made;
+
+    SIDEPANELCREATEPROC createPanel = FindSidePanelFactory(CSidePanel::BANK_TRANSFER);
+    ASSERT_NE(createPanel, nullptr);
+    CSidePanel* panel = createPanel(CSidePanel::BANK_TRANSFER, 0, &host);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(dynamic_cast<CBankTransferPanel*>(panel), nullptr);
+    EXPECT_FALSE(panel->GetWindow()->IsWindowVisible());
+    panel->DeletePanel();
 }
 } // namespace
