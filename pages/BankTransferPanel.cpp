@@ -524,12 +524,14 @@ BOOL CBankTransferPanel::PollOnce()
     CFixRequest* request = CFixRequest::Create(g_pSession);
     request->SetFunction(303111);
     SetRequestAccount(request, GetCurrentCustomerNo());
-    request->SetString(692, bank);
-    request->SetString(912, serial);
-    request->SendAndWait();
+    // A serial number that cannot go into a tag is never asked for; the
+    // row stays pending and is looked at again after the interval.
+    const BOOL items = request->SetString(692, bank) && request->SetString(912, serial);
+    if (items)
+        request->SendAndWait();
     LONG state = 0;
     CString text;
-    if (request->NextRow())
+    if (items && request->NextRow())
     {
         state = request->GetLong(880);
         text = request->GetString(state == 111 ? 501 : 830);
