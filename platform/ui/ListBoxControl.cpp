@@ -602,7 +602,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LB_SETTOPINDEX:
         if ((int)wp < 0 || (int)wp >= std::max(1, n))
             return LB_ERR;
-        s.top = (int)wp;
+        // The list scrolls until the item is at the top or the last item is
+        // at the bottom, whichever comes first.
+        s.top = std::min((int)wp, std::max(0, n - Visible(h, s)));
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case LB_GETITEMHEIGHT:

@@ -238,6 +238,42 @@ TEST(Controls, ComboBoxDropDownListPicks)
     DestroyWindow(p);
 }
 
+TEST(Controls, DroppedListShowsEveryItemThatFitsAfterAChoice)
+{
+    HWND p = Parent();
+    HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 120, 150,
+                             p, (HMENU)9, nullptr, nullptr);
+    for (const char* s : {"买入", "卖出", "配售缴款"})
+        SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+    // Chosen while the list is closed (and not yet sized): the last item.
+    SendMessage(cb, CB_SETCURSEL, 2, 0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        uitest::Click(cb, 10, 5);
+        uitest::Pump();
+        ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+        HWND list = nullptr;
+        EnumWindows(
+            [](HWND h, LPARAM out) -> BOOL {
+                char cls[32];
+                GetClassName(h, cls, sizeof(cls));
+                if (strcmp(cls, "ComboLBox") == 0 && IsWindowVisible(h))
+                    *(HWND*)out = h;
+                return TRUE;
+            },
+            (LPARAM)&list);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0) << "all three fit: none is scrolled away";
+        int ih = (int)SendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+        // The first item, where it is drawn.
+        uitest::Click(list, 5, ih / 2);
+        uitest::Pump();
+        EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 0);
+        SendMessage(cb, CB_SETCURSEL, 2, 0);
+    }
+    DestroyWindow(p);
+}
+
 TEST(Controls, ComboBoxEditPartIsAChildEdit)
 {
     HWND p = Parent();
