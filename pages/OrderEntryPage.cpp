@@ -124,6 +124,13 @@ BOOL COrderEntryPage::DestroyWindow()
     return done;
 }
 
+void COrderEntryPage::DeletePanel()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    delete this;
+}
+
 CFlexEdit& COrderEntryPage::Edit(UINT id)
 {
     return *m_edits.at(id);

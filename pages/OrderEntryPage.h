@@ -12,10 +12,11 @@
 #include "controls/FlexEdit.h"
 #include "controls/ImageButton.h"
 #include "platform/ui/DateTimeCtrl.h"
+#include "session/SidePanel.h"
 
 struct tagORDERTICKETINFO;
 
-class COrderEntryPage : public CFlexDialog
+class COrderEntryPage : public CFlexDialog, public CSidePanel
 {
 public:
     explicit COrderEntryPage(CWnd* parent = nullptr);
@@ -31,10 +32,13 @@ public:
     // Selects the category (the first item when absent) and applies it;
     // the category box is then enabled, and order tickets and typed codes
     // may change the category, only when enable is set.
-    void SetCategory(int category, BOOL enable);
+    void SetCategory(int category, BOOL enable) override;
     // Whether the agreement-number row may be shown; lays the panel out
     // again when it changes.
-    void ShowAgreementNumber(BOOL show);
+    void ShowAgreementNumber(BOOL show) override;
+    CWnd* GetWindow() override { return this; }
+    using CWnd::GetWindow;
+    void DeletePanel() override;
     // Puts the product of the row into the code field and selects it.
     void SelectProductRow(int row);
 

@@ -9,6 +9,7 @@
 #include "pages/HistoryOrderPage.h"
 #include "pages/HistoryTradePage.h"
 #include "pages/HoldingPage.h"
+#include "pages/OrderEntryPage.h"
 #include "pages/OrderListPage.h"
 #include "pages/QuoteTablePanel.h"
 #include "pages/TodayOrderPage.h"
@@ -60,6 +61,18 @@ CWnd* CreateFundsBar(CWnd* parent)
     }
     return bar;
 }
+CSidePanel* CreateOrderPanel(int, int mode, CWnd* parent)
+{
+    COrderEntryPage* panel = new COrderEntryPage;
+    if (mode > 0)
+        panel->SetProductMode(mode);
+    if (!panel->Create(parent))
+    {
+        delete panel;
+        return nullptr;
+    }
+    return panel;
+}
 } // namespace
 
 void RegisterProgramPages()
@@ -77,5 +90,6 @@ void RegisterProgramPages()
     RegisterPageFactory(15, &CreateListPage<CFixedFeePage>);
     RegisterPageFactory(16, &CreateListPage<CAssetPage>);
     RegisterSidePanelFactory(CSidePanel::BANK_TRANSFER, &CreateBankTransferPanel);
+    RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, &CreateOrderPanel);
     RegisterFundsBarFactory(&CreateFundsBar);
 }

@@ -19,10 +19,11 @@ public:
     // The panel's window (a child of the main window).
     virtual CWnd* GetWindow() = 0;
     // The order entry panel: whether the agreement-number row is shown, and
-    // the trade category to enter (focus as in an order ticket, 0 none).
+    // the trade category to enter (enable 0: the category box stays fixed
+    // to it, as the trade tree and the buy and sell commands want it).
     // Other panels ignore both.
     virtual void ShowAgreementNumber(BOOL show) { (void)show; }
-    virtual void SetCategory(int category, int focus) { (void)category, (void)focus; }
+    virtual void SetCategory(int category, int enable) { (void)category, (void)enable; }
     // Destroys the window and deletes the object.
     virtual void DeletePanel() = 0;
 };
