@@ -837,7 +837,11 @@ private:
     {
         auto job = std::make_shared<Job>();
         {
+            // Close sets the stop flag before it abandons the job under this
+            // lock: a job registered after that is never waited for.
             std::lock_guard<std::mutex> g(m_jobLock);
+            if (m_stop)
+                return false;
             m_job = job;
         }
         QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 // folder, the main screens of the run are written there as PNG files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,7 @@ const int kIdOk = 1, kIdCancel = 2;
 const int kLoginPassword = 1010, kLoginAccount = 1043, kLoginCaptchaInput = 1615, kLoginCaptchaPicture = 1617;
 const int kPageTabs = 1001, kCategoryTabs = 1002, kTradeTree = 1153;
 const int kStatusServer = 1057, kStatusClock = 1056;
+const int kQuoteGrid = 1046;
 const int kToolExit = 32810;
 
 const char* const kCustomer = "010000000001";
@@ -31,9 +33,20 @@ const char* const kPassword = "111111";
 // The channel speaks UTF-8; this file's literals are GBK in the binary.
 std::string U(const char* gbk) { return GbkToUtf8(gbk); }
 
+// The index of the column with that title (-1 when none).
+int Column(const CAutomationClient::Rows& columns, const char* title)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!columns[i].empty() && columns[i][0] == U(title))
+            return (int)i;
+    return -1;
+}
+
 void Step(const char* text)
 {
-    printf("[e2e] %s\n", GbkToUtf8(text).c_str());
+    static const auto start = std::chrono::steady_clock::now();
+    double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printf("[e2e %6.1fs] %s\n", at, GbkToUtf8(text).c_str());
     fflush(stdout);
 }
 
@@ -225,6 +238,24 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
     EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return nearNow(first = ui.Text(clock)); }))
         << "server time " << first;
     EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Text(clock) != first; })) << "the clock runs";
+
+    Step("step 2: main window - the quote table with moving quotes");
+    std::string grid = ui.Find(main, kQuoteGrid);
+    auto columns = ui.Must({"columns", grid});
+    int code = Column(columns, "股权代码"), last = Column(columns, "最新价"), volume = Column(columns, "成交数量");
+    ASSERT_TRUE(code >= 0 && last >= 0 && volume >= 0) << "quote columns";
+    auto quotes = ui.Must({"rows", grid});
+    ASSERT_EQ(quotes.size(), 30u) << "the fixture's thirty products";
+    EXPECT_EQ(quotes[0][code], "100001");
+    EXPECT_EQ(quotes[29][code], "100030");
+    // The exchange trades on its own every half second: the table follows.
+    EXPECT_TRUE(CAutomationClient::WaitUntil(20000, [&] {
+        auto now = ui.Must({"rows", grid});
+        for (size_t r = 0; r < now.size() && r < quotes.size(); ++r)
+            if (now[r][last] != quotes[r][last] || now[r][volume] != quotes[r][volume])
+                return true;
+        return false;
+    })) << "no quote moved";
     Picture(main, "e2e-main.png");
 
     // ---- the end of the day: 退出 closes the main window and the program.
