@@ -11,6 +11,7 @@
 #include "platform/core/File.h"
 #include "platform/ui/UiTest.h"
 #include "records/Configure.h"
+#include "session/PageFactory.h"
 #include "session/ProgramState.h"
 #include "session/TradeFixComm.h"
 #include "sim/SimExchange.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
     fclose(f);
     SetProfileName((std::string(folder) + "/Brindlecove.INI").c_str());
     uitest::SetAutoAnswer(true);
+#ifdef BRINDLE_WITH_PAGES
+    RegisterProgramPages();
+#endif
 
     int rc = 0;
     CShown<CLoginDlg> login;
