@@ -206,6 +206,11 @@ int CMainTradeWnd::CountRecentSubjectRecords()
     return rows;
 }
 
+BOOL CMainTradeWnd::NeedsPasswordChange()
+{
+    return g_nExtCheckMM > 0 && CountRecentSubjectRecords() == 0;
+}
+
 void CMainTradeWnd::QueueMessage(const CString& text)
 {
     std::lock_guard<std::mutex> hold(m_messagesLock);

@@ -90,6 +90,9 @@ public:
     // The number of records of the password-change subject (20009) of the
     // last 365 days (302018).
     int CountRecentSubjectRecords();
+    // Whether the start asks for a password change: SYSTEM/CheckMM of the
+    // extended profile above 0 and no password change in the last year.
+    BOOL NeedsPasswordChange();
     // Appends a reminder text (any thread).
     void QueueMessage(const CString& text);
 

@@ -460,4 +460,67 @@ TEST(MainWindowTabs, TabOrderAndConditions)
     }
     g_nCustomerFlags = 0;
 }
+
+// Whether the start asks for a password change: only with CheckMM set, and
+// only for a customer without a change of the password subject (20009) in
+// the last 365 days (302018 from a year ago to today).
+class PasswordCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok()) << sim.Error();
+        apptest::WriteProfile(sim.Address());
+        g_bStopRequests = 0;
+    }
+    void TearDown() override
+    {
+        g_nExtCheckMM = 0;
+        apptest::LogOut();
+    }
+    testsupport::SimFixture sim;
+};
+
+TEST_F(PasswordCheckTest, AChangeWithinTheYearIsAskedForOnlyWhenNoneIsOnRecord)
+{
+    struct Case
+    {
+        const testsupport::SimCustomer& customer;
+        LONG checkMM;
+        int records;
+        BOOL needed;
+    } cases[] = {
+        {kSimInvestor, 1, 1, FALSE},
+        {testsupport::kSimInvestor2, 1, 0, TRUE},
+        {testsupport::kSimInvestor2, 0, -1, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(apptest::LogIn(c.customer.number, c.customer.password));
+        sim.Server().ClearRequests();
+        g_nExtCheckMM = c.checkMM;
+        CMainTradeWnd w;
+        if (c.records >= 0)
+            EXPECT_EQ(w.CountRecentSubjectRecords(), c.records) << c.customer.number;
+        sim.Server().ClearRequests();
+        EXPECT_EQ(w.NeedsPasswordChange(), c.needed) << c.customer.number << " " << c.checkMM;
+        int asked = 0;
+        for (auto& r : sim.Server().Requests())
+            if (r.function == "302018")
+            {
+                ++asked;
+                char today[16] = {}, from[16] = {};
+                time_t now = time(nullptr), before = now - 365 * 86400;
+                strftime(today, sizeof today, "%Y%m%d", localtime(&now));
+                strftime(from, sizeof from, "%Y%m%d", localtime(&before));
+                EXPECT_EQ(r.items.Get(605), c.customer.number);
+                EXPECT_EQ(r.items.Get(694), "20009");
+                EXPECT_EQ(r.items.Get(970), "20009");
+                EXPECT_EQ(r.items.Get(618), from);
+                EXPECT_EQ(r.items.Get(590), today);
+            }
+        EXPECT_EQ(asked, c.checkMM > 0 ? 1 : 0) << "no query without CheckMM";
+        apptest::LogOut();
+    }
+}
 } // namespace
