@@ -433,12 +433,12 @@ void CBackgroundCycle::AccountIdle()
     LONG t = now();
     if (!m_bLockPending.load())
     {
-        InterlockedExchangeAdd(&g_nIdleMs, t - m_nPreviousTick);
+        LONG idle = g_nIdleMs.fetch_add(t - m_nPreviousTick) + (t - m_nPreviousTick);
         LONG lock = *m_host.pAutoLockSeconds;
-        if (lock > 0 && g_nIdleMs / 1000 >= lock)
+        if (lock > 0 && idle / 1000 >= lock)
         {
             m_bLockPending = 1;
-            InterlockedExchange(&g_nIdleMs, 0);
+            g_nIdleMs = 0;
             Post(WM_COMMAND, kLockCommand, 0);
         }
     }

@@ -12,7 +12,7 @@
 #include "session/ProgramState.h"
 #include "session/TradeFixComm.h"
 
-volatile LONG g_nIdleMs = 0;
+std::atomic<LONG> g_nIdleMs{0};
 
 namespace
 {
@@ -167,7 +167,7 @@ BOOL CTradeApp::PreTranslateMessage(MSG* msg)
     case WM_RBUTTONDOWN:
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        InterlockedExchange(&g_nIdleMs, 0);
+        g_nIdleMs = 0;
         break;
     default:
         break;

@@ -6,11 +6,13 @@
 // the automatic screen lock and routes Esc, F5 and the page hot keys.
 #pragma once
 
+#include <atomic>
+
 #include "platform/ui/Afx.h"
 
 // Milliseconds without input in a window of the program; reset by the
 // message filter, advanced by the background cycle.
-extern volatile LONG g_nIdleMs;
+extern std::atomic<LONG> g_nIdleMs;
 
 class CTradeApp : public CWinApp
 {

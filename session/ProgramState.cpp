@@ -2,16 +2,16 @@
 
 #include <atomic>
 
-volatile LONG g_nConnState = 0;
-volatile LONG g_nCurrentSessionRow = 0;
+std::atomic<LONG> g_nConnState{0};
+std::atomic<LONG> g_nCurrentSessionRow{0};
 CString g_strCurrentCode;
 volatile LONG g_nOrderEntryMode = 1;
 HWND g_hOrderPanel = nullptr;
 HWND g_hAgreementPage = nullptr;
 HWND g_hMainWnd = nullptr;
 volatile LONG g_nCurrentPageId = 0;
-volatile LONG g_nClockOffset = 0;
-volatile LONG g_nServerDate = 0;
+std::atomic<LONG> g_nClockOffset{0};
+std::atomic<LONG> g_nServerDate{0};
 volatile LONG g_nOrderMethod = 32;
 
 CString g_strServerAddress;

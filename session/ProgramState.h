@@ -3,6 +3,8 @@
 // the program named beside it; everything else only reads it.
 #pragma once
 
+#include <atomic>
+
 #include "platform/core/CString.h"
 #include "platform/ui/Afx.h"
 
@@ -18,11 +20,12 @@
 #define WM_AGREEMENT_REFRESH (WM_USER + 1115)
 
 // --- connection and current product (kept by the main window and its
-// background cycle, read by the pages) ---
+// background cycle, read by the pages; the words both threads write are
+// atomic) ---
 // 1 connected, 0 not connected, -1 no session object.
-extern volatile LONG g_nConnState;
+extern std::atomic<LONG> g_nConnState;
 // Trading-session row of the current product; negative outside sessions.
-extern volatile LONG g_nCurrentSessionRow;
+extern std::atomic<LONG> g_nCurrentSessionRow;
 // Product code of the current product.
 extern CString g_strCurrentCode;
 // 1 ordinary order, 2 two-sided market-maker quote (set by SelectProduct).
@@ -39,9 +42,9 @@ extern HWND g_hMainWnd;
 extern volatile LONG g_nCurrentPageId;
 // Local clock minus the server clock, in seconds (set by the background
 // cycle from the server time).
-extern volatile LONG g_nClockOffset;
+extern std::atomic<LONG> g_nClockOffset;
 // Server date as YYYYMMDD (set by the background cycle).
-extern volatile LONG g_nServerDate;
+extern std::atomic<LONG> g_nServerDate;
 // Order method number: [SYSTEM] WTFS (default 32), replaced by system
 // parameter 0173 after login; sent in the request header.
 extern volatile LONG g_nOrderMethod;
