@@ -8,7 +8,7 @@
 #include "records/FixRecord.h"
 #include "session/Milliseconds.h"
 
-volatile LONG g_bStopRequests = 0;
+std::atomic<LONG> g_bStopRequests{0};
 volatile LONG g_nOpenRequests = 0;
 
 namespace
@@ -46,7 +46,7 @@ CFixRequest::~CFixRequest()
 
 void CFixRequest::StopAll()
 {
-    InterlockedExchange(&g_bStopRequests, 1);
+    g_bStopRequests = 1;
 }
 
 LONG CFixRequest::GetOpenCount()

@@ -17,6 +17,8 @@
 // GetErrorText().
 #pragma once
 
+#include <atomic>
+
 #include "platform/core/CString.h"
 #include "platform/core/WinTypes.h"
 
@@ -29,7 +31,7 @@ class CFixRecord;
 
 // Stop switch of every request wait: set to 1 by CFixRequest::StopAll,
 // never cleared.
-extern volatile LONG g_bStopRequests;
+extern std::atomic<LONG> g_bStopRequests;
 // Number of live wrappers that hold a library request; changed only by
 // interlocked increment and decrement.
 extern volatile LONG g_nOpenRequests;
