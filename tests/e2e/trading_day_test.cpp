@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 
@@ -23,8 +24,12 @@ namespace
 const int kIdOk = 1, kIdCancel = 2;
 const int kLoginPassword = 1010, kLoginAccount = 1043, kLoginCaptchaInput = 1615, kLoginCaptchaPicture = 1617;
 const int kPageTabs = 1001, kCategoryTabs = 1002, kTradeTree = 1153;
-const int kStatusServer = 1057, kStatusClock = 1056;
+const int kStatusServer = 1057, kStatusClock = 1056, kStatusFunds = 1089;
 const int kQuoteGrid = 1046;
+const int kOrderCategory = 1004, kOrderCode = 1009, kOrderPrice = 1015, kOrderQuantity = 1027, kOrderName = 1017;
+const int kPageRefresh = 1042, kTodayOrderGrid = 1035, kTodayOrderCancel = 1039;
+const int kIdYes = 6, kIdNo = 7;
+const int kHoldingGrid = 1031, kTodayTradeGrid = 1019, kFundDetailGrid = 1154;
 const int kToolExit = 32810;
 
 const char* const kCustomer = "010000000001";
@@ -32,6 +37,19 @@ const char* const kPassword = "111111";
 
 // The channel speaks UTF-8; this file's literals are GBK in the binary.
 std::string U(const char* gbk) { return GbkToUtf8(gbk); }
+
+// Rows as text, for failure messages.
+std::string Joined(const CAutomationClient::Rows& rows)
+{
+    std::string out;
+    for (auto& row : rows)
+    {
+        out += "\n ";
+        for (auto& f : row)
+            out += f + " | ";
+    }
+    return out;
+}
 
 // The index of the column with that title (-1 when none).
 int Column(const CAutomationClient::Rows& columns, const char* title)
@@ -119,6 +137,91 @@ protected:
     {
         ui.Must({"click", ui.Find(box, kIdOk)});
         EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return !ui.Visible(box); })) << "the box stays";
+    }
+
+    // Shows the page of that tab title by a click on its tab.
+    void ShowPage(const std::string& main, const char* title)
+    {
+        std::string tabs = ui.Find(main, kPageTabs);
+        auto rows = ui.Must({"rows", tabs});
+        int index = -1;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i][0] == U(title))
+                index = (int)i;
+        ASSERT_GE(index, 0) << "no page tab " << U(title);
+        ui.Must({"clickitem", tabs, std::to_string(index)});
+        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Must({"rows", tabs})[(size_t)index][1] == "1"; }))
+            << "the tab of " << U(title) << " is not chosen";
+    }
+
+    // The rows of a page's grid once its query has filled at least min rows.
+    CAutomationClient::Rows GridRows(const std::string& grid, size_t min)
+    {
+        CAutomationClient::Rows rows;
+        EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return (rows = ui.Must({"rows", grid})).size() >= min; }))
+            << "the grid has " << rows.size() << " rows";
+        return rows;
+    }
+
+    // Answers the message box with that caption by a click on one of its
+    // buttons; its text.
+    std::string AnswerBox(const char* caption, int button)
+    {
+        std::string box;
+        std::string text = WaitMessageBox(U(caption), &box);
+        if (box.empty())
+            return text;
+        ui.Must({"click", ui.Find(box, button)});
+        EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return !ui.Visible(box); })) << "the box stays";
+        return text;
+    }
+
+    // Replaces an edit's text as a person does: select it all, type over it.
+    void Retype(const std::string& edit, const char* text)
+    {
+        ui.Must({"key", edit, "End"});
+        ui.Must({"key", edit, "shift+Home"});
+        ui.Must({"type", edit, text});
+        EXPECT_EQ(ui.Text(edit), text);
+    }
+
+    // An order through the order entry panel: the code, the trade category
+    // 买入, the price, the quantity, 下单, yes to the question and
+    // the voucher answer; the order number of the server's answer.
+    std::string PlaceOrder(const std::string& panel, const char* code, const char* price, const char* quantity)
+    {
+        Retype(ui.Find(panel, kOrderCode), code);
+        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return !ui.Text(ui.Find(panel, kOrderName)).empty(); }))
+            << "the code names no product";
+        // The ordinary buy, chosen from the category box's list.
+        std::string category = ui.Find(panel, kOrderCategory);
+        ui.Must({"click", category});
+        std::string list;
+        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] {
+            for (auto& w : ui.Must({"windows"}))
+                if (w[1] == "ComboLBox" && w[3] == "1")
+                    list = w[0];
+            return !list.empty();
+        })) << "the category list does not open";
+        if (!list.empty())
+        {
+            auto items = ui.Must({"rows", list});
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i][0] == U("买入"))
+                    ui.Must({"clickitem", list, std::to_string(i)});
+        }
+        EXPECT_EQ(ui.Text(category), U("买入"));
+        Retype(ui.Find(panel, kOrderPrice), price);
+        Retype(ui.Find(panel, kOrderQuantity), quantity);
+        ui.Must({"click", ui.Find(panel, kIdOk)});
+        std::string question = AnswerBox("申报确认", kIdYes);
+        EXPECT_NE(question.find(code), std::string::npos) << question;
+        AnswerBox("打印凭证", kIdNo);
+        std::string answer = AnswerBox("申报提示", kIdOk);
+        // "委托成功,委托号:N", worded "申报" where the exchange takes declarations.
+        size_t at = answer.rfind(':');
+        EXPECT_TRUE(answer.find(U("成功")) != std::string::npos && at != std::string::npos) << answer;
+        return at == std::string::npos ? std::string() : answer.substr(at + 1);
     }
 
     // Types the password and presses 登录; a refused login shows the
@@ -257,6 +360,135 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
         return false;
     })) << "no quote moved";
     Picture(main, "e2e-main.png");
+
+    // ---- step 3: the account as the pages show it.
+    Step("step 3: account pages - holdings, today's trades and fund details by their tabs");
+    ShowPage(main, "股份余额");
+    std::string holdingGrid = ui.Find(main, kHoldingGrid);
+    EXPECT_TRUE(ui.Visible(holdingGrid));
+    auto holdingColumns = ui.Must({"columns", holdingGrid});
+    int holdingCode = Column(holdingColumns, "股权代码"), holdingQuantity = Column(holdingColumns, "股权数量");
+    ASSERT_TRUE(holdingCode >= 0 && holdingQuantity >= 0) << "holding columns";
+    auto holdings = GridRows(holdingGrid, 3);
+    std::map<std::string, std::string> held;
+    for (auto& row : holdings)
+        held[row[(size_t)holdingCode]] = row[(size_t)holdingQuantity];
+    EXPECT_EQ(held, (std::map<std::string, std::string>{{"100001", "5000"}, {"100002", "5000"}, {"100005", "5000"}}))
+        << "the fixture's holdings of 010000000001";
+    Picture(main, "e2e-holdings.png");
+    ShowPage(main, "当日成交");
+    EXPECT_TRUE(ui.Visible(ui.Find(main, kTodayTradeGrid)));
+    ShowPage(main, "资金明细");
+    EXPECT_TRUE(ui.Visible(ui.Find(main, kFundDetailGrid)));
+
+    // ---- step 3: orders through the order entry panel beside the tree.
+    Step("step 3: order entry - a limit buy below the book rests and shows in today's orders");
+    std::string panel;
+    for (auto& c : ui.Must({"controls", main}))
+        if (c[2] == std::to_string(kOrderCode) && c[5] == "1")
+            panel = c[1];
+    ASSERT_FALSE(panel.empty()) << "no order entry panel";
+    std::string resting = PlaceOrder(panel, "100001", "5.00", "200");
+    ASSERT_FALSE(resting.empty());
+    ShowPage(main, "委托");
+    std::string orderGrid = ui.Find(main, kTodayOrderGrid);
+    auto orderColumns = ui.Must({"columns", orderGrid});
+    int orderNumber = Column(orderColumns, "委托号");
+    ASSERT_GE(orderNumber, 0);
+    int restingRow = -1;
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+        auto rows = ui.Must({"rows", orderGrid});
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r][(size_t)orderNumber] == resting)
+                restingRow = (int)r;
+        return restingRow >= 0;
+    })) << "order " << resting << " is not in today's orders";
+    Picture(main, "e2e-today-orders.png");
+
+    Step("step 3: order entry - the resting order cancelled from today's orders");
+    if (restingRow >= 0)
+    {
+        ui.Must({"clickitem", orderGrid, std::to_string(restingRow)});
+        ui.Must({"click", ui.Find(main, kTodayOrderCancel)});
+        // The question and the summary each come when the settings ask for them.
+        std::string summary;
+        CAutomationClient::WaitUntil(5000, [&] {
+            std::string box = ui.FindTopCaption(U("撤单"));
+            if (box.empty())
+                return false;
+            auto yes = ui.Ask({"find", box, std::to_string(kIdYes)});
+            auto shown = ui.Must({"shown"});
+            if (!shown.empty())
+                summary = shown.back()[2];
+            ui.Must({"click", yes.ok ? yes.rows[0][0] : ui.Find(box, kIdOk)});
+            return !yes.ok;
+        });
+        if (!summary.empty())
+            EXPECT_NE(summary.find(U("成功")), std::string::npos) << summary;
+        // The page lists the orders that can still be cancelled (可撤订单).
+        EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+            for (auto& row : ui.Must({"rows", orderGrid}))
+                if (row[(size_t)orderNumber] == resting)
+                    return false;
+            return true;
+        })) << "order " << resting << " is still open: " << Joined(ui.Must({"rows", orderGrid}));
+    }
+
+    Step("step 3: order entry - a buy that crosses the book trades; trades, holdings and funds follow");
+    std::string fundsBefore = ui.Text(ui.Find(main, kStatusFunds));
+    // A limit above the best ask (6.64 in the fixture) trades at the ask.
+    std::string traded = PlaceOrder(panel, "100001", "7.00", "300");
+    ASSERT_FALSE(traded.empty());
+    ShowPage(main, "当日成交");
+    std::string tradeGrid = ui.Find(main, kTodayTradeGrid);
+    std::string tradePage;
+    for (auto& c : ui.Must({"controls", main}))
+        if (c[0] == tradeGrid)
+            tradePage = c[1];
+    ui.Must({"click", ui.Find(tradePage, kPageRefresh)});
+    int tradeOrder = Column(ui.Must({"columns", tradeGrid}), "委托号");
+    ASSERT_GE(tradeOrder, 0);
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+        for (auto& row : ui.Must({"rows", tradeGrid}))
+            if (row[(size_t)tradeOrder] == traded)
+                return true;
+        return false;
+    })) << "no trade of order " << traded << ": " << Joined(ui.Must({"rows", tradeGrid}));
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return ui.Text(ui.Find(main, kStatusFunds)) != fundsBefore; }))
+        << "the available funds stay " << fundsBefore;
+    ShowPage(main, "股份余额");
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+        for (auto& row : ui.Must({"rows", ui.Find(main, kHoldingGrid)}))
+            if (row[(size_t)holdingCode] == "100001")
+                return row[(size_t)holdingQuantity] == "5300";
+        return false;
+    })) << "the holding of 100001 grows by 300: " << Joined(ui.Must({"rows", ui.Find(main, kHoldingGrid)}));
+    Picture(main, "e2e-after-trade.png");
+
+    // ---- step 5: the charts of a product.
+    Step("step 5: charts - the quote table's K-line and time-sharing views (F5, Esc)");
+    // The two chart views lie in the quote table panel beside its grid.
+    std::string quotePanel;
+    for (auto& c : ui.Must({"controls", main}))
+        if (c[0] == grid)
+            quotePanel = c[1];
+    std::vector<std::string> views;
+    for (auto& c : ui.Must({"controls", quotePanel}))
+        if (c[1] == quotePanel && c[3].rfind("Afx:", 0) == 0)
+            views.push_back(c[0]);
+    ASSERT_EQ(views.size(), 2u) << "the K-line and the time-sharing view";
+    ui.Must({"clickitem", grid, "0"});
+    ui.Must({"key", grid, "F5"});
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return !ui.Visible(grid) && ui.Visible(views[0]); }))
+        << "F5 shows the K-line view in the grid's place";
+    Picture(main, "e2e-quote-kline.png");
+    ui.Must({"key", "0", "F5"});
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Visible(views[1]) && !ui.Visible(views[0]); }))
+        << "F5 again shows the time-sharing view";
+    Picture(main, "e2e-quote-tline.png");
+    ui.Must({"key", "0", "Escape"});
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Visible(grid) && !ui.Visible(views[1]); }))
+        << "Esc brings the quote table back";
 
     // ---- the end of the day: 退出 closes the main window and the program.
     Step("exit - the tool strip's 退出 ends the program");
