@@ -86,6 +86,11 @@ void CBackgroundCycle::Post(UINT msg, WPARAM wp, LPARAM lp)
         ::PostMessage(m_host.hMainWnd, msg, wp, lp);
 }
 
+CString CBackgroundCycle::CurrentCode() const
+{
+    return m_host.currentCode ? m_host.currentCode() : g_strCurrentCode;
+}
+
 void CBackgroundCycle::Remind(const CString& text)
 {
     if (m_stop.load() || !m_host.queueMessage)
@@ -397,7 +402,7 @@ BOOL CBackgroundCycle::RefreshQuotesIfDue()
     BOOL worked = FALSE;
     if (g_nCurrentSessionRow >= 0 && interval > 0 && g_recProducts.GetCount() > 0)
     {
-        int row = g_recProducts.Find(2007, g_strCurrentCode);
+        int row = g_recProducts.Find(2007, CurrentCode());
         if (row >= 0 && (DWORD)(t - g_recProducts.GetLong(1739, row)) >= (DWORD)interval)
         {
             RefreshProductQuote(row, g_pSession);
@@ -462,7 +467,7 @@ BOOL CBackgroundCycle::RunPass()
     }
     if (!worked)
     {
-        LONG row = GetTradingSession(g_strCurrentCode, 0);
+        LONG row = GetTradingSession(CurrentCode(), 0);
         if (row != g_nCurrentSessionRow)
         {
             g_nCurrentSessionRow = row;

@@ -38,6 +38,10 @@ public:
         // Appends a reminder text to the main window's queue (the cycle then
         // posts the command that shows it).
         std::function<void(const CString&)> queueMessage;
+        // The current product's code as the window last published it (the
+        // window's thread changes g_strCurrentCode); empty function: the
+        // program-wide text itself, for a cycle driven on one thread.
+        std::function<CString()> currentCode;
         // Runs the start-up announcement; the cycle starts when it returns.
         std::function<void()> announce;
         // Sends a message to every page window (the main window's broadcast).
@@ -96,6 +100,7 @@ private:
     void AccountIdle();
     void Post(UINT msg, WPARAM wp, LPARAM lp);
     void Remind(const CString& text);
+    CString CurrentCode() const;
     void CheckQuotes(const CString& code, const CString& name, int now);
 
     Host m_host;

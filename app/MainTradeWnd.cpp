@@ -211,6 +211,12 @@ BOOL CMainTradeWnd::NeedsPasswordChange()
     return g_nExtCheckMM > 0 && CountRecentSubjectRecords() == 0;
 }
 
+void CMainTradeWnd::PublishCurrentCode()
+{
+    std::lock_guard<std::mutex> hold(m_codeLock);
+    m_strCycleCode = g_strCurrentCode;
+}
+
 void CMainTradeWnd::QueueMessage(const CString& text)
 {
     std::lock_guard<std::mutex> hold(m_messagesLock);
@@ -275,6 +281,12 @@ BOOL CMainTradeWnd::OnInitDialog()
     host.pNoTradeReminderSeconds = &m_nNoTradeReminderSeconds;
     host.pQuotingCodes = &m_recQuotingCodes;
     host.queueMessage = [this](const CString& text) { QueueMessage(text); };
+    PublishCurrentCode();
+    host.currentCode = [this]
+    {
+        std::lock_guard<std::mutex> hold(m_codeLock);
+        return m_strCycleCode;
+    };
     if (STARTUPNOTICEPROC show = FindStartupNotice())
         host.announce = show;
     host.broadcast = [](UINT msg, WPARAM wp, LPARAM lp) { BroadcastToPages(msg, wp, lp); };
@@ -411,6 +423,9 @@ void CMainTradeWnd::CreateChildren()
         delete m_pStatusBar;
         m_pStatusBar = nullptr;
     }
+    // The funds bar is made hidden, with the other children.
+    if (FUNDSBARCREATEPROC create = FindFundsBarFactory())
+        m_pFundsBar = create(this);
     m_pToolStrip = new CToolStripDlg;
     if (m_pToolStrip->Create(this))
     {
@@ -818,6 +833,7 @@ void CMainTradeWnd::OnFirstShow()
     }
     if (g_strCurrentCode.IsEmpty() && g_recProducts.GetCount() > 0)
         g_strCurrentCode = g_recProducts.Get(2007, 0);
+    PublishCurrentCode();
     LoadPageHotKeys();
     if (m_pageTabs.GetItemCount() > 0)
         SelectPage(0);
@@ -1023,6 +1039,8 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         return 1;
     case WM_TRADE_COMMAND:
         OnTradeCommand(wp, lp);
+        // The pages change the current product on this thread.
+        PublishCurrentCode();
         return 1;
     case WM_CLOSE:
         OnClose();
@@ -1124,6 +1142,12 @@ BOOL CMainTradeWnd::DestroyWindow()
         m_pStatusBar->DestroyWindow();
         delete m_pStatusBar;
         m_pStatusBar = nullptr;
+    }
+    if (m_pFundsBar)
+    {
+        m_pFundsBar->DestroyWindow();
+        delete m_pFundsBar;
+        m_pFundsBar = nullptr;
     }
     if (m_pQuoteArea)
     {

@@ -95,11 +95,16 @@ public:
     BOOL NeedsPasswordChange();
     // Appends a reminder text (any thread).
     void QueueMessage(const CString& text);
+    // Hands the current product's code to the cycle (UI thread).
+    void PublishCurrentCode();
 
     // Reminder texts shown one at a time by command 32777; any thread
     // appends under the lock.
     CStringArray m_arrMessages;
     std::mutex m_messagesLock;
+    // The current code as the cycle reads it, under its lock.
+    CString m_strCycleCode;
+    std::mutex m_codeLock;
     // 599, 2007, 2010, 1739 BDSJ (server time of day of the last check).
     CFixRecord m_recQuotingCodes;
     std::unique_ptr<CBackgroundCycle> m_pCycle;
@@ -109,6 +114,8 @@ public:
     CTabCtrl m_categoryTabs;
     CTabCtrl m_pageTabs;
     CStatusBarDlg* m_pStatusBar = nullptr;
+    // The funds bar of the pages module (hidden; none without one).
+    CWnd* m_pFundsBar = nullptr;
     CToolStripDlg* m_pToolStrip = nullptr;
     CImageList m_treeImages;
     // Work area: 0 shown, 1 hidden, 2 hidden while a side panel was open.

@@ -12,6 +12,7 @@
 #include "platform/core/Shell.h"
 #include "session/ProgramFolders.h"
 #include "session/ProgramState.h"
+#include "session/PageFactory.h"
 #include "session/SidePanel.h"
 #include "session/FixRequest.h"
 #include "tests/support/SimFixture.h"
@@ -69,6 +70,34 @@ CSidePanel* MakeRecordingPanel(int, int, CWnd* parent)
     panel->SetWindowPos(nullptr, 0, 0, 150, 100, SWP_NOMOVE | SWP_NOZORDER);
     ++g_panelCalls.created;
     return panel;
+}
+
+// A funds bar that tells when its window goes.
+int g_fundsBarsDestroyed = 0;
+class CCountedBar : public CFlexDialog
+{
+public:
+    CCountedBar() : CFlexDialog(IDD_EMPTYPAGE, nullptr) {}
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_DESTROY)
+            ++g_fundsBarsDestroyed;
+        return CFlexDialog::WindowProc(msg, wp, lp);
+    }
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+CWnd* MakeCountedBar(CWnd* parent)
+{
+    auto* bar = new CCountedBar;
+    if (!bar->Create(IDD_EMPTYPAGE, parent))
+    {
+        delete bar;
+        return nullptr;
+    }
+    return bar;
 }
 
 // A click on the tree item of the text.
@@ -189,8 +218,11 @@ TEST_F(MainLayoutTest, ChildrenFollowAResizeAndArePaintedAnew)
 TEST_F(MainLayoutTest, SidePanelsOpenFromTheTreeAndFollowTheWorkArea)
 {
     g_panelCalls = PanelCalls{};
+    g_fundsBarsDestroyed = 0;
     RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, MakeRecordingPanel);
+    RegisterFundsBarFactory(MakeCountedBar);
     CDrivenMain main;
+    bool fundsBarHidden = false;
     bool shownAtStart = false, hiddenWithArea = false, back = false, closedByRecharge = false;
     int tabsLeftWithPanel = 0, panelRight = 0, tabsLeftWithout = 0, treeRight = 0;
     HWND orderPanel = nullptr;
@@ -198,6 +230,7 @@ TEST_F(MainLayoutTest, SidePanelsOpenFromTheTreeAndFollowTheWorkArea)
     main.steps = [&](CDrivenMain& w)
     {
         PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        fundsBarHidden = w.m_pFundsBar && !::IsWindowVisible(w.m_pFundsBar->m_hWnd);
         // The first tree item (买入) opened the order entry panel.
         ASSERT_NE(w.m_pSidePanel, nullptr);
         HWND panel = w.m_pSidePanel->GetWindow()->m_hWnd;
@@ -224,6 +257,9 @@ TEST_F(MainLayoutTest, SidePanelsOpenFromTheTreeAndFollowTheWorkArea)
     };
     main.DoModal();
     RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, nullptr);
+    RegisterFundsBarFactory(nullptr);
+    EXPECT_TRUE(fundsBarHidden) << "the funds bar is made hidden with the children";
+    EXPECT_EQ(g_fundsBarsDestroyed, 1) << "and goes with them";
     EXPECT_EQ(g_panelCalls.created, 1) << "made once, on first use";
     EXPECT_TRUE(shownAtStart);
     EXPECT_NE(orderPanel, nullptr) << "the order panel is the target of the order tickets";
