@@ -12,6 +12,7 @@
 #include "app/tests/LoginHelper.h"
 #include "session/FixRequest.h"
 #include "session/Accounts.h"
+#include "session/ExtendedProfile.h"
 #include "session/ProductTable.h"
 #include "session/ReferenceTables.h"
 #include "session/SystemParams.h"
@@ -220,6 +221,44 @@ TEST_F(BackgroundCycleTest, LockIsPostedOnceAfterTheIdleTime)
     }
     EXPECT_EQ(Count(WM_COMMAND, 32819), 0);
     DestroyWindow(edit);
+}
+
+TEST_F(BackgroundCycleTest, TheAnnouncementComesBeforeTheFirstPassAndAStopInItEndsTheCycle)
+{
+    CString infoUrl = g_strInfoUrl;
+    LONG show = g_bShowAnnouncement;
+    g_strInfoUrl = "http://127.0.0.1/ggtx.html?GQDM=@gqdm@";
+    g_bShowAnnouncement = 1;
+    struct Case
+    {
+        bool stopInAnnouncement;
+        bool timeAsked;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases)
+    {
+        std::atomic<int> announced{0}, timeBefore{-1};
+        host.announce = [&]
+        {
+            timeBefore = Requests("101002");
+            ++announced;
+            if (c.stopInAnnouncement)
+                cycle->m_stop = true;
+        };
+        cycle = std::make_unique<CBackgroundCycle>(host);
+        cycle->sleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+        int before = Requests("101002");
+        cycle->Start();
+        if (!c.stopInAnnouncement)
+            sim.Server().WaitForRequests("101002", (size_t)before + 1, 5000);
+        for (int i = 0; i < 500 && !announced.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(cycle->Stop(10000));
+        EXPECT_EQ(announced.load(), 1);
+        EXPECT_EQ(timeBefore.load(), before) << "nothing of the cycle runs before the announcement ends";
+        EXPECT_EQ(Requests("101002") > before, c.timeAsked) << c.stopInAnnouncement;
+    }
+    g_strInfoUrl = infoUrl;
+    g_bShowAnnouncement = show;
 }
 
 TEST(BackgroundCycleDays, CalendarDaysBetweenDates)
