@@ -5,6 +5,7 @@
 
 #include "pages/DeliveryAddressDlg.h"
 #include "pages/ListPage.h"
+#include "pages/OrderCategories.h"
 #include "pages/OrderQueries.h"
 #include "pages/OrderResource.h"
 #include "pages/OrderVoucher.h"
@@ -57,17 +58,6 @@ template <size_t N> bool Contains(const UINT (&ids)[N], UINT id)
 {
     for (UINT i : ids)
         if (i == id)
-            return true;
-    return false;
-}
-
-// Whether the ','-separated list holds the value as a whole item.
-bool ListHas(const CString& list, int value)
-{
-    CStringArray items;
-    SplitString(list, ",", items);
-    for (int i = 0; i < items.GetSize(); ++i)
-        if (atoi(items[i]) == value && !items[i].IsEmpty())
             return true;
     return false;
 }
@@ -421,32 +411,7 @@ void COrderEntryPage::FillCategoryBox(int row)
     // either the box keeps its built-in items.
     if (!((g_nParam0611 != 0 && g_nOrderEntryMode == 1) || g_nParam0609 != 0))
         return;
-    CString range;
-    LONG session = g_nCurrentSessionRow;
-    if (session >= 0 && session < g_recTradeSessions.GetCount())
-        range = g_recTradeSessions.Get(2005, session).Left(127);
-    const CString productCategory =
-        row >= 0 && row < g_recProducts.GetCount() ? g_recProducts.Get(2008, row) : CString();
-    CStringArray values;
-    SplitString(m_strAllowed, ",", values);
-    CString items;
-    for (int i = 0; i < values.GetSize(); ++i)
-    {
-        int v = atoi(values[i]);
-        if ((v % 2 != 0 && g_nCurrentPageId == 9) || (v % 2 == 0 && g_nCurrentPageId == 10))
-            continue;
-        int rule = g_recCategoryRules.LocateEx({{683, (const char*)values[i]}, {2008, (const char*)productCategory}});
-        LONG restriction = rule >= 0 ? g_recCategoryRules.GetLong(1355, rule) : 0;
-        if (restriction & 0x100)
-            continue;
-        if (!range.IsEmpty() && !ListHas(range, v))
-            continue;
-        CString item;
-        item.Format("%d,%s", v, (const char*)GetOrderCategoryText(v));
-        if (!items.IsEmpty())
-            items += '|';
-        items += item;
-    }
+    const CString items = FormatCategoryItems(m_strAllowed, row);
     m_comboCategory.SetString(items);
     m_comboCategory.EnableWindow(TRUE);
     if (m_comboCategory.SetSel((LONG)m_nCategory) < 0 && m_comboCategory.GetCount() > 0)
@@ -898,7 +863,7 @@ BOOL COrderEntryPage::OnOrderTicket(const COPYDATASTRUCT* data)
                 m_comboCategory.SetSel((LONG)category);
                 m_comboCategory.EnableWindow(FALSE);
             }
-            else if (g_nParam0611 != 0 || !ListHas(m_strAllowed, category))
+            else if (g_nParam0611 != 0 || !CategoryListHas(m_strAllowed, category))
             {
                 BuildCategoryList(m_nProductRow);
                 if (category > 0)

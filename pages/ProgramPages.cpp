@@ -10,6 +10,7 @@
 #include "pages/HistoryTradePage.h"
 #include "pages/HoldingPage.h"
 #include "pages/OrderEntryPage.h"
+#include "pages/PreOrderPage.h"
 #include "pages/OrderListPage.h"
 #include "pages/QuoteTablePanel.h"
 #include "pages/TodayOrderPage.h"
@@ -91,5 +92,6 @@ void RegisterProgramPages()
     RegisterPageFactory(16, &CreateListPage<CAssetPage>);
     RegisterSidePanelFactory(CSidePanel::BANK_TRANSFER, &CreateBankTransferPanel);
     RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, &CreateOrderPanel);
+    RegisterPageFactory(17, &CreateListPage<CPreOrderPage>);
     RegisterFundsBarFactory(&CreateFundsBar);
 }
