@@ -56,6 +56,19 @@ void Type(HWND h, const char* text)
     uitest::Pump();
 }
 
+std::string g_aboutPng;
+bool g_aboutShown = false;
+void CALLBACK PictureAbout(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND about = ::FindWindow(nullptr, "关于 Brindlecove");
+    if (!about || !::IsWindowVisible(about))
+        return;
+    ::KillTimer(nullptr, id);
+    uitest::Pump(about);
+    g_aboutShown = uitest::RenderWindowToPng(about, g_aboutPng.c_str());
+    ::SendMessage(about, WM_COMMAND, IDOK, 0);
+}
+
 void PumpFor(int ms, HWND dlg)
 {
     for (int i = 0; i < ms / 10; ++i)
@@ -124,6 +137,13 @@ int main(int argc, char** argv)
         PumpFor(1500, w.m_hWnd);
         ShowStatusMessage("登录成功", 2);
         if (!uitest::RenderWindowToPng(w.m_hWnd, (out + "/app-main.png").c_str()))
+            rc = 1;
+        // The about dialog, opened by its tool button's command and pictured
+        // from inside its modal loop.
+        g_aboutPng = out + "/app-about.png";
+        ::SetTimer(nullptr, 0, 50, PictureAbout);
+        w.SendMessage(WM_COMMAND, 32811);
+        if (!g_aboutShown)
             rc = 1;
         w.PostMessage(WM_CLOSE);
     };
