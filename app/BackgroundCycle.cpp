@@ -279,8 +279,8 @@ void CBackgroundCycle::CheckQuotes(const CString& code, const CString& name, int
                 sides[category - 1].cancelTime = t;
         }
 
-    LONG quantityLimit = m_host.pQuantityReminderSeconds ? *m_host.pQuantityReminderSeconds : 0;
-    LONG noTradeLimit = m_host.pNoTradeReminderSeconds ? *m_host.pNoTradeReminderSeconds : 0;
+    LONG quantityLimit = m_host.pQuantityReminderSeconds ? m_host.pQuantityReminderSeconds->load() : 0;
+    LONG noTradeLimit = m_host.pNoTradeReminderSeconds ? m_host.pNoTradeReminderSeconds->load() : 0;
     if (quantityLimit > 0)
         for (int category = 1; category <= 2; ++category)
         {
@@ -473,8 +473,8 @@ BOOL CBackgroundCycle::RunPass()
             g_nCurrentSessionRow = row;
             Post(WM_TRADE_COMMAND, 26, row);
         }
-        LONG quantityLimit = m_host.pQuantityReminderSeconds ? *m_host.pQuantityReminderSeconds : 0;
-        LONG noTradeLimit = m_host.pNoTradeReminderSeconds ? *m_host.pNoTradeReminderSeconds : 0;
+        LONG quantityLimit = m_host.pQuantityReminderSeconds ? m_host.pQuantityReminderSeconds->load() : 0;
+        LONG noTradeLimit = m_host.pNoTradeReminderSeconds ? m_host.pNoTradeReminderSeconds->load() : 0;
         if (row >= 0 && (quantityLimit > 0 || noTradeLimit > 0) && g_nConnState == 1 && g_pSession)
         {
             LONG type = g_recTradeSessions.GetLong(2017, row);

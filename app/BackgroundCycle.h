@@ -26,11 +26,12 @@ public:
     {
         HWND hMainWnd = nullptr;
         std::atomic<LONG>* pDataFlags = nullptr;
-        const LONG* pAutoLockSeconds = nullptr;
-        const LONG* pQuoteRefreshMs = nullptr;
-        // Reminder intervals in seconds (0: no such reminder).
-        const LONG* pQuantityReminderSeconds = nullptr;
-        const LONG* pNoTradeReminderSeconds = nullptr;
+        const std::atomic<LONG>* pAutoLockSeconds = nullptr;
+        const std::atomic<LONG>* pQuoteRefreshMs = nullptr;
+        // Reminder intervals in seconds (0: no such reminder). The settings
+        // are atomic: the window reloads them while the cycle runs.
+        const std::atomic<LONG>* pQuantityReminderSeconds = nullptr;
+        const std::atomic<LONG>* pNoTradeReminderSeconds = nullptr;
         // The market maker's quoting codes: 599, 2007, 2010 and 1739 BDSJ,
         // the server's time of day of the code's last check. The cycle alone
         // touches it once it runs.

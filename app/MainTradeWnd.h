@@ -141,11 +141,11 @@ public:
     LONG m_nLastConnState = 0;
     int m_nCategory = -1;
 
-    // Timing settings.
-    LONG m_nAutoLockSeconds = 0;
-    LONG m_nQuoteRefreshMs = 3000;
-    LONG m_nQuantityReminderSeconds = 300;
-    LONG m_nNoTradeReminderSeconds = 900;
+    // Timing settings (the cycle reads them on its thread).
+    std::atomic<LONG> m_nAutoLockSeconds{0};
+    std::atomic<LONG> m_nQuoteRefreshMs{3000};
+    std::atomic<LONG> m_nQuantityReminderSeconds{300};
+    std::atomic<LONG> m_nNoTradeReminderSeconds{900};
 
     BOOL DestroyWindow() override;
 

@@ -111,8 +111,8 @@ protected:
     testsupport::SimFixture sim;
     HWND recorder = nullptr;
     std::atomic<LONG> flags{0};
-    LONG autoLock = 0, refreshMs = 3000;
-    LONG quantityReminder = 300, noTradeReminder = 900;
+    std::atomic<LONG> autoLock{0}, refreshMs{3000};
+    std::atomic<LONG> quantityReminder{300}, noTradeReminder{900};
     CFixRecord quotingCodes;
     std::vector<std::string> reminders;
     LONG clock = 1000;
