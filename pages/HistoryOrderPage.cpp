@@ -19,7 +19,7 @@ const tagFIXHEADERINFO kColumns[] = {
     {1204, "CXWTH", "C16", 0},    {753, "SBJG", "N4", 0},       {0, "", "", 0},
 };
 const LISTPAGEINFO kInfo = {IDC_HISTORYORDER_GRID, "GQWTLSCX", 0, 0, PAGEBIT_ORDERS, kColumns,
-                            LISTPAGE_PAGED | LISTPAGE_CONNECTION, nullptr};
+                            LISTPAGE_PAGED | LISTPAGE_CONNECTION | LISTPAGE_NOKEYS, nullptr};
 const UINT kConnectionButtons[] = {IDC_HISTORYORDER_PRINT, IDC_PAGE_REFRESH, IDC_HISTORYORDER_TRADEDONLY, 0};
 } // namespace
 

@@ -297,7 +297,8 @@ BOOL CListPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (nm && nm->idFrom == m_info.gridId && nm->code == LVN_KEYDOWN)
     {
         WORD key = ((NMLVKEYDOWN*)lParam)->wVKey;
-        if (key == VK_F5 && (g_nConnState == 1 || (m_info.options & LISTPAGE_F5ALWAYS)))
+        if (key == VK_F5 && !(m_info.options & LISTPAGE_NOKEYS) &&
+            (g_nConnState == 1 || (m_info.options & LISTPAGE_F5ALWAYS)))
             OnRefreshCommand();
         else if ((key == VK_NEXT || key == VK_DOWN) && (m_info.options & LISTPAGE_PAGEKEYS))
         {

@@ -56,6 +56,7 @@ enum
     LISTPAGE_OKEMPTY = 0x200,    // no status text when the answer had records
     LISTPAGE_DONEZERO = 0x400,   // the completion is posted with lParam 0
     LISTPAGE_PAGEKEYS = 0x800,   // PageDown / Down on the last row fetch the next page
+    LISTPAGE_NOKEYS = 0x1000,    // F5 in the grid does nothing
 };
 
 struct LISTPAGEINFO

@@ -17,7 +17,7 @@ const tagFIXHEADERINFO kColumns[] = {
     {599, "JYS", "C6", 0},        {683, "WTLB", "C4", 0},       {1164, "JYXZ", "N4", 0},
     {1894, "GFXZ", "N1", 0},      {0, "", "", 0},
 };
-const LISTPAGEINFO kInfo = {IDC_ORDERLIST_GRID, "GQWTSB", 682, 1, PAGEBIT_ORDERS, kColumns, LISTPAGE_QUIET,
+const LISTPAGEINFO kInfo = {IDC_ORDERLIST_GRID, "GQWTSB", 682, 1, PAGEBIT_ORDERS, kColumns, LISTPAGE_QUIET | LISTPAGE_NOKEYS,
                             nullptr};
 } // namespace
 

@@ -89,6 +89,7 @@ TEST_F(HistoryOrders, OnlyTheFirstPageAndEveryQueryStartsThere)
     // The page handles no keys of the grid.
     page->GetGrid().SetActiveItem(49);
     Key(Qt::Key_PageDown);
+    Key(Qt::Key_F5);
     ASSERT_TRUE(Settle(*page));
     EXPECT_EQ(Requests("406002").size(), 2u);
     ClickItem(IDC_PAGE_REFRESH);
@@ -206,6 +207,10 @@ TEST_F(OrderList, OpenQuantityShareAndKindOfTheCurrentProductsOrders)
     ASSERT_EQ(Requests("306202").size(), 2u);
     EXPECT_EQ(Requests("306202")[1].items.Get(2007), "100099");
     EXPECT_EQ(std::string(page->GetCode()), "100099");
+    // No keys of the grid: F5 asks nothing.
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(Settle(*page));
+    EXPECT_EQ(Requests("306202").size(), 2u);
 }
 
 TEST_F(OrderList, NoCapitalOrUnknownProductLeavesTheShareAtZero)
