@@ -136,7 +136,8 @@ void CListPage::StartQuery(DWORD stateBits)
 
 BOOL CListPage::StartNextPage()
 {
-    if (!(m_info.options & LISTPAGE_PAGED) || !m_szPosition[0] || IsQueryRunning())
+    // The position belongs to the query thread while one runs.
+    if (!(m_info.options & LISTPAGE_PAGED) || IsQueryRunning() || !m_szPosition[0])
         return FALSE;
     StartQuery(0);
     return TRUE;
