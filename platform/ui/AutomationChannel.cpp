@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -342,6 +343,9 @@ RECT ItemRect(HWND h, int i)
     // What lies outside the client area cannot be clicked.
     if (r.left < client.left || r.top < client.top || r.left >= client.right || r.top >= client.bottom)
         throw Failure{"item " + std::to_string(i) + " of window " + HandleText(h) + " is scrolled out of view"};
+    // A row wider than the window is clicked in its shown part.
+    r.right = std::min(r.right, client.right);
+    r.bottom = std::min(r.bottom, client.bottom);
     return r;
 }
 

@@ -29,6 +29,7 @@ const int kQuoteGrid = 1046;
 const int kOrderCategory = 1004, kOrderCode = 1009, kOrderPrice = 1015, kOrderQuantity = 1027, kOrderName = 1017;
 const int kPageRefresh = 1042, kTodayOrderGrid = 1035, kTodayOrderCancel = 1039;
 const int kIdYes = 6, kIdNo = 7;
+const int kQuoteBuyPrice = 1005, kQuoteBuyQuantity = 1011, kQuoteSellPrice = 1019, kQuoteSellQuantity = 1016;
 const int kHoldingGrid = 1031, kTodayTradeGrid = 1019, kFundDetailGrid = 1154;
 const int kToolExit = 32810;
 
@@ -176,6 +177,69 @@ protected:
         return text;
     }
 
+    // Presses 下单/确认 of the order entry panel and answers what follows:
+    // yes to the question (its text in *question), no to the voucher, OK to
+    // the server's answer, whose text it gives back.
+    std::string Submit(const std::string& panel, const char* answerCaption, std::string* question)
+    {
+        ui.Must({"click", ui.Find(panel, kIdOk)});
+        *question = AnswerBox("申报确认", kIdYes);
+        std::string answer;
+        EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+            if (std::string box = ui.FindTopCaption(U("打印凭证")); !box.empty())
+                ui.Must({"click", ui.Find(box, kIdNo)});
+            return !ui.FindTopCaption(U(answerCaption)).empty();
+        })) << "no answer " << U(answerCaption);
+        return AnswerBox(answerCaption, kIdOk);
+    }
+
+    // Logs in with the right password; the main window.
+    std::string LogIn(const char* customer, const char* password)
+    {
+        std::string dlg = WaitLogin();
+        if (dlg.empty())
+            return dlg;
+        Retype(ui.Find(dlg, kLoginAccount), customer);
+        ui.Must({"type", ui.Find(dlg, kLoginPassword), password});
+        ui.Must({"click", ui.Find(dlg, kIdOk)});
+        std::string main;
+        EXPECT_TRUE(CAutomationClient::WaitUntil(30000, [&] { return !(main = ui.FindTopWith(kTradeTree)).empty(); }))
+            << "no main window after the login";
+        return main;
+    }
+
+    // The visible order entry panel of the main window.
+    std::string OrderPanel(const std::string& main)
+    {
+        for (auto& c : ui.Must({"controls", main}))
+            if (c[2] == std::to_string(kOrderCode) && c[5] == "1")
+                return c[1];
+        return std::string();
+    }
+
+    // Chooses a trade category from the order panel's box: its list opened
+    // by a click, the item clicked.
+    void ChooseCategory(const std::string& panel, const char* text)
+    {
+        std::string category = ui.Find(panel, kOrderCategory);
+        ui.Must({"click", category});
+        std::string list;
+        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] {
+            for (auto& w : ui.Must({"windows"}))
+                if (w[1] == "ComboLBox" && w[3] == "1")
+                    list = w[0];
+            return !list.empty();
+        })) << "the category list does not open";
+        if (!list.empty())
+        {
+            auto items = ui.Must({"rows", list});
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i][0] == U(text))
+                    ui.Must({"clickitem", list, std::to_string(i)});
+        }
+        EXPECT_EQ(ui.Text(category), U(text));
+    }
+
     // Replaces an edit's text as a person does: select it all, type over it.
     void Retype(const std::string& edit, const char* text)
     {
@@ -193,24 +257,7 @@ protected:
         Retype(ui.Find(panel, kOrderCode), code);
         EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return !ui.Text(ui.Find(panel, kOrderName)).empty(); }))
             << "the code names no product";
-        // The ordinary buy, chosen from the category box's list.
-        std::string category = ui.Find(panel, kOrderCategory);
-        ui.Must({"click", category});
-        std::string list;
-        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] {
-            for (auto& w : ui.Must({"windows"}))
-                if (w[1] == "ComboLBox" && w[3] == "1")
-                    list = w[0];
-            return !list.empty();
-        })) << "the category list does not open";
-        if (!list.empty())
-        {
-            auto items = ui.Must({"rows", list});
-            for (size_t i = 0; i < items.size(); ++i)
-                if (items[i][0] == U("买入"))
-                    ui.Must({"clickitem", list, std::to_string(i)});
-        }
-        EXPECT_EQ(ui.Text(category), U("买入"));
+        ChooseCategory(panel, "买入");
         Retype(ui.Find(panel, kOrderPrice), price);
         Retype(ui.Find(panel, kOrderQuantity), quantity);
         ui.Must({"click", ui.Find(panel, kIdOk)});
@@ -465,6 +512,39 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
     })) << "the holding of 100001 grows by 300: " << Joined(ui.Must({"rows", ui.Find(main, kHoldingGrid)}));
     Picture(main, "e2e-after-trade.png");
 
+    // ---- step 4: a sale from a holding's ticket.
+    Step("step 4: a sell from a holding's ticket (double click in the holdings)");
+    {
+        std::string grid = ui.Find(main, kHoldingGrid);
+        auto rows = GridRows(grid, 3);
+        int row = -1;
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r][(size_t)holdingCode] == "100002")
+                row = (int)r;
+        ASSERT_GE(row, 0);
+        ui.Must({"clickitem", grid, std::to_string(row), "double"});
+        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Text(ui.Find(panel, kOrderCode)) == "100002"; }))
+            << "the ticket does not fill the order panel";
+        EXPECT_EQ(ui.Text(ui.Find(panel, kOrderQuantity)), "5000") << "the ticket offers the whole holding";
+        // Where the exchange takes declarations the ticket's side is left to
+        // the customer: the sale is chosen in the box.
+        ChooseCategory(panel, "卖出");
+        Retype(ui.Find(panel, kOrderQuantity), "1000");
+        std::string question;
+        std::string answer = Submit(panel, "申报提示", &question);
+        EXPECT_NE(question.find(U("卖出 100002 数量:1000")), std::string::npos) << question;
+        EXPECT_NE(answer.find(U("成功")), std::string::npos) << answer;
+        ui.Must({"click", ui.Find(ui.Find(main, kPageTabs), kPageRefresh)});
+        int sold = Column(holdingColumns, "当日委卖数量");
+        ASSERT_GE(sold, 0);
+        EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+            for (auto& r : ui.Must({"rows", grid}))
+                if (r[(size_t)holdingCode] == "100002")
+                    return r[(size_t)sold] == "1000";
+            return false;
+        })) << "the holding does not show the sale: " << Joined(ui.Must({"rows", grid}));
+    }
+
     // ---- step 5: the charts of a product.
     Step("step 5: charts - the quote table's K-line and time-sharing views (F5, Esc)");
     // The two chart views lie in the quote table panel beside its grid.
@@ -492,6 +572,32 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
 
     // ---- the end of the day: 退出 closes the main window and the program.
     Step("exit - the tool strip's 退出 ends the program");
+    ui.Must({"click", ui.Find(main, kToolExit)});
+    status = -2;
+    ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
+    EXPECT_EQ(status, 0);
+    ui.Disconnect();
+
+    // ---- step 4: the market maker's two-sided quote, in a run of its own.
+    Step("step 4: the market maker 010000000009 quotes both sides of 100001");
+    StartProgram("SecurityThreshold=2\nHideaccount=0\n");
+    main = LogIn("010000000009", "999999");
+    ASSERT_FALSE(main.empty());
+    panel = OrderPanel(main);
+    ASSERT_FALSE(panel.empty());
+    Retype(ui.Find(panel, kOrderCode), "100001");
+    std::string buyPrice = ui.Find(panel, kQuoteBuyPrice);
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Visible(buyPrice); }))
+        << "a made product brings the two-sided layout";
+    Retype(buyPrice, "6.61");
+    Retype(ui.Find(panel, kQuoteBuyQuantity), "2000");
+    Retype(ui.Find(panel, kQuoteSellPrice), "6.69");
+    Retype(ui.Find(panel, kQuoteSellQuantity), "2000");
+    Picture(main, "e2e-maker-quote.png");
+    std::string question;
+    std::string answer = Submit(panel, "做市报价", &question);
+    EXPECT_NE(question.find(U("买入价格:6.61 数量:2000 卖出价格:6.69 数量:2000")), std::string::npos) << question;
+    EXPECT_EQ(answer.rfind(U("做市报价成功"), 0), 0u) << answer;
     ui.Must({"click", ui.Find(main, kToolExit)});
     status = -2;
     ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
