@@ -1,5 +1,6 @@
 // The page classes of the program, registered with the main window's page
 // factory under their page ids.
+#include "pages/AgreementOrderPage.h"
 #include "pages/AssetPage.h"
 #include "pages/BankTransferPanel.h"
 #include "pages/DayChartPanel.h"
@@ -74,6 +75,16 @@ CSidePanel* CreateOrderPanel(int, int mode, CWnd* parent)
     }
     return panel;
 }
+CWnd* CreateAgreementPage(int pageId, CWnd* parent)
+{
+    CAgreementOrderPage* page = new CAgreementOrderPage(pageId == 9 ? 1 : 2);
+    if (!page->Create(parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
 } // namespace
 
 void RegisterProgramPages()
@@ -93,5 +104,7 @@ void RegisterProgramPages()
     RegisterSidePanelFactory(CSidePanel::BANK_TRANSFER, &CreateBankTransferPanel);
     RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, &CreateOrderPanel);
     RegisterPageFactory(17, &CreateListPage<CPreOrderPage>);
+    RegisterPageFactory(9, &CreateAgreementPage);
+    RegisterPageFactory(10, &CreateAgreementPage);
     RegisterFundsBarFactory(&CreateFundsBar);
 }

@@ -21,6 +21,7 @@ LONG g_nExtWtslbztssj = 0;
 LONG g_nExtWtwcjtssj = 0;
 LONG g_nExtTimeMode = 0;
 LONG g_nExtCheckBzbh = 0;
+LONG g_nExtXyRowCount = 0;
 LONG g_nExtRgsgms = 0;
 LONG g_nExtAes = 0;
 CString g_strMmHtml;
@@ -105,6 +106,7 @@ void LoadExtendedProfile()
     g_nExtWtwcjtssj = ReadNumber(file, "WTWCJTSSJ");
     g_nExtTimeMode = ReadNumber(file, "TIMEMODE");
     g_nExtCheckBzbh = ReadNumber(file, "CheckBZBH");
+    g_nExtXyRowCount = ReadNumber(file, "XYROWCOUNT");
     g_nExtRgsgms = ReadNumber(file, "RGSGMS");
     g_nExtAes = ReadNumber(file, "AES");
     g_strTabOrder = ReadText(file, "SYSTEM", "TABORDER", 1024);

@@ -19,6 +19,7 @@ extern LONG g_nExtWtslbztssj;  // WTSLBZTSSJ
 extern LONG g_nExtWtwcjtssj;   // WTWCJTSSJ
 extern LONG g_nExtTimeMode;    // TIMEMODE
 extern LONG g_nExtCheckBzbh;   // CheckBZBH
+extern LONG g_nExtXyRowCount;  // XYROWCOUNT: page size of the agreement boards
 extern LONG g_nExtRgsgms;      // RGSGMS
 extern LONG g_nExtAes;         // AES: 3 enciphered passwords
 // [SYSTEM] texts.
