@@ -152,7 +152,7 @@ void Drive(const std::function<void()>& client)
 struct Window
 {
     HWND parent = nullptr, edit = nullptr, count = nullptr, box = nullptr, list = nullptr, tabs = nullptr,
-         tree = nullptr, hidden = nullptr, inner = nullptr;
+         tree = nullptr, hidden = nullptr, inner = nullptr, wide = nullptr;
     Window()
     {
         static bool registered = false;
@@ -190,6 +190,24 @@ struct Window
         HTREEITEM root = t->InsertItem("交易");
         t->InsertItem("买入", root);
         t->Expand(root, TVE_EXPAND);
+        // A list whose rows are wider than the list.
+        wide = Child(WC_LISTVIEW, "", 60, LVS_REPORT | LVS_SHOWSELALWAYS, 5, 230, 150, 60);
+        for (int c = 0; c < 2; ++c)
+        {
+            LVCOLUMN col{};
+            col.mask = LVCF_TEXT | LVCF_WIDTH;
+            col.cx = 300;
+            col.pszText = (LPSTR)(c ? "名称" : "代码");
+            ::SendMessage(wide, LVM_INSERTCOLUMN, (WPARAM)c, (LPARAM)&col);
+        }
+        for (int r = 0; r < 2; ++r)
+        {
+            LVITEM it{};
+            it.mask = LVIF_TEXT;
+            it.iItem = r;
+            it.pszText = (LPSTR)(r ? "100002" : "100001");
+            ::SendMessage(wide, LVM_INSERTITEM, 0, (LPARAM)&it);
+        }
         hidden = CreateWindowEx(0, "Button", "藏", WS_CHILD | BS_PUSHBUTTON, 5, 200, 60, 22, parent, (HMENU)50,
                                 nullptr, nullptr);
         uitest::Pump();
@@ -204,6 +222,8 @@ struct Window
 
 // The channel speaks UTF-8; this file's literals are GBK in the binary.
 std::string U(const char* gbk) { return GbkToUtf8(gbk); }
+
+using CAutomationClient_Rows = std::vector<std::vector<std::string>>;
 
 std::string H(HWND h) { return std::to_string((unsigned long long)(uintptr_t)h); }
 } // namespace
@@ -274,6 +294,10 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
         EXPECT_EQ(tree.rows[0], (std::vector<std::string>{"0", U("交易"), "1", "0"}));
         EXPECT_EQ(tree.rows[1], (std::vector<std::string>{"1", U("买入"), "0", "1"}));
 
+        // A row wider than its list is clicked where it shows.
+        EXPECT_EQ(c.Ask({"columns", H(w.wide)}).rows, (CAutomationClient_Rows{{U("代码")}, {U("名称")}}));
+        EXPECT_TRUE(c.Ask({"clickitem", H(w.wide), "1"}).ok);
+
         // A queued answer takes the message box the click opens.
         EXPECT_TRUE(c.Ask({"clearshown"}).ok);
         EXPECT_TRUE(c.Ask({"answer", std::to_string(IDNO)}).ok);
@@ -319,6 +343,7 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
     EXPECT_EQ(g_clicks, 2);
     EXPECT_EQ(g_boxAnswer, IDNO);
     EXPECT_EQ(::SendMessage(w.tabs, TCM_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(::SendMessage(w.wide, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1);
     QImage img(QString::fromStdString(png));
     EXPECT_EQ(img.width(), 420);
 
