@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -94,9 +95,14 @@ pid_t CProgramRun::Spawn(const std::vector<std::string>& args, const std::string
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (out < 0)
         return -1;
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0)
     {
+        // A test that dies leaves no program running.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         dup2(out, 1);
         dup2(out, 2);
         int in = open("/dev/null", O_RDONLY);
