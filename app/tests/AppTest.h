@@ -1,19 +1,14 @@
 // Shared pieces of the program's tests: a program folder of their own with
-// its INI profile pointing at the loopback exchange, a dialog driven from
-// inside its own modal loop, and typing and clicking through the layer's
-// synthesized input.
+// its INI profile pointing at the loopback exchange, and the shared dialog
+// driver with typing and clicking through the layer's synthesized input.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
-#include "platform/ui/Afx.h"
-#include "platform/ui/UiTest.h"
 #include "records/Configure.h"
+#include "tests/support/DialogDrive.h"
 #include "tests/support/TestSupport.h"
 
 namespace apptest
@@ -47,101 +42,12 @@ inline void WriteProfile(const std::string& address, int threshold = 2)
     testsupport::WriteFileBytes(folder + "/Brindlecove.INI", ini);
 }
 
-// Dispatches the thread's messages until done() holds or ms have passed.
-inline bool PumpUntil(const std::function<bool()>& done, HWND dlg = nullptr, int ms = 10000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        uitest::Pump(dlg);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// Types the text into the window key by key, as a person would.
-inline void TypeText(HWND h, const char* text)
-{
-    ::SetFocus(h);
-    for (const char* p = text; *p; ++p)
-    {
-        char c = *p;
-        int key = c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c >= 'A' && c <= 'Z' ? Qt::Key_A + (c - 'A') : c;
-        Qt::KeyboardModifiers mods = c >= 'A' && c <= 'Z' ? Qt::ShiftModifier : Qt::NoModifier;
-        uitest::TypeKey(h, key, mods, QString(QChar(c)));
-    }
-    uitest::Pump();
-}
-
-// Clears an edit with Ctrl+A and Delete, then types into it.
-inline void Retype(HWND h, const char* text)
-{
-    ::SetFocus(h);
-    uitest::TypeKey(h, Qt::Key_A, Qt::ControlModifier);
-    uitest::TypeKey(h, Qt::Key_Delete);
-    uitest::Pump();
-    TypeText(h, text);
-}
-
-// A click in the middle of a child window.
-inline void ClickItem(HWND dlg, int id)
-{
-    HWND item = ::GetDlgItem(dlg, id);
-    RECT r{};
-    ::GetClientRect(item, &r);
-    uitest::Click(item, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
-    uitest::Pump(dlg);
-}
-
-inline std::string WindowText(HWND h)
-{
-    char text[512] = {};
-    ::GetWindowText(h, text, sizeof text);
-    return text;
-}
-
-// The message boxes shown since the last ClearShown.
-inline std::vector<uitest::ShownModal> MessageBoxes()
-{
-    std::vector<uitest::ShownModal> boxes;
-    for (auto& s : uitest::Shown())
-        if (s.kind == "MessageBox")
-            boxes.push_back(s);
-    return boxes;
-}
-
-// A dialog driven from inside its modal loop: once it is initialised a
-// posted message shows it and runs the test's steps, which end it as a
-// person would.
-template <class D> class CDriven : public D
-{
-public:
-    using D::D;
-    std::function<void(CDriven&)> steps;
-
-    BOOL OnInitDialog() override
-    {
-        BOOL r = D::OnInitDialog();
-        this->PostMessage(kRunSteps);
-        return r;
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
-    {
-        if (msg == kRunSteps)
-        {
-            this->ShowWindow(SW_SHOW);
-            uitest::Pump(this->m_hWnd);
-            if (steps)
-                steps(*this);
-            return 0;
-        }
-        return D::WindowProc(msg, wp, lp);
-    }
-    HWND Item(int id) const { return ::GetDlgItem(this->m_hWnd, id); }
-
-private:
-    static constexpr UINT kRunSteps = WM_APP + 0x3A;
-};
+// The shared dialog driver and input helpers.
+using dialogdrive::ClickItem;
+using dialogdrive::MessageBoxes;
+using dialogdrive::PumpUntil;
+using dialogdrive::Retype;
+using dialogdrive::TypeText;
+using dialogdrive::WindowText;
+template <class D> using CDriven = dialogdrive::CDrivenDialog<D>;
 } // namespace apptest
