@@ -5,6 +5,8 @@
 
 #include "app/AppResource.h"
 #include "app/LoginProgressDlg.h"
+#include "app/ServerListDlg.h"
+#include "app/SpeedTestDlg.h"
 #include "platform/core/Shell.h"
 #include "records/Configure.h"
 #include "session/Accounts.h"
@@ -295,14 +297,25 @@ BOOL CLoginDlg::OnCommand(WPARAM wp, LPARAM lp)
 
 void CLoginDlg::OnServerSettings()
 {
-    // The server list dialog is not part of the program yet: the list is
-    // read again as it stands in the profile.
+    CServerListDlg dlg(this);
+    dlg.DoModal();
     LoadServerList();
 }
 
 void CLoginDlg::OnSpeedTest()
 {
-    // The speed test is not part of the program yet: nothing is measured.
+    CSpeedTestDlg dlg(this);
+    dlg.m_arrServers.Copy(m_arrServers);
+    INT_PTR chosen = dlg.DoModal();
+    if (chosen != IDOK && !m_strLastAddress.IsEmpty())
+        return;
+    int found = FindServerEntry(m_arrServers, dlg.m_strAddress);
+    if (found >= 0 && m_servers.GetCount() > 0)
+    {
+        m_strAddress = dlg.m_strAddress;
+        m_servers.SetCurSel(found);
+        OnServerSelected();
+    }
 }
 
 void CLoginDlg::OnForgotPassword()

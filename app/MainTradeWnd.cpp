@@ -8,6 +8,12 @@
 #include "app/AboutDlg.h"
 #include "app/AppResource.h"
 #include "app/BackgroundCycle.h"
+#include "app/ChangeMobileDlg.h"
+#include "app/ChangePasswordDlg.h"
+#include "app/LockDlg.h"
+#include "app/PromoLinkDlg.h"
+#include "app/SettingsDlg.h"
+#include "app/UpgradeDlg.h"
 #include "app/HotKeyTable.h"
 #include "app/EmptyPage.h"
 #include "app/StatusBarDlg.h"
@@ -395,10 +401,65 @@ BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
     case 32778:
         CMsgWnd::PopMsgWnd("服务端有升级程序,\n请点击这里升级...", 2, m_hWnd, WM_TRADE_COMMAND, 3, 0);
         return TRUE;
+    case 32809:
+        if (g_nConnState == 1)
+        {
+            CChangePasswordDlg dlg(this);
+            dlg.m_nMode = 0;
+            dlg.DoModal();
+        }
+        return TRUE;
+    case 32845:
+        if (g_nConnState == 1)
+        {
+            CChangeMobileDlg dlg(this);
+            dlg.DoModal();
+        }
+        return TRUE;
+    case 32776:
+    {
+        CSettingsDlg dlg(this);
+        dlg.DoModal();
+        return TRUE;
+    }
+    case 32819:
+        OnLock();
+        return TRUE;
+    case 32773:
+        if (g_nConnState == 1)
+        {
+            CUpgradeDlg dlg(this);
+            dlg.DoModal();
+        }
+        return TRUE;
+    case 32831:
+    {
+        CPromoLinkDlg dlg(this);
+        dlg.m_strLink = CPromoLinkDlg::BuildLink(g_recAccounts.Get(605, 0));
+        dlg.DoModal();
+        return TRUE;
+    }
     default:
         break;
     }
     return CFlexDialog::OnCommand(wp, lp);
+}
+
+void CMainTradeWnd::OnLock()
+{
+    if (m_nWorkArea == 0)
+        PostMessage(WM_COMMAND, 32846);
+    ShowWindow(SW_MINIMIZE);
+    CLockDlg dlg(this);
+    if (dlg.DoModal() == IDCANCEL)
+    {
+        if (::GetActiveWindow() == m_hWnd)
+            OnCancel();
+        else
+            PostMessage(WM_CLOSE);
+    }
+    if (m_pCycle)
+        m_pCycle->m_bLockPending = 0;
 }
 
 CWnd* CMainTradeWnd::CreatePage(int pageId)

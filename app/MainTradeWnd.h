@@ -165,6 +165,9 @@ private:
     void OnClose();
     void OnAbout();
     void OnHelpKey();
+    // Locks the screen until the unlock dialog ends; its Cancel ends the
+    // program.
+    void OnLock();
     BOOL OnCommand(WPARAM wp, LPARAM lp) override;
     CWnd* CreatePage(int pageId);
     HICON m_hIcon = nullptr;

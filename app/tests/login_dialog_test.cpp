@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "app/AppResource.h"
+#include "app/ConnectResource.h"
 #include "app/LoginProgressDlg.h"
 #include "app/TradeApp.h"
 #include "app/tests/AppTest.h"
@@ -221,26 +222,79 @@ TEST_F(LoginDialogTest, NothingIsSentWithoutAccountPasswordOrServers)
     EXPECT_EQ(focusNoPassword, IDC_LOGIN_PASSWORD);
     EXPECT_EQ(CountRequests(sim, "190101"), 0);
 
-    // No server entries: the message, nothing sent.
+    // No server entries: the server list opens at once; once it is closed,
+    // 登录 gives the message and sends nothing.
     testsupport::WriteFileBytes(apptest::ProgramFolder() + "/Brindlecove.INI",
                                 "[SYSTEM]\nUseRegistryProfile=0\n");
     CDrivenLogin empty;
     dlg.steps = nullptr;
+    bool listOpened = false;
     empty.steps = [&](CDrivenLogin& d)
     {
-        uitest::Pump(d.m_hWnd);
-        uitest::ClearShown();
-        uitest::PushAnswer(IDOK);
-        Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
-        Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
-        ClickItem(d.m_hWnd, IDOK);
-        ClickItem(d.m_hWnd, IDCANCEL);
+        HWND list = nullptr;
+        PumpUntil([&] { return (list = ::FindWindow(nullptr, "服务器信息维护")) != nullptr; }, nullptr, 3000);
+        listOpened = list != nullptr;
+        if (list)
+            ClickItem(list, IDCANCEL);
+        d.Later(
+            [&](CDrivenLogin& d)
+            {
+                uitest::Pump(d.m_hWnd);
+                uitest::ClearShown();
+                uitest::PushAnswer(IDOK);
+                Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
+                Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+                ClickItem(d.m_hWnd, IDOK);
+                ClickItem(d.m_hWnd, IDCANCEL);
+            });
     };
     EXPECT_EQ(empty.DoModal(), IDCANCEL);
+    EXPECT_TRUE(listOpened);
     auto boxes = MessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "没有配置服务器参数，请先设置");
     EXPECT_EQ(boxes.back().caption, "用户登录");
+    EXPECT_EQ(CountRequests(sim, "190101"), 0);
+}
+
+TEST_F(LoginDialogTest, TheSpeedTestChoosesTheServerEntry)
+{
+    // The last address names the second entry, whose port is closed; the
+    // test finds the first one reachable and 选择 selects its entry.
+    sim::SimServer closed;
+    ASSERT_NE(closed.Start(), 0);
+    std::string closedAddress = "127.0.0.1@" + std::to_string(closed.Port()) + "/TCP";
+    closed.Stop();
+    testsupport::WriteFileBytes(apptest::ProgramFolder() + "/Brindlecove.INI",
+                                "[SERVER]\nSERVER1=本地," + sim.Address() + "\nSERVER2=远端," + closedAddress +
+                                    "\nLASTADDR=127.0.0.1@" + std::to_string(closed.Port()) + "/tcp\n[SYSTEM]\nUseRegistryProfile=0\n");
+    CDrivenLogin dlg;
+    int before = -1, after = -1;
+    bool tested = false;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        before = d.m_servers.GetCurSel();
+        d.During("联接速度测试",
+                 [&](HWND test)
+                 {
+                     // Both rows measured (重新测试 comes back): 选择 takes
+                     // the fastest.
+                     tested = PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(test, IDC_SPEEDTEST_RETEST)) != FALSE; },
+                                        nullptr, 8000);
+                     ClickItem(test, IDOK);
+                 });
+        ClickItem(d.m_hWnd, IDC_LOGIN_SPEEDTEST);
+        d.Later(
+            [&](CDrivenLogin& d)
+            {
+                after = d.m_servers.GetCurSel();
+                ClickItem(d.m_hWnd, IDCANCEL);
+            });
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(tested);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 0);
     EXPECT_EQ(CountRequests(sim, "190101"), 0);
 }
 

@@ -1,0 +1,161 @@
+#include "app/SettingsDlg.h"
+
+#include <vector>
+
+#include "app/SettingsResource.h"
+#include "records/Configure.h"
+#include "session/ExtendedProfile.h"
+#include "session/ProgramState.h"
+#include "session/ReferenceTables.h"
+#include "session/SystemParams.h"
+
+namespace
+{
+// A page hot key: its control and its key in the HOTKEY section, in the
+// order the keys are written.
+struct HotKeyField
+{
+    CFlexHotKeyCtrl CSettingsDlg::*control;
+    int id;
+    const char* key;
+};
+const HotKeyField kHotKeys[] = {
+    {&CSettingsDlg::m_hkFundDetails, IDC_SETTINGS_HK_ZJMX, "ZJMX"},
+    {&CSettingsDlg::m_hkBank, IDC_SETTINGS_HK_YZYW, "YZYW"},
+    {&CSettingsDlg::m_hkOrders, IDC_SETTINGS_HK_WTCX, "WTCX"},
+    {&CSettingsDlg::m_hkHistory, IDC_SETTINGS_HK_LSCJ, "LSCJ"},
+    {&CSettingsDlg::m_hkKline, IDC_SETTINGS_HK_KLINE, "KLINE"},
+    {&CSettingsDlg::m_hkInfo, IDC_SETTINGS_HK_HTTP, "HTTP"},
+    {&CSettingsDlg::m_hkTrades, IDC_SETTINGS_HK_DRCJ, "DRCJ"},
+    {&CSettingsDlg::m_hkHoldings, IDC_SETTINGS_HK_CCCX, "CCCX"},
+};
+
+// The message that tells the main window to re-read its settings.
+const WPARAM kSettingsChanged = 0x2000000;
+
+CString StoredText(const char* section, const char* key)
+{
+    return ReadPrivateConfigure(section, key);
+}
+
+// Writes a read-only value back: its stored text, untouched; nothing when
+// none was stored.
+void WriteBack(const char* section, const char* key, const CString& stored)
+{
+    if (!stored.IsEmpty())
+        WritePrivateConfigure(section, key, (const char*)stored);
+}
+
+// A reminder delay: the extended setting when above 0, else the private one.
+int ReminderMinutes(LONG extended, const char* key, int def)
+{
+    if (extended > 0)
+        return (int)extended;
+    return ReadPrivateConfigInt("TESSAM", key, def, 0, 0);
+}
+} // namespace
+
+CSettingsDlg::CSettingsDlg(CWnd* parent) : CDialog(IDD_SETTINGS, parent) {}
+
+void CSettingsDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    for (const HotKeyField& f : kHotKeys)
+        DDX_Control(dx, f.id, this->*f.control);
+    DDX_Text(dx, IDC_SETTINGS_QUOTEFRESH, m_nQuoteFresh);
+    DDX_Text(dx, IDC_SETTINGS_AUTOLOCK, m_nAutoLock);
+    DDX_Check(dx, IDC_SETTINGS_ORDERCONFIRM, m_bOrderConfirm);
+    DDX_Check(dx, IDC_SETTINGS_ORDERPROMPT, m_bOrderPrompt);
+    DDX_Check(dx, IDC_SETTINGS_WITHDRAWCONFIRM, m_bWithdrawConfirm);
+    DDX_Check(dx, IDC_SETTINGS_WITHDRAWPROMPT, m_bWithdrawPrompt);
+    DDX_Check(dx, IDC_SETTINGS_LEFTALIGN, m_bLeftAlign);
+    DDX_Text(dx, IDC_SETTINGS_QUANTITYREMIND, m_nQuantityRemind);
+    DDX_Text(dx, IDC_SETTINGS_NOTRADEREMIND, m_nNoTradeRemind);
+    DDX_Check(dx, IDC_SETTINGS_ORDERPRINT, m_bOrderPrint);
+}
+
+BOOL CSettingsDlg::OnInitDialog()
+{
+    m_nQuoteFresh = ReadPrivateConfigInt("TESSAM", "Quote Fresh", 3, 1, 3600);
+    m_nAutoLock = ReadPrivateConfigInt("SYSTEM", "Auto Lock", 0, 0, 3600);
+    m_bOrderConfirm = ReadPrivateConfigure("TESSAM", "Order Confirm", TRUE);
+    m_bOrderPrompt = ReadPrivateConfigure("TESSAM", "Order Prompt", TRUE);
+    m_bWithdrawConfirm = ReadPrivateConfigure("TESSAM", "Withdraw Confirm", TRUE);
+    m_bWithdrawPrompt = ReadPrivateConfigure("TESSAM", "Withdraw Prompt", TRUE);
+    m_bLeftAlign = ReadPrivateConfigure("SYSTEM", "Numeric Leftalign", FALSE);
+    m_nQuantityRemind = ReminderMinutes(g_nExtWtslbztssj, "WTSLBZTSSJ", 5);
+    m_nNoTradeRemind = ReminderMinutes(g_nExtWtwcjtssj, "WTWCJTSSJ", 15);
+    m_bOrderPrint = ReadPrivateConfigure("TESSAM", "Order Print", TRUE);
+    m_strStoredQuoteFresh = StoredText("TESSAM", "Quote Fresh");
+    m_strStoredQuantityRemind = StoredText("TESSAM", "WTSLBZTSSJ");
+    m_strStoredNoTradeRemind = StoredText("TESSAM", "WTWCJTSSJ");
+
+    CDialog::OnInitDialog();
+    for (const HotKeyField& f : kHotKeys)
+        (this->*f.control).ReadProfileHotKey("HOTKEY", f.key, 0);
+    LayoutRows();
+    for (int id : {IDC_SETTINGS_QUOTEFRESH, IDC_SETTINGS_QUANTITYREMIND, IDC_SETTINGS_NOTRADEREMIND})
+        GetDlgItem(id)->EnableWindow(FALSE);
+    return TRUE;
+}
+
+void CSettingsDlg::RemoveBand(int top, int bottom, bool hide)
+{
+    std::vector<HWND> children;
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        children.push_back(h);
+    const int shift = bottom - top + 4;
+    for (HWND h : children)
+    {
+        CRect r;
+        ::GetWindowRect(h, &r);
+        ScreenToClient(&r);
+        if (hide && r.top >= top - 2 && r.bottom <= bottom + 2)
+            ::ShowWindow(h, SW_HIDE);
+        else if (r.top > bottom + 2)
+            ::SetWindowPos(h, nullptr, r.left, r.top - shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect w;
+    GetWindowRect(&w);
+    SetWindowPos(nullptr, 0, 0, w.Width(), w.Height() - shift, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CSettingsDlg::LayoutRows()
+{
+    auto clientRect = [this](int id)
+    {
+        CRect r;
+        GetDlgItem(id)->GetWindowRect(&r);
+        ScreenToClient(&r);
+        return r;
+    };
+    if (g_recCustomerLimits.GetCount() <= 0)
+        RemoveBand(clientRect(IDC_SETTINGS_QUANTITYREMIND).top, clientRect(IDC_SETTINGS_NOTRADEREMIND).bottom, true);
+    if (g_nParam0609 == 0)
+    {
+        CRect r = clientRect(IDC_SETTINGS_ORDERPRINT);
+        GetDlgItem(IDC_SETTINGS_ORDERPRINT)->ShowWindow(SW_HIDE);
+        RemoveBand(r.top, r.bottom, false);
+    }
+    Invalidate();
+}
+
+void CSettingsDlg::OnOK()
+{
+    // A value that fails its check keeps what it had; the rest is written.
+    UpdateData(TRUE);
+    WriteBack("TESSAM", "Quote Fresh", m_strStoredQuoteFresh);
+    WritePrivateConfigure("SYSTEM", "Auto Lock", m_nAutoLock);
+    WritePrivateConfigure("TESSAM", "Order Confirm", m_bOrderConfirm);
+    WritePrivateConfigure("TESSAM", "Order Prompt", m_bOrderPrompt);
+    WritePrivateConfigure("TESSAM", "Withdraw Confirm", m_bWithdrawConfirm);
+    WritePrivateConfigure("TESSAM", "Withdraw Prompt", m_bWithdrawPrompt);
+    WritePrivateConfigure("SYSTEM", "Numeric Leftalign", m_bLeftAlign);
+    WriteBack("TESSAM", "WTSLBZTSSJ", m_strStoredQuantityRemind);
+    WriteBack("TESSAM", "WTWCJTSSJ", m_strStoredNoTradeRemind);
+    WritePrivateConfigure("TESSAM", "Order Print", m_bOrderPrint);
+    for (const HotKeyField& f : kHotKeys)
+        (this->*f.control).WriteProfileHotKey("HOTKEY", f.key);
+    ::PostMessage(g_hMainWnd, WM_DATA_CHANGED, kSettingsChanged, 0);
+    EndDialog(IDOK);
+}

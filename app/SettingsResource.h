@@ -1,0 +1,56 @@
+// Resource ids of the program's own dialogs: the settings, the password and
+// mobile-number changes, the update dialog and the promotion link.
+#pragma once
+
+// Dialogs.
+#define IDD_UPGRADE 134
+#define IDD_SETTINGS 141
+#define IDD_CHANGEMOBILE 148
+#define IDD_CHANGEPASSWORD 150
+#define IDD_PROMOLINK 271
+
+// Settings dialog: the values.
+#define IDC_SETTINGS_QUOTEFRESH 1063
+#define IDC_SETTINGS_ORDERCONFIRM 1064
+#define IDC_SETTINGS_ORDERPROMPT 1065
+#define IDC_SETTINGS_WITHDRAWCONFIRM 1066
+#define IDC_SETTINGS_WITHDRAWPROMPT 1067
+#define IDC_SETTINGS_LEFTALIGN 1068
+#define IDC_SETTINGS_AUTOLOCK 1069
+#define IDC_SETTINGS_QUANTITYREMIND 1088
+#define IDC_SETTINGS_NOTRADEREMIND 1089
+#define IDC_SETTINGS_ORDERPRINT 1105
+// Settings dialog: the page hot keys.
+#define IDC_SETTINGS_HK_WTCX 1095
+#define IDC_SETTINGS_HK_CCCX 1096
+#define IDC_SETTINGS_HK_DRCJ 1097
+#define IDC_SETTINGS_HK_ZJMX 1098
+#define IDC_SETTINGS_HK_LSCJ 1099
+#define IDC_SETTINGS_HK_YZYW 1100
+#define IDC_SETTINGS_HK_HTTP 1101
+#define IDC_SETTINGS_HK_KLINE 1102
+// Settings dialog: the labels beside the reminder edits.
+#define IDC_SETTINGS_QUANTITYLABEL 1090
+#define IDC_SETTINGS_QUANTITYUNIT 1091
+#define IDC_SETTINGS_NOTRADELABEL 1092
+#define IDC_SETTINGS_NOTRADEUNIT 1093
+
+// Password change.
+#define IDC_PASSWORD_MODE_TRADE 1086
+#define IDC_PASSWORD_MODE_FUND 1037
+#define IDC_PASSWORD_NEW 1050
+#define IDC_PASSWORD_REPEAT 1052
+#define IDC_PASSWORD_OLD 1053
+
+// Mobile-number change.
+#define IDC_MOBILE_NEW 1113
+#define IDC_MOBILE_REPEAT 1114
+
+// Update dialog.
+#define IDC_UPGRADE_FILETEXT 1003
+#define IDC_UPGRADE_PROGRESS 1006
+#define IDC_UPGRADE_STATUS 1008
+
+// Promotion link.
+#define IDC_PROMO_LINK 1155
+#define IDC_PROMO_COPY 1156
