@@ -11,6 +11,7 @@
 #include "records/Configure.h"
 #include "session/Accounts.h"
 #include "session/ConnectSession.h"
+#include "session/LinkInterrupter.h"
 #include "session/PasswordTransport.h"
 #include "session/ProductTable.h"
 #include "session/ProgramFolders.h"
@@ -33,10 +34,14 @@ void Wipe(void* buffer, size_t size)
         *p++ = 0;
 }
 
-void CloseSession()
+// Closes and deletes the session; one attached to the attempt's
+// interrupter is detached from it first.
+void CloseSession(CLinkInterrupter* interrupter = nullptr)
 {
     if (g_pSession)
     {
+        if (interrupter)
+            interrupter->Detach(g_pSession);
         g_pSession->Close();
         delete g_pSession;
         g_pSession = nullptr;
@@ -57,6 +62,8 @@ void SelectProfileStorage(const char* customerNo)
 struct CLoginDlg::Attempt
 {
     std::shared_ptr<std::atomic<bool>> abandon;
+    // Cancel breaks the attempt's waits through it.
+    std::shared_ptr<CLinkInterrupter> interrupter;
     HWND dialog = nullptr;
     HWND progress = nullptr;
     CString addressList;
@@ -404,7 +411,9 @@ void CLoginDlg::OnOK()
     }
     m_hProgress = g_pLoginProgress->m_hWnd;
     m_abandon = std::make_shared<std::atomic<bool>>(false);
+    m_interrupter = std::make_shared<CLinkInterrupter>();
     attempt->abandon = m_abandon;
+    attempt->interrupter = m_interrupter;
     attempt->dialog = m_hWnd;
     attempt->progress = m_hProgress;
     attempt->addressList = m_strAddressList;
@@ -431,12 +440,18 @@ void CLoginDlg::RunAttempt(Attempt* a)
     CString error;
     CString address;
     LONG counted = 0;
+    // Whatever way the attempt ends, Cancel no longer reaches its session.
+    struct DetachAtEnd
+    {
+        CLinkInterrupter* interrupter;
+        ~DetachAtEnd() { interrupter->Detach(); }
+    } detach{a->interrupter.get()};
     ::PostMessage(a->progress, CLoginProgressDlg::WM_PROGRESS_BEGIN, (WPARAM)a->dialog, 0);
-    CloseSession();
+    CloseSession(a->interrupter.get());
     tagPROXYINFO proxy;
     ReadProxySettings("SERVER", &proxy);
     CString preferred;
-    ConnectSession(&g_pSession, a->addressList, preferred, error, FALSE, &proxy, nullptr);
+    ConnectSession(&g_pSession, a->addressList, preferred, error, FALSE, &proxy, nullptr, a->interrupter.get());
     step(1, nullptr);
     if (!g_pSession)
     {
@@ -491,7 +506,7 @@ void CLoginDlg::RunAttempt(Attempt* a)
                 error = kIdCardFailed;
             }
             if (result < 0)
-                CloseSession();
+                CloseSession(a->interrupter.get());
         }
         if (result >= 0 && !abandoned())
         {
@@ -507,7 +522,7 @@ void CLoginDlg::RunAttempt(Attempt* a)
             error = g_pSession->GetErrorText();
             if (result <= 0)
             {
-                CloseSession();
+                CloseSession(a->interrupter.get());
                 counted = 1;
             }
         }
@@ -650,6 +665,10 @@ void CLoginDlg::OnCancel()
     // its next step; the next attempt or the dialog's end joins it.
     if (m_abandon)
         m_abandon->store(true);
+    // The attempt's socket is shut down: a connect, handshake or answer it
+    // waits for ends now rather than at its time-out.
+    if (m_interrupter)
+        m_interrupter->Interrupt();
     m_nResult = 0;
     m_nBusy = 0;
     if (m_hProgress && ::IsWindow(m_hProgress))
@@ -670,6 +689,8 @@ LRESULT CLoginDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     {
         if (m_abandon)
             m_abandon->store(true);
+        if (m_interrupter && m_nBusy.load())
+            m_interrupter->Interrupt();
         JoinWorker();
         if (g_pLoginProgress)
         {

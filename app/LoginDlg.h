@@ -4,8 +4,9 @@
 // thread that connects the program's session, checks the login, loads the
 // account, the reference tables and the product list, and reports back by
 // posting WM_DATA_CHANGED; it touches the dialog's windows only by posting.
-// Cancel abandons an attempt at once; the next attempt (or the dialog's
-// end) joins the abandoned worker before the session is replaced.
+// Cancel abandons an attempt at once and shuts its socket down, so that its
+// worker stops waiting; the next attempt (or the dialog's end) joins the
+// abandoned worker before the session is replaced.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,8 @@
 #include "controls/FlexEdit.h"
 #include "controls/SecurityCode.h"
 #include "platform/ui/Afx.h"
+
+class CLinkInterrupter;
 
 class CLoginDlg : public CDialog
 {
@@ -84,6 +87,8 @@ private:
     // Set by Cancel: the running attempt posts nothing further and stops
     // at its next step.
     std::shared_ptr<std::atomic<bool>> m_abandon;
+    // The running attempt's: Cancel shuts its socket down.
+    std::shared_ptr<CLinkInterrupter> m_interrupter;
     std::mutex m_lock;
     HWND m_hProgress = nullptr;
     int m_nSelected = -1;

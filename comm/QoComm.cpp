@@ -173,13 +173,28 @@ bool CQoComm::OpenSocket(const char* host, LONG port, int protocol)
         return false;
     }
     // The connect is bounded by the connection's time-out: it runs under the
-    // process-wide connect lock, which a hanging connect would hold.
-    if (!NetConnect(s, addr, (int)targetPort, (DWORD)m_timeout * 1000))
+    // process-wide connect lock, which a hanging connect would hold. While
+    // it runs Interrupt can reach the socket.
+    bool registered;
+    {
+        CSyncLock::Scope state(m_stateLock);
+        registered = !m_interrupted;
+        if (registered)
+            m_connecting = s;
+    }
+    bool connected = registered && NetConnect(s, addr, (int)targetPort, (DWORD)m_timeout * 1000);
+    bool interrupted;
+    {
+        CSyncLock::Scope state(m_stateLock);
+        m_connecting = INVALID_SOCKET;
+        interrupted = m_interrupted;
+    }
+    if (!connected || interrupted)
     {
         NetClose(s);
         m_socket = INVALID_SOCKET;
         CloseSocket();
-        SetErrorInfo("连接服务器失败!", -2001);
+        SetErrorInfo(interrupted ? "连接已中止!" : "连接服务器失败!", -2001);
         return false;
     }
     SetSocket(s);
@@ -210,23 +225,38 @@ bool CQoComm::CloseSocket()
     // The TLS session is bound to this socket and goes with it; a reader
     // inside TlsRead finds it gone on its next turn.
     FreeTlsSession();
-    SOCKET s = m_socket.exchange(INVALID_SOCKET);
-    ++m_socketGeneration;
-    if (s != INVALID_SOCKET)
     {
-        NetSetHardClose(s);
-        DWORD reader = m_readerThread.load();
-        if (reader == 0 || reader == GetCurrentThreadId())
-            NetClose(s);
-        else
+        // Under the state lock, so that Interrupt never shuts down a
+        // descriptor that has been closed and handed out again.
+        CSyncLock::Scope state(m_stateLock);
+        SOCKET s = m_socket.exchange(INVALID_SOCKET);
+        ++m_socketGeneration;
+        if (s != INVALID_SOCKET)
         {
-            NetShutdown(s); // the reader wakes; it closes the descriptor
-            CSyncLock::Scope state(m_stateLock);
-            m_retired.push_back(s);
+            NetSetHardClose(s);
+            DWORD reader = m_readerThread.load();
+            if (reader == 0 || reader == GetCurrentThreadId())
+                NetClose(s);
+            else
+            {
+                NetShutdown(s); // the reader wakes; it closes the descriptor
+                m_retired.push_back(s);
+            }
         }
     }
     m_connected = 0;
     return true;
+}
+
+void CQoComm::Interrupt()
+{
+    CSyncLock::Scope state(m_stateLock);
+    m_interrupted = true;
+    if (m_connecting != INVALID_SOCKET)
+        NetShutdown(m_connecting);
+    SOCKET s = m_socket.load();
+    if (s != INVALID_SOCKET)
+        NetShutdown(s);
 }
 
 void CQoComm::CloseRetiredSockets()
@@ -302,6 +332,11 @@ void CQoComm::SetSocket(SOCKET s)
         tv.tv_sec = m_timeout;
         tv.tv_usec = 0;
         setsockopt((int)s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        // An Interrupt that came after the connect and before this finds
+        // the socket shut down here.
+        CSyncLock::Scope state(m_stateLock);
+        if (m_interrupted)
+            NetShutdown(s);
     }
 }
 

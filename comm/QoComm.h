@@ -85,6 +85,14 @@ public:
     // readability probe and a one-byte peek.
     bool IsBroken();
     bool IsConnected() const { return m_connected != 0; }
+    // Breaks every wait on the link, from any thread: the socket being
+    // connected and the connected one are shut down (not closed; their owner
+    // closes them as usual), so a connect, a proxy or handshake read and the
+    // receive thread return at once, and the pending requests end as on a
+    // broken link. From then on the object opens no socket: a later connect
+    // or reconnection fails with -2001.
+    void Interrupt();
+    bool IsInterrupted() const { return m_interrupted.load(); }
     SOCKET GetSocket() const { return m_socket; }
     // Sockets closed on another thread than the receive thread are only shut
     // down (which wakes the reader) and closed here, by the reader or once it
@@ -191,6 +199,9 @@ protected:
     CSyncLock m_sendLock;
     CSyncLock m_stateLock;
     std::vector<SOCKET> m_retired; // under m_stateLock
+    std::atomic<bool> m_interrupted{false};
+    // The socket while its connect runs (under m_stateLock), for Interrupt.
+    SOCKET m_connecting = INVALID_SOCKET;
     std::atomic<DWORD> m_readerThread{0};
     int m_lastSocketError = 0;
     // The read-ahead of ReceiveExact (the reading thread's only).

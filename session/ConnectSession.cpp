@@ -1,4 +1,5 @@
 #include "session/ConnectSession.h"
+#include "session/LinkInterrupter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +64,7 @@ void ListItems(CString& list, CStringArray& items)
 
 BOOL ConnectSession(CTradeFixComm** session, CString& addressList, CString& preferred,
                     CString& error, BOOL timing, const tagPROXYINFO* proxy,
-                    const tagCOMMCREDENTIALS* credentials)
+                    const tagCOMMCREDENTIALS* credentials, CLinkInterrupter* interrupter)
 {
     if (!session)
         return FALSE;
@@ -89,6 +90,8 @@ BOOL ConnectSession(CTradeFixComm** session, CString& addressList, CString& pref
         comm->SetCommUser(credentials->szUser, credentials->pszPassword);
     }
     comm->SetServerKeyCheck(CheckPinnedKey, nullptr);
+    if (interrupter)
+        interrupter->Attach(comm);
 
     preferred.Replace('@', ',');
     preferred.Replace(':', ',');
@@ -160,6 +163,8 @@ BOOL ConnectSession(CTradeFixComm** session, CString& addressList, CString& pref
     {
         if (count == 0)
             error = "没有可用的服务器地址!";
+        if (interrupter)
+            interrupter->Detach(comm);
         comm->Close();
         delete comm;
         return FALSE;

@@ -6,6 +6,7 @@
 
 #include "platform/core/CString.h"
 
+class CLinkInterrupter;
 class CTradeFixComm;
 struct tagPROXYINFO;
 
@@ -29,9 +30,12 @@ struct tagCOMMCREDENTIALS
 // Returns whether *session then holds an online connection; on failure the
 // new connection is deleted and error holds the last attempt's text. A
 // server whose key differs from the one pinned for its address is refused.
+// interrupter (optional): the new connection is attached to it while it
+// connects and stays attached once stored (the caller detaches it before
+// deleting it); a failed one is detached before it goes.
 BOOL ConnectSession(CTradeFixComm** session, CString& addressList, CString& preferred,
                     CString& error, BOOL timing, const tagPROXYINFO* proxy,
-                    const tagCOMMCREDENTIALS* credentials);
+                    const tagCOMMCREDENTIALS* credentials, CLinkInterrupter* interrupter = nullptr);
 
 // The text shown when a server's key differs from the one pinned for it.
 extern const char* const g_szServerKeyChanged;

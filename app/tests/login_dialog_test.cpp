@@ -345,6 +345,66 @@ TEST_F(LoginDialogTest, CancelInTheMiddleOfAnAttemptKeepsTheDialogAndDropsItsRep
     EXPECT_EQ(g_pLoginProgress, nullptr) << "the progress window goes with the dialog";
 }
 
+TEST_F(LoginDialogTest, CancelShutsTheAttemptsLinkSoTheNextAttemptNeedNotWait)
+{
+    // The first login check is held by the server until the end of the test.
+    std::mutex m;
+    std::condition_variable cv;
+    int entered = 0;
+    bool release = false;
+    sim::Handler loginHandler = sim.Server().Find("190101");
+    sim.Server().Register("190101", [&](sim::Session& s, const sim::Request& r, sim::Reply& reply)
+                          {
+                              std::unique_lock<std::mutex> hold(m);
+                              if (++entered == 1)
+                              {
+                                  cv.notify_all();
+                                  cv.wait_for(hold, std::chrono::seconds(20), [&] { return release; });
+                                  reply.Error(-2, "交易密码错误");
+                                  return;
+                              }
+                              hold.unlock();
+                              sim::Handler login = loginHandler;
+                              login(s, r, reply);
+                          });
+    CDrivenLogin dlg;
+    bool interrupted = false, offline = false, heldStill = false;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
+        Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+        ClickItem(d.m_hWnd, IDOK);
+        ASSERT_TRUE(PumpUntil([&] { std::lock_guard<std::mutex> g(m); return entered == 1; }, d.m_hWnd));
+        ClickItem(d.m_hWnd, IDCANCEL);
+        // The abandoned attempt's link is shut down at once.
+        interrupted = g_pSession && g_pSession->IsInterrupted();
+        offline = PumpUntil([] { return g_pSession && g_pSession->IsOffline(); }, d.m_hWnd, 5000);
+        // The next attempt joins the abandoned worker, which no longer waits
+        // for the held answer, and logs in.
+        Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+        ClickItem(d.m_hWnd, IDOK);
+        PumpUntil([&] { return !d.Running() || (!d.m_nBusy.load() && ::IsWindowEnabled(d.Item(IDOK))); }, d.m_hWnd);
+        {
+            std::lock_guard<std::mutex> g(m);
+            heldStill = !release;
+        }
+        if (d.Running())
+            ClickItem(d.m_hWnd, IDCANCEL);
+    };
+    uitest::PushAnswer(IDOK);
+    INT_PTR result = dlg.DoModal();
+    {
+        std::lock_guard<std::mutex> g(m);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(offline);
+    EXPECT_TRUE(heldStill) << "the second attempt ended before the held answer was let go";
+    EXPECT_TRUE(g_pSession && !g_pSession->IsInterrupted() && !g_pSession->IsOffline());
+}
+
 TEST(LoginCustomerNumber, PrefixAndPadding)
 {
     struct Case
