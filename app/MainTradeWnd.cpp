@@ -353,6 +353,15 @@ void CMainTradeWnd::LoadPageHotKeys()
 BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
 {
     UINT id = LOWORD(wp);
+    // The promotion link's command number lies in the page hot keys' range
+    // (it is page 11's): the tool button's command is taken first.
+    if (id == 32831)
+    {
+        CPromoLinkDlg dlg(this);
+        dlg.m_strLink = CPromoLinkDlg::BuildLink(g_recAccounts.Get(605, 0));
+        dlg.DoModal();
+        return TRUE;
+    }
     if (id >= kPageCommandBase && id < kPageCommandBase + 20)
     {
         SelectPageById((int)(id - kPageCommandBase));
@@ -432,13 +441,6 @@ BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
             dlg.DoModal();
         }
         return TRUE;
-    case 32831:
-    {
-        CPromoLinkDlg dlg(this);
-        dlg.m_strLink = CPromoLinkDlg::BuildLink(g_recAccounts.Get(605, 0));
-        dlg.DoModal();
-        return TRUE;
-    }
     default:
         break;
     }

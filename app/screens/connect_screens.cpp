@@ -1,5 +1,7 @@
 // Pictures of the connection dialogs (scripts/screens): the server list
-// with a proxy set, and the speed test after a run against loopback ports.
+// with a proxy set, the speed test after a run against loopback ports, the
+// settings dialog over a private store, and the update dialog with the
+// loopback exchange's update list.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,7 +14,17 @@
 
 #include "app/ConnectResource.h"
 #include "app/ServerListDlg.h"
+#include "app/SettingsDlg.h"
+#include "app/SettingsResource.h"
 #include "app/SpeedTestDlg.h"
+#include "app/UpgradeDlg.h"
+#include "session/ReferenceTables.h"
+#include "session/SystemParams.h"
+#include "session/TradeFixComm.h"
+#ifdef BRINDLE_SIM_DATA
+#include "sim/SimExchange.h"
+#include "sim/SimServer.h"
+#endif
 #include "platform/ui/UiTest.h"
 #include "records/Configure.h"
 #include "session/ServerList.h"
@@ -111,6 +123,68 @@ int main(int argc, char** argv)
     speed.DoModal();
     close(fd1);
     close(fd2);
+
+    // The settings over a private store of their own, for a market maker
+    // (the reminder rows shown) with voucher printing on.
+    std::string privateIni = std::string(folder) + "/private.ini";
+    f = fopen(privateIni.c_str(), "wb");
+    if (!f)
+        return 1;
+    const char kPrivate[] = "[TESSAM]\nQuote Fresh=5\nOrder Prompt=0\nWTSLBZTSSJ=10\n[SYSTEM]\nAuto Lock=600\n"
+                            "[HOTKEY]\nWTCX=625\nCCCX=626\nKLINE=632\n";
+    fwrite(kPrivate, 1, sizeof kPrivate - 1, f);
+    fclose(f);
+    SetPrivateRegistryKey("");
+    SetPrivateProfileName(privateIni.c_str());
+    static const tagFIXHEADERINFO limits[] = {{2007, "ZQDM", "C8", 0}, {0, "", "", 0}};
+    g_recCustomerLimits.Create(limits);
+    g_recCustomerLimits.GetMemRecord()->Append();
+    g_nParam0609 = 1;
+    CShown<CSettingsDlg> settings;
+    settings.steps = [&](CShown<CSettingsDlg>& d)
+    {
+        uitest::Pump(d.m_hWnd);
+        if (!uitest::RenderWindowToPng(d.m_hWnd, (out + "/app-settings.png").c_str()))
+            rc = 1;
+        d.EndDialog(IDCANCEL);
+    };
+    settings.DoModal();
+
+#ifdef BRINDLE_SIM_DATA
+    // The update dialog once the exchange's list is in.
+    sim::SimExchange exchange;
+    std::string error;
+    sim::SimServer server;
+    CTradeFixComm comm;
+    if (!exchange.Load(BRINDLE_SIM_DATA, error))
+    {
+        fprintf(stderr, "connect screens: %s\n", error.c_str());
+        return 1;
+    }
+    sim::RegisterExchangeFunctions(server, exchange);
+    int port = server.Start(0);
+    std::string address = "127.0.0.1@" + std::to_string(port) + "/TCP";
+    if (!port || !comm.Connect(address.c_str()))
+        return 1;
+    g_pSession = &comm;
+    CShown<CUpgradeDlg> upgrade;
+    upgrade.m_strFolder = folder;
+    upgrade.steps = [&](CShown<CUpgradeDlg>& d)
+    {
+        for (int i = 0; i < 500 && !::IsWindowEnabled(::GetDlgItem(d.m_hWnd, IDCANCEL)); ++i)
+        {
+            uitest::Pump(d.m_hWnd);
+            usleep(10000);
+        }
+        uitest::Pump(d.m_hWnd);
+        if (!uitest::RenderWindowToPng(d.m_hWnd, (out + "/app-upgrade.png").c_str()))
+            rc = 1;
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    };
+    upgrade.DoModal();
+    g_pSession = nullptr;
+    comm.Close();
+#endif
     if (rc)
         fprintf(stderr, "connect screens: a picture was not written\n");
     return rc;

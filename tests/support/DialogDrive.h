@@ -97,7 +97,10 @@ public:
     void During(const char* caption, std::function<void(HWND)> step)
     {
         m_later.push_back({caption, std::move(step)});
-        this->PostMessage(kLater);
+        m_laterSince = std::chrono::steady_clock::now();
+        // Looked for on a timer, so that the input that opens the dialog
+        // keeps coming meanwhile.
+        this->SetTimer(kLaterTimer, 5, nullptr);
     }
     // Queues further steps that run from the dialog's own loop once the
     // current ones have returned (after a dialog they opened has ended).
@@ -143,23 +146,27 @@ public:
             }
             return 0;
         }
-        if (msg == kLater)
+        if (msg == WM_TIMER && wp == kLaterTimer)
         {
             if (m_later.empty())
+            {
+                this->KillTimer(kLaterTimer);
                 return 0;
+            }
             auto later = m_later.front();
             HWND h = ::FindWindow(nullptr, later.first.c_str());
             if (!h || h == this->m_hWnd)
             {
                 // Not open yet; a dialog that never opens drops the step.
-                if (++m_tries < 500)
-                    this->PostMessage(kLater);
-                else
+                if (std::chrono::steady_clock::now() - m_laterSince > std::chrono::seconds(10))
+                {
                     m_later.pop_front();
+                    m_laterSince = std::chrono::steady_clock::now();
+                }
                 return 0;
             }
-            m_tries = 0;
             m_later.pop_front();
+            m_laterSince = std::chrono::steady_clock::now();
             ::ShowWindow(h, SW_SHOW);
             later.second(h);
             return 0;
@@ -169,10 +176,10 @@ public:
 
 private:
     static constexpr UINT kRunSteps = WM_APP + 0x41;
-    static constexpr UINT kLater = WM_APP + 0x42;
     static constexpr UINT kRunNext = WM_APP + 0x43;
+    static constexpr UINT_PTR kLaterTimer = 0x7A42;
+    std::chrono::steady_clock::time_point m_laterSince;
     std::deque<std::function<void(CDrivenDialog&)>> m_next;
     std::deque<std::pair<std::string, std::function<void(HWND)>>> m_later;
-    int m_tries = 0;
 };
 } // namespace dialogdrive
