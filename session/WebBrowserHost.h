@@ -2,7 +2,8 @@
 // page puts a static in its template as a placeholder, asks the host at its
 // first show to take that control's place, and navigates it to exchange web
 // pages, with extra request headers (the single-sign-on cookie) and post
-// data. UI thread only.
+// data. An HTML block left pending is shown when the next top-level
+// document has finished loading. UI thread only.
 #pragma once
 
 #include "platform/ui/Afx.h"
@@ -43,8 +44,15 @@ public:
 
 protected:
     afx_msg void OnDestroy();
+    // The control's DocumentComplete: for the top-level document only, a
+    // pending HTML block becomes the document (the stream takes the block).
+    void OnDocumentComplete(IDispatch* source, VARIANT* url);
     DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
 
-private:
     IWebBrowser2* m_pBrowser = nullptr;
+    // A movable global block of HTML (GBK unless its head names a charset)
+    // waiting for the next top-level document; null when none. Freed with
+    // the host when it was never shown.
+    HGLOBAL m_hPendingHtml = nullptr;
 };

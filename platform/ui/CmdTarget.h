@@ -69,6 +69,7 @@ struct AFX_CMDHANDLERINFO
 #define CTLCOLOR_SCROLLBAR 5
 #define CTLCOLOR_STATIC 6
 
+struct AFX_EVENTSINKMAP;
 class PLATFORM_API CCmdTarget : public CObject
 {
     DECLARE_DYNAMIC(CCmdTarget)
@@ -82,6 +83,11 @@ public:
 
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+    // The event sink map of the object's class (platform/ui/ControlSite.h);
+    // a class without one of its own answers its base class's map, and every
+    // map chains to the map of the base class it names.
+    static const AFX_EVENTSINKMAP* GetThisEventSinkMap();
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
     // The entry for a window message in a map chain (nCode 0), or nullptr.
     static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP* map, UINT msg, UINT code, UINT id);
 };

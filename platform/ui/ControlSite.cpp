@@ -18,7 +18,6 @@ struct Registry
     std::mutex lock;
     std::vector<std::pair<CLSID, AfxControlFactory>> factories;
     std::unordered_map<HWND, IUnknown*> controls; // one reference each
-    std::map<std::type_index, const AFX_EVENTSINKMAP_ENTRY* (*)()> sinks;
 };
 
 Registry& R()
@@ -66,13 +65,20 @@ const char* ControlClass()
     return name;
 }
 
-const AFX_EVENTSINKMAP_ENTRY* SinkOf(CCmdTarget* target)
+// The first entry of the target's map chain, most derived class first,
+// that takes the event: reflected entries (the control's own window) or
+// entries for the control id (its parent).
+BOOL FireThroughMaps(CCmdTarget* target, DISPID id, DISPPARAMS* params, BOOL reflect, UINT ctrlId)
 {
     if (!target)
-        return nullptr;
-    std::lock_guard<std::mutex> g(R().lock);
-    auto it = R().sinks.find(std::type_index(typeid(*target)));
-    return it == R().sinks.end() ? nullptr : it->second();
+        return FALSE;
+    for (const AFX_EVENTSINKMAP* map = target->GetEventSinkMap(); map;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+        for (const AFX_EVENTSINKMAP_ENTRY* e = map->lpEntries; e && e->invoke; ++e)
+            if (e->reflect == reflect && e->dispid == id && (reflect || e->ctrlId == ctrlId) &&
+                e->invoke(target, params))
+                return TRUE;
+    return FALSE;
 }
 } // namespace
 
@@ -87,11 +93,14 @@ void AfxRegisterControl(REFCLSID clsid, AfxControlFactory factory)
     R().factories.emplace_back(clsid, factory);
 }
 
-AfxEventSinkRegistrar::AfxEventSinkRegistrar(std::type_index type, const AFX_EVENTSINKMAP_ENTRY* (*entries)())
+const AFX_EVENTSINKMAP* CCmdTarget::GetThisEventSinkMap()
 {
-    std::lock_guard<std::mutex> g(R().lock);
-    R().sinks[type] = entries;
+    static const AFX_EVENTSINKMAP_ENTRY none[] = {{0, 0, FALSE, nullptr}};
+    static const AFX_EVENTSINKMAP map = {nullptr, none};
+    return &map;
 }
+
+const AFX_EVENTSINKMAP* CCmdTarget::GetEventSinkMap() const { return GetThisEventSinkMap(); }
 
 BOOL CWnd::CreateControl(const GUID& clsid, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                          void*, BOOL, void*)
@@ -126,17 +135,9 @@ IUnknown* CWnd::GetControlUnknown() const
 
 BOOL AfxFireControlEvent(HWND control, DISPID id, DISPPARAMS* params)
 {
-    CWnd* self = CWnd::FromHandlePermanent(control);
-    if (const AFX_EVENTSINKMAP_ENTRY* e = SinkOf(self))
-        for (; e->invoke; ++e)
-            if (e->reflect && e->dispid == id && e->invoke(self, params))
-                return TRUE;
+    if (FireThroughMaps(CWnd::FromHandlePermanent(control), id, params, TRUE, 0))
+        return TRUE;
     HWND parentWnd = ::GetParent(control);
     CWnd* parent = parentWnd ? CWnd::FromHandlePermanent(parentWnd) : nullptr;
-    UINT ctrlId = (UINT)::GetDlgCtrlID(control);
-    if (const AFX_EVENTSINKMAP_ENTRY* e = SinkOf(parent))
-        for (; e->invoke; ++e)
-            if (!e->reflect && e->ctrlId == ctrlId && e->dispid == id && e->invoke(parent, params))
-                return TRUE;
-    return FALSE;
+    return FireThroughMaps(parent, id, params, FALSE, (UINT)::GetDlgCtrlID(control));
 }

@@ -34,9 +34,12 @@ struct AFX_EVENTSINKMAP_ENTRY
     BOOL reflect; // the control's own window
     BOOL (*invoke)(CCmdTarget* target, DISPPARAMS* params);
 };
-struct PLATFORM_API AfxEventSinkRegistrar
+// One class's entries (ended by an entry without invoke) and the map of the
+// base class it names (null for CCmdTarget's empty map).
+struct AFX_EVENTSINKMAP
 {
-    AfxEventSinkRegistrar(std::type_index type, const AFX_EVENTSINKMAP_ENTRY* (*entries)());
+    const AFX_EVENTSINKMAP* (*pfnGetBaseMap)();
+    const AFX_EVENTSINKMAP_ENTRY* lpEntries;
 };
 
 // One argument of an event, taken from its VARIANTARG.
@@ -139,12 +142,16 @@ template <auto PFN> BOOL AfxEventThunk(CCmdTarget* target, DISPPARAMS* dp)
 #define VTS_PBOOL ""
 #define VTS_NONE ""
 
-#define DECLARE_EVENTSINK_MAP() static const AFX_EVENTSINKMAP_ENTRY* GetThisEventSinkEntries();
+#define DECLARE_EVENTSINK_MAP()                                                                              \
+protected:                                                                                                    \
+    static const AFX_EVENTSINKMAP* GetThisEventSinkMap();                                                     \
+    const AFX_EVENTSINKMAP* GetEventSinkMap() const override;
+
 #define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                                              \
-    static const AfxEventSinkRegistrar afxEventSinkRegistrar_##theClass(typeid(theClass),                    \
-                                                                         &theClass::GetThisEventSinkEntries); \
-    const AFX_EVENTSINKMAP_ENTRY* theClass::GetThisEventSinkEntries()                                         \
+    const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); }              \
+    const AFX_EVENTSINKMAP* theClass::GetThisEventSinkMap()                                                   \
     {                                                                                                         \
+        typedef baseClass TheBaseClass;                                                                       \
         static const AFX_EVENTSINKMAP_ENTRY entries[] = {
 #define ON_EVENT(theClass, id, dispid, pfn, vtsParams) {(UINT)(id), (DISPID)(dispid), FALSE, &AfxEventThunk<&theClass::pfn>},
 #define ON_EVENT_REFLECT(theClass, dispid, pfn, vtsParams) {0, (DISPID)(dispid), TRUE, &AfxEventThunk<&theClass::pfn>},
@@ -152,7 +159,8 @@ template <auto PFN> BOOL AfxEventThunk(CCmdTarget* target, DISPPARAMS* dp)
     {0, 0, FALSE, nullptr}                                                                                    \
     }                                                                                                         \
     ;                                                                                                         \
-    return entries;                                                                                           \
+    static const AFX_EVENTSINKMAP map = {&TheBaseClass::GetThisEventSinkMap, entries};                        \
+    return &map;                                                                                              \
     }
 
 // A key event of a hosted control's Qt widget, offered to the thread's

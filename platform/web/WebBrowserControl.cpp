@@ -371,8 +371,15 @@ bool WebBrowser::eventFilter(QObject* o, QEvent* e)
         });
     } else if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         // A window above the control may take the key first (F5, say).
-        if (AfxPreTranslateHostedKey(m_hwnd, static_cast<QKeyEvent*>(e)))
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (AfxPreTranslateHostedKey(m_hwnd, key))
             return true;
+        // F5 that no window took reloads the page, as the browser does.
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
+            if (e->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                m_view->reload();
+            return true;
+        }
     }
     return QObject::eventFilter(o, e);
 }

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "platform/ui/Afx.h"
 #include "platform/ui/UiTest.h"
 #include "platform/web/WebBrowser.h"
+#include "platform/web/tests/XTestKeys.h"
 #include "platform/web/tests/XvfbApp.h"
 
 namespace
@@ -63,7 +63,7 @@ public:
     }
     BOOL PreTranslateMessage(MSG* msg) override
     {
-        if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->wParam == VK_F5) {
+        if (takeF5 && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->wParam == VK_F5) {
             ++f5Taken;
             return TRUE;
         }
@@ -134,6 +134,7 @@ public:
     std::vector<std::string> events;
     std::vector<UINT> keysSeen;
     int completes = 0, f5Taken = 0;
+    bool takeF5 = true;
     DECLARE_EVENTSINK_MAP()
 };
 
@@ -283,32 +284,16 @@ TEST_F(WebBrowserTest, F5GoesToTheHostOtherKeysToThePage)
     view->page()->runJavaScript("document.getElementById('box').focus(); true", [&](const QVariant&) { focused = true; });
     ASSERT_TRUE(WaitFor([&] { return focused; }));
     // Keys as the X server delivers them to the focused window (XTest).
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    ASSERT_TRUE(x11 && xtst);
-    using OpenFn = void* (*)(const char*);
-    using SymFn = unsigned char (*)(void*, unsigned long);
-    using FakeFn = int (*)(void*, unsigned, int, unsigned long);
-    using FlushFn = int (*)(void*);
-    auto xopen = (OpenFn)dlsym(x11, "XOpenDisplay");
-    auto xcode = (SymFn)dlsym(x11, "XKeysymToKeycode");
-    auto xflush = (FlushFn)dlsym(x11, "XFlush");
-    auto xclose = (FlushFn)dlsym(x11, "XCloseDisplay");
-    auto xfake = (FakeFn)dlsym(xtst, "XTestFakeKeyEvent");
-    void* dpy = xopen(nullptr);
-    ASSERT_NE(dpy, nullptr);
+    XTestKeys keys;
+    ASSERT_TRUE(keys.Ready());
     auto xkey = [&](unsigned long sym) {
-        unsigned code = xcode(dpy, sym);
-        xfake(dpy, code, 1, 0);
-        xfake(dpy, code, 0, 0);
-        xflush(dpy);
+        keys.Press(sym);
         WaitFor([] { return false; }, 300);
     };
     xkey(0xFFE1); // Shift alone first: the keyboard's first key makes its state known
     xkey(0xFFC2); // F5
     xkey('a');
     xkey('b');
-    xclose(dpy);
     EXPECT_EQ(host->f5Taken, 1);
     EXPECT_EQ(host->keysSeen, (std::vector<UINT>{VK_SHIFT, 'A', 'B'}));
     // The page got the letters; F5 did not reload it.
@@ -333,6 +318,31 @@ TEST_F(WebBrowserTest, F5GoesToTheHostOtherKeysToThePage)
     for (const SeenRequest& r : server.Seen())
         loads += r.head.rfind("GET / ", 0) == 0;
     EXPECT_EQ(loads, 1);
+}
+
+TEST_F(WebBrowserTest, F5ThatNoWindowTakesReloadsThePage)
+{
+    host->takeF5 = false;
+    HttpTestServer server([](const SeenRequest&) { return GbkPage("页面"); });
+    ASSERT_EQ(host->Navigate(("http://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str()), S_OK);
+    ASSERT_TRUE(Loaded(1));
+    QWebEngineView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view->focusProxy() != nullptr; }));
+    QApplication::setActiveWindow(view->window());
+    view->focusProxy()->setFocus();
+    WaitFor([&] { return view->focusProxy()->hasFocus(); }, 3000);
+    XTestKeys keys;
+    ASSERT_TRUE(keys.Ready());
+    keys.Press(0xFFE1); // Shift alone first: the keyboard's first key makes its state known
+    WaitFor([] { return false; }, 300);
+    keys.Press(0xFFC2); // F5
+    ASSERT_TRUE(Loaded(2));
+    int loads = 0;
+    for (const SeenRequest& r : server.Seen())
+        loads += r.head.rfind("GET / ", 0) == 0;
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(host->f5Taken, 0);
 }
 
 TEST_F(WebBrowserTest, BadInputIsRefused)
