@@ -374,8 +374,20 @@ std::string CStdFixComm::ServerKeyFingerprint(const char* modulusHex, const char
     return hex;
 }
 
-bool CStdFixComm::CheckServerKey(const char* modulusHex, const char* exponentHex)
+namespace
 {
+// The connection whose re-authentication runs on this thread, if any.
+thread_local const CStdFixComm* t_reauthenticating = nullptr;
+} // namespace
+
+void CStdFixComm::SetReauthenticatingThread(const CStdFixComm* comm)
+{
+    t_reauthenticating = comm;
+}
+
+bool CStdFixComm::CheckServerKey(const char* modulusHex, const char* exponentHex, bool& abandoned)
+{
+    abandoned = false;
     const std::string fingerprint = ServerKeyFingerprint(modulusHex, exponentHex);
     {
         CSyncLock::Scope lock(m_textLock);
@@ -384,9 +396,22 @@ bool CStdFixComm::CheckServerKey(const char* modulusHex, const char* exponentHex
     if (!m_expectedFingerprint.empty() &&
         AsciiCompareNoCase(m_expectedFingerprint.c_str(), fingerprint.c_str()) != 0)
         return false;
-    if (m_keyCheck && !m_keyCheck(this, fingerprint.c_str(), m_keyCheckUser))
-        return false;
-    return true;
+    if (!m_keyCheck)
+        return true;
+    if (t_reauthenticating != this)
+        return m_keyCheck(this, fingerprint.c_str(), m_keyCheckUser);
+    // The thread's own share: it outlives the object should the destructor
+    // leave this thread inside the callback.
+    const std::shared_ptr<ThreadLife> life = m_life;
+    {
+        std::lock_guard<std::mutex> g(life->lock);
+        ++life->inCallback[kReconnectThread];
+    }
+    const bool trusted = m_keyCheck(this, fingerprint.c_str(), m_keyCheckUser);
+    std::lock_guard<std::mutex> g(life->lock);
+    --life->inCallback[kReconnectThread];
+    abandoned = life->abandoned;
+    return trusted && !abandoned;
 }
 
 std::string CStdFixComm::GetServerKeyFingerprint() const

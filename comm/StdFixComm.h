@@ -270,7 +270,14 @@ private:
     bool SecureSessionHandshake();
     // Subscribes with the given request object; the push id or 0.
     LONG SubscribeCall(CFixCall* call, FIXPUSHCALLBACK callback, LONG userValue);
-    bool CheckServerKey(const char* modulusHex, const char* exponentHex);
+    // The pinned fingerprint and the check callback. The callback runs with
+    // no lock of the connection held; on the re-authentication thread it
+    // counts as a user callback, so a destructor does not wait for one that
+    // hangs: `abandoned` is then set and the caller returns at once.
+    bool CheckServerKey(const char* modulusHex, const char* exponentHex, bool& abandoned);
+    // Marks the calling thread as the re-authentication thread of `comm`
+    // (null: of none).
+    static void SetReauthenticatingThread(const CStdFixComm* comm);
 
     std::string m_operatorCode = "00009999";
     std::string m_headerField1 = "3";

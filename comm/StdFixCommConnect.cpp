@@ -256,11 +256,14 @@ bool CStdFixComm::FailUnanswered(CFixCall* call)
 bool CStdFixComm::HandshakeRsa1024()
 {
     m_session->handshakeDone = 0;
-    CSyncLock::Scope handshake(m_session->handshakeLock);
 
-    // First exchange: the server's public key and a challenge.
+    // First exchange: the server's public key and a challenge. The key is
+    // checked before the handshake lock is taken: a check callback that
+    // takes its time (it may ask the user) holds no lock of the link, and
+    // the destructor can leave a re-authentication thread inside it.
     CRsaPublicKey serverKey;
     std::string challenge;
+    CString modulus, exponent;
     {
         CFixCall* call = NewRequest();
         if (!call)
@@ -285,22 +288,27 @@ bool CStdFixComm::HandshakeRsa1024()
             call->Release();
             return false;
         }
-        CString modulus = call->GetString(242), exponent = call->GetString(243);
-        if (!CheckServerKey(modulus, exponent))
-        {
-            SetErrorInfo("服务器公钥校验失败!", kErrServerKey);
-            call->Release();
-            return false;
-        }
-        if (!serverKey.SetPublicKey(modulus, exponent))
-        {
-            SetErrorInfo("服务器公钥无效!", kErrServerKey);
-            call->Release();
-            return false;
-        }
+        modulus = call->GetString(242);
+        exponent = call->GetString(243);
         challenge = (const char*)call->GetString(389);
         call->Release();
     }
+    bool abandoned = false;
+    const bool trusted = CheckServerKey(modulus, exponent, abandoned);
+    if (abandoned)
+        return false; // the connection is gone: nothing of it may be touched
+    if (!trusted)
+    {
+        SetErrorInfo("服务器公钥校验失败!", kErrServerKey);
+        return false;
+    }
+    if (!serverKey.SetPublicKey(modulus, exponent))
+    {
+        SetErrorInfo("服务器公钥无效!", kErrServerKey);
+        return false;
+    }
+
+    CSyncLock::Scope handshake(m_session->handshakeLock);
 
     // A fresh session cipher and key. The receive side switches to it now;
     // the cipher it replaces lives on while the receive thread still

@@ -394,7 +394,16 @@ unsigned CStdFixComm::ReconnectThread(void* arg)
     const std::shared_ptr<ThreadLife> life = start->second;
     TraceMessage("开始通信认证");
     comm->m_authenticated = 0;
-    if (comm->Authenticate())
+    SetReauthenticatingThread(comm);
+    const bool authenticated = comm->Authenticate();
+    SetReauthenticatingThread(nullptr);
+    {
+        // Destroyed while the server-key check ran: the object is gone.
+        std::lock_guard<std::mutex> g(life->lock);
+        if (life->abandoned)
+            return 0;
+    }
+    if (authenticated)
     {
         TraceMessage("开始重新订阅");
         bool abandoned = false;

@@ -456,6 +456,57 @@ TEST_F(ReconnectTest, ServerKeyCallbackAndDefaultUser)
     EXPECT_EQ(server.LastHandshake().fields[0], "quembly");
 }
 
+// A server-key check that does not return while the link logs in again (it
+// may be asking the user): it holds no lock of the link, the destructor
+// returns within its bound and leaves the thread inside the check, and that
+// thread, once the check returns, touches nothing of the destroyed object.
+TEST_F(ReconnectTest, DestroyedWhileTheKeyCheckHangsInReauthentication)
+{
+    static std::atomic<int> checks{0};
+    checks = 0;
+    Comm().SetServerKeyCheck(
+        [](CStdFixComm*, const char*, void*)
+        {
+            if (++checks > 1 && g_gate)
+                g_gate->Hold(3);
+            return true;
+        },
+        nullptr);
+    ASSERT_TRUE(Connect()) << Comm().GetLastErrorText();
+    Comm().SetReconnectInterval(1);
+    gate.flagToHold = 3;
+    server.DropAll();
+    ASSERT_TRUE(gate.WaitEntered(8000));
+    // Requests meanwhile fail (the link is not logged in) without waiting
+    // for the check.
+    CFixCall* call = Comm().NewRequest();
+    ASSERT_NE(call, nullptr);
+    call->SetFunction(990001);
+    call->SetTimeout(1);
+    auto start = Clock::now();
+    EXPECT_FALSE(call->SendAndGetNext());
+    call->Release();
+    EXPECT_LT(MsSince(start), 5000);
+    // Should the destructor wait for the check, the check lets go late, so
+    // the test fails instead of hanging.
+    std::atomic<bool> destroyed{false};
+    std::thread opener(
+        [&]
+        {
+            WaitUntil([&] { return destroyed.load(); }, 25000);
+            gate.Open();
+        });
+    start = Clock::now();
+    comm.reset();
+    EXPECT_LT(MsSince(start), 20000);
+    destroyed = true;
+    opener.join();
+    EXPECT_TRUE(gate.WaitLeft(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(Connect()) << Comm().GetLastErrorText();
+    EXPECT_TRUE(Echo(Comm(), "a new connection"));
+}
+
 // A server that stops answering: the requests time out and leave the
 // pending list at once; after a run of silent time-outs the link is taken
 // for broken and the connection logs in again.
