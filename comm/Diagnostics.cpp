@@ -38,6 +38,11 @@ bool IsReportSuppressed()
     return g_reportSuppressed != 0;
 }
 
+bool IsTraceOn()
+{
+    return g_traceOn != 0;
+}
+
 bool TraceLog(const char* category, const char* topic, const char* text, int length)
 {
     if (g_traceOn)

@@ -30,6 +30,8 @@ int ReportError(const std::string& message, LONG level, const std::string& sourc
                 const std::string& source2);
 // The report-suppressed flag (always false).
 bool IsReportSuppressed();
+// Whether the trace flag is set: callers build a trace's texts only then.
+bool IsTraceOn();
 // Passes its arguments to TraceLogWrite when the trace flag is set; true.
 bool TraceLog(const char* category, const char* topic, const char* text, int length);
 bool TraceLogWrite(const char* category, const char* topic, const char* text, int length);

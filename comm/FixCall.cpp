@@ -662,6 +662,7 @@ BOOL CFixCall::AddAnswer(CIOBuffer* packet)
     if (!packet || packet->GetUsedLength() < (DWORD)FIX_HEADER_SIZE)
         return TRUE;
     BYTE* d = packet->GetData();
+    if (IsTraceOn())
     {
         CString topic;
         topic.Format("id=%d(%d)", (int)GetFixPacketId(d), (int)(GetTickCount() - m_dwStartTick));

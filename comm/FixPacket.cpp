@@ -478,12 +478,121 @@ int Commit(char* packet, int used, int limit, int n)
     return used + n;
 }
 
-// Writes "tag=" into a scratch area; returns its length.
-int TagText(char* out, LONG tag)
+// "00" to "99": decimal digits two at a time.
+struct DigitPairs
 {
-    auto r = std::to_chars(out, out + 16, (int)tag);
-    *r.ptr++ = '=';
-    return (int)(r.ptr - out);
+    char d[200];
+    constexpr DigitPairs() : d()
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            d[2 * i] = (char)('0' + i / 10);
+            d[2 * i + 1] = (char)('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kPairs;
+
+inline int DecimalLength(unsigned v)
+{
+    int n = 1;
+    for (;;)
+    {
+        if (v < 10)
+            return n;
+        if (v < 100)
+            return n + 1;
+        if (v < 1000)
+            return n + 2;
+        if (v < 10000)
+            return n + 3;
+        v /= 10000;
+        n += 4;
+    }
+}
+
+// The decimal digits of v; returns the end.
+inline char* WriteUnsigned(char* p, unsigned v)
+{
+    char* const end = p + DecimalLength(v);
+    char* q = end;
+    while (v >= 100)
+    {
+        q -= 2;
+        memcpy(q, kPairs.d + (v % 100) * 2, 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        memcpy(q - 2, kPairs.d + v * 2, 2);
+    else
+        q[-1] = (char)('0' + v);
+    return end;
+}
+
+inline char* WriteSigned(char* p, int v)
+{
+    unsigned u = (unsigned)v;
+    if (v < 0)
+    {
+        *p++ = '-';
+        u = 0u - u;
+    }
+    return WriteUnsigned(p, u);
+}
+
+// "0=" to "999=", four bytes each (after a short text's '=' whatever), and
+// their lengths: most tags have three digits or fewer.
+struct ShortTagTexts
+{
+    char text[1000][4];
+    char length[1000];
+    constexpr ShortTagTexts() : text(), length()
+    {
+        for (int t = 0; t < 1000; ++t)
+        {
+            int n = t < 10 ? 1 : t < 100 ? 2 : 3;
+            for (int i = n - 1, v = t; i >= 0; --i, v /= 10)
+                text[t][i] = (char)('0' + v % 10);
+            text[t][n] = '=';
+            length[t] = (char)(n + 1);
+        }
+    }
+};
+constexpr ShortTagTexts kShortTags;
+
+// Writes "tag=" into an area with room for 16 bytes; returns its length.
+inline int TagText(char* out, LONG tag)
+{
+    if (tag >= 0 && tag < 1000)
+    {
+        memcpy(out, kShortTags.text[tag], 4);
+        return kShortTags.length[tag];
+    }
+    char* end = WriteSigned(out, (int)tag);
+    *end++ = '=';
+    return (int)(end - out);
+}
+
+// The integer part and the six decimals of the fraction as "%.6f" has them,
+// trailing zeros (and then the point) cut, zero-terminated; returns the end.
+char* WriteFixed6Parts(char* p, unsigned long long ip, unsigned fp)
+{
+    if (ip <= 0xFFFFFFFFull)
+        p = WriteUnsigned(p, (unsigned)ip);
+    else
+        p = std::to_chars(p, p + 24, ip).ptr;
+    if (fp)
+    {
+        *p = '.';
+        memcpy(p + 1, kPairs.d + (fp / 10000) * 2, 2);
+        memcpy(p + 3, kPairs.d + (fp / 100 % 100) * 2, 2);
+        memcpy(p + 5, kPairs.d + (fp % 100) * 2, 2);
+        p += 7;
+        while (p[-1] == '0')
+            --p;
+    }
+    *p = 0;
+    return p;
 }
 
 // "%.6f" of a finite value below 2^44 in magnitude, exactly as glibc prints
@@ -499,6 +608,21 @@ int FormatFixed6(char* out, double value)
     memcpy(&bits, &value, sizeof(bits));
     if (bits >> 63)
         *p++ = '-';
+    // Below 1e9 the scaled value is below 2^50, where one multiplication
+    // is off by at most 2^-4: a product within 0.4 of a whole number names
+    // the exact value's rounding (no tie is that close). Prices and amounts
+    // take this way; the others the exact one below.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e9)
+    {
+        const double scaledFast = magnitude * 1e6;
+        const double nearest = std::nearbyint(scaledFast);
+        if (std::fabs(scaledFast - nearest) <= 0.4)
+        {
+            const unsigned long long q = (unsigned long long)nearest;
+            return (int)(WriteFixed6Parts(p, q / 1000000u, (unsigned)(q % 1000000u)) - out);
+        }
+    }
     const int biased = (int)((bits >> 52) & 0x7FF);
     unsigned long long mant = bits & ((1ull << 52) - 1);
     int e;
@@ -524,24 +648,7 @@ int FormatFixed6(char* out, double value)
             ++whole;
         q = (unsigned long long)whole;
     }
-    unsigned long long ip = q / 1000000u, fp = q % 1000000u;
-    p = std::to_chars(p, p + 24, ip).ptr;
-    if (fp)
-    {
-        // The fraction without its trailing zeros, as TrimTrailingZeros cuts it.
-        int digits = 6;
-        while (fp % 10 == 0)
-            fp /= 10, --digits;
-        *p++ = '.';
-        for (int d = digits - 1; d >= 0; --d)
-        {
-            p[d] = (char)('0' + fp % 10);
-            fp /= 10;
-        }
-        p += digits;
-    }
-    *p = 0;
-    return (int)(p - out);
+    return (int)(WriteFixed6Parts(p, q / 1000000u, (unsigned)(q % 1000000u)) - out);
 }
 } // namespace
 
@@ -571,15 +678,20 @@ int AppendFixString(char* packet, int used, int limit, LONG tag, const char* val
         packet[used] = 0;
         return -2;
     }
+    // "tag=" takes at most 12 bytes and TagText writes at most 16: with that
+    // much room besides the value it goes in place, else through a scratch.
     char head[24];
-    int h = TagText(head, tag);
+    const bool inPlace = (long long)limit - used > 17LL + valueLength;
+    char* const at = packet + used;
+    int h = TagText(inPlace ? at : head, tag);
     long long n = (long long)h + valueLength + 1;
     if (n >= limit - used)
         return Commit(packet, used, limit, -1);
-    memcpy(packet + used, head, (size_t)h);
+    if (!inPlace)
+        memcpy(at, head, (size_t)h);
     if (valueLength)
-        memcpy(packet + used + h, value, (size_t)valueLength);
-    packet[used + h + valueLength] = FIX_SOH;
+        memcpy(at + h, value, (size_t)valueLength);
+    at[h + valueLength] = FIX_SOH;
     return Commit(packet, used, limit, (int)n);
 }
 
@@ -593,7 +705,7 @@ int AppendFixLong(char* packet, int used, int limit, LONG tag, LONG value)
     const bool inPlace = limit - used > 32;
     char* item = inPlace ? packet + used : scratch;
     int n = TagText(item, tag);
-    n = (int)(std::to_chars(item + n, item + 40, (int)value).ptr - item);
+    n = (int)(WriteSigned(item + n, (int)value) - item);
     item[n++] = FIX_SOH;
     if (n >= limit - used)
         return Commit(packet, used, limit, -1);

@@ -118,8 +118,9 @@ bool CStdFixComm::Dispatch(ThreadLife& life, bool& abandoned)
     data[length] = 0; // the buffer has one byte of room behind a full packet
 
     LONG id = GetFixPacketId(data);
-    char topic[48];
-    snprintf(topic, sizeof topic, "id=%d.%d", (int)id, GetBytesOfCurrentPacket());
+    char topic[48] = "";
+    if (IsTraceOn())
+        snprintf(topic, sizeof topic, "id=%d.%d", (int)id, GetBytesOfCurrentPacket());
     const char* body = reinterpret_cast<const char*>(data) + 12;
     int bodyLength = length - 12;
     BYTE kind = data[6];

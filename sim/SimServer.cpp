@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -381,13 +382,22 @@ bool Session::ReadExact(std::string& buf, size_t n)
     size_t got = 0;
     while (got < n)
     {
-        ssize_t r = m_ssl ? SSL_read((SSL*)m_ssl, buf.data() + got, (int)(n - got))
-                          : recv(m_fd, buf.data() + got, n - got, 0);
+        if (m_aheadBegin < m_aheadEnd)
+        {
+            size_t take = std::min(n - got, m_aheadEnd - m_aheadBegin);
+            memcpy(buf.data() + got, m_ahead + m_aheadBegin, take);
+            m_aheadBegin += take;
+            got += take;
+            continue;
+        }
+        m_aheadBegin = m_aheadEnd = 0;
+        ssize_t r = m_ssl ? SSL_read((SSL*)m_ssl, m_ahead, (int)sizeof m_ahead)
+                          : recv(m_fd, m_ahead, sizeof m_ahead, 0);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
             return false;
-        got += (size_t)r;
+        m_aheadEnd = (size_t)r;
     }
     return true;
 }

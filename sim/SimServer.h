@@ -248,6 +248,8 @@ public:
 
 private:
     void ReadLoop();
+    // n bytes of the link: what one read brought beyond the last packet
+    // serves the next first, so a packet costs one read, not two.
     bool ReadExact(std::string& buf, size_t n);
     void HandleHandshake(const Request& r);
     // Functions 20, 25, 26, 27, 100, 101 (SimHandshakes.cpp); false when
@@ -259,6 +261,8 @@ private:
     SimServer& m_server;
     int m_fd;
     void* m_ssl = nullptr;   // SSL when the server runs TLS
+    char m_ahead[16384];     // read from the link, not yet taken (reader only)
+    size_t m_aheadBegin = 0, m_aheadEnd = 0;
     std::string m_clientPem; // the client certificate of function 25
     // The session key belongs to the secure session's "SW_ALG34" (plain
     // cycling XOR of the body) instead of "Std".

@@ -396,7 +396,15 @@ TEST(FixWriters, RealsAsPrintfWritesThemInTheCLocale)
         if (std::isfinite(d) && std::fabs(d) < 1e18)
             values.push_back(d);
         values.push_back((double)(long long)(x % 100000000000ull) / 1e6 * ((x & 1) ? 1 : -1));
+        // Close to a tie at the sixth decimal, on both sides of 1e9.
+        const double n = (double)(x % 2000000000000000ull);
+        values.push_back((n + 0.5) / 1e6);
+        values.push_back(-(n + 0.4) / 1e6);
+        values.push_back((n + 0.6) / 1e6);
     }
+    for (double v : {999999999.9999995, 999999999.9999994, 1e9 - 1e-7, 1e9, 1e9 + 0.0000005,
+                     0.0000004999999999, 12.5, 13.25, 1031.0})
+        values.push_back(v);
     for (double v : values)
     {
         char want[400];
@@ -407,6 +415,28 @@ TEST(FixWriters, RealsAsPrintfWritesThemInTheCLocale)
         ASSERT_GT(used, 0);
         ASSERT_EQ(std::string(packet + 2, (size_t)used - 3), want) << v;
     }
+}
+
+// Every tag and integer form as printf writes it: the short tags of the
+// table, longer and negative tags, and values at each digit count.
+TEST(FixWriters, TagsAndLongsAsPrintfWritesThem)
+{
+    std::vector<long long> numbers = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 65535,
+                                      2147483647LL, -1, -10, -999, -1000, -2147483648LL};
+    for (long long p = 10; p <= 1000000000LL; p *= 10)
+        for (long long d : {-1LL, 0LL, 1LL})
+            numbers.push_back(p + d), numbers.push_back(-(p + d));
+    for (int t = 0; t < 1200; ++t)
+        numbers.push_back(t);
+    for (long long tag : numbers)
+        for (long long value : {0LL, 7LL, -42LL, tag, 1000000007LL})
+        {
+            char packet[64];
+            int used = AppendFixLong(packet, 0, sizeof(packet), (LONG)tag, (LONG)value);
+            char want[64];
+            snprintf(want, sizeof(want), "%d=%d\x01", (int)tag, (int)value);
+            ASSERT_EQ(std::string(packet, (size_t)used), want) << tag << " " << value;
+        }
 }
 
 TEST(FixWriters, ValuesThatWouldInjectItemsAreRefused)
