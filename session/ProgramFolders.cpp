@@ -8,6 +8,8 @@
 #include "platform/core/AppInfo.h"
 #include "platform/core/File.h"
 #include "platform/core/FileFind.h"
+#include "platform/core/LocalMemory.h"
+#include "platform/core/SecurityDescriptor.h"
 #include "platform/core/Sync.h"
 #include "platform/ui/Afx.h"
 #include "records/Configure.h"
@@ -87,7 +89,14 @@ BOOL WriteTempProfile(const char* text, int length)
     // A new file every time: whatever stands at the name goes first, and the
     // new one is made exclusively, never through a link planted there.
     DeleteFile(path);
-    HANDLE file = CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    // Only its owner may read it: it holds the user's settings.
+    PSECURITY_DESCRIPTOR ownerOnly = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptor("D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                             &ownerOnly, nullptr))
+        return FALSE;
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), ownerOnly, FALSE};
+    HANDLE file = CreateFile(path, GENERIC_WRITE, 0, &security, CREATE_NEW, 0, nullptr);
+    LocalFree(ownerOnly);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     DWORD written = 0;

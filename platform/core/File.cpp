@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/SecurityDescriptor.h"
 #include "platform/core/StorageDevice.h"
 #include "platform/core/Sync.h"
 #include "platform/core/TempFolder.h"
@@ -191,8 +192,8 @@ std::string NativePath(const char* path)
     return out;
 }
 
-HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD attributes,
-                  HANDLE)
+HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                  DWORD attributes, HANDLE)
 {
     if (!name || !*name)
     {
@@ -249,9 +250,17 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    // A file it creates gets the permission bits of the descriptor given.
+    unsigned mode = 0666;
+    if (security && security->lpSecurityDescriptor &&
+        !SecurityDescriptorMode(security->lpSecurityDescriptor, FALSE, &mode))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
     int fd;
     do
-        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
     {
@@ -644,10 +653,17 @@ DWORD GetFileAttributes(LPCSTR name)
     return attr ? attr : FILE_ATTRIBUTE_NORMAL;
 }
 
-BOOL CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES)
+BOOL CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES security)
 {
+    unsigned mode = 0777;
+    if (security && security->lpSecurityDescriptor &&
+        !SecurityDescriptorMode(security->lpSecurityDescriptor, TRUE, &mode))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     std::string path = NativePath(name);
-    if (::mkdir(path.c_str(), 0777) != 0)
+    if (::mkdir(path.c_str(), mode) != 0)
     {
         SetPathError(errno, path);
         if (errno == ENOENT)

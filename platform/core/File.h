@@ -75,7 +75,10 @@ PLATFORM_API std::string NativePath(const char* path);
 // ERROR_ALREADY_EXISTS, else 0. Only regular files are opened: a folder, a
 // FIFO or a device is refused at once (access denied), never waited on.
 // FILE_FLAG_WRITE_THROUGH makes every write synchronous; other flags and
-// attributes are accepted and have no effect.
+// attributes are accepted and have no effect. A file it creates gets the
+// permission bits of security->lpSecurityDescriptor when one is given
+// (SecurityDescriptor.h: "D:P(A;;FA;;;OW)" is 0600), else 0666 less the
+// umask; a descriptor not made there is ERROR_INVALID_PARAMETER.
 PLATFORM_API HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                DWORD disposition, DWORD flags, HANDLE templateFile);
 // Read and write at the handle's file pointer and advance it. Reading at or
@@ -122,6 +125,8 @@ PLATFORM_API BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists);
 // else FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES when absent.
 PLATFORM_API DWORD GetFileAttributes(LPCSTR name);
 // One folder (the parent must exist); ERROR_ALREADY_EXISTS when it does.
+// The security descriptor gives its permission bits as for CreateFile
+// ("D:P(A;;FA;;;OW)" is 0700), else 0777 less the umask.
 PLATFORM_API BOOL CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES security);
 PLATFORM_API BOOL RemoveDirectory(LPCSTR name);
 

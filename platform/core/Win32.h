@@ -14,6 +14,7 @@
 #include "platform/core/StdioFile.h"
 #include "platform/core/SystemFolders.h"
 #include "platform/core/LocalMemory.h"
+#include "platform/core/SecurityDescriptor.h"
 #include "platform/core/DataProtection.h"
 #include "platform/core/Adapters.h"
 #include "platform/core/StorageDevice.h"

@@ -52,6 +52,7 @@
 #define ERROR_CANTWRITE 1013L
 #define ERROR_REGISTRY_CORRUPT 1015L
 #define ERROR_KEY_DELETED 1018L
+#define ERROR_INVALID_ACL 1336L
 #define ERROR_TIMEOUT 1460L
 
 // The Win32 code closest to a POSIX errno (ERROR_GEN_FAILURE when none fits).

@@ -4,6 +4,9 @@
 // the profile's lists use.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ctime>
 
 #include "controls/GridCtrl.h"
@@ -94,9 +97,26 @@ TEST(TempProfile, APrivateFileMadeAnewEveryTime)
     EXPECT_EQ(path.Right(4), ".tmp");
     CString name = path.Mid(path.ReverseFind('/') + 1);
     EXPECT_EQ(name.GetLength(), 20);
+    // Only its owner may read it, whatever the umask lets others have.
+    const mode_t oldMask = ::umask(0);
     ASSERT_TRUE(WriteTempProfile("first version", 13));
+    struct stat st;
+    ASSERT_EQ(::stat((const char*)path, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     ASSERT_TRUE(WriteTempProfile("two", 3));
+    ::umask(oldMask);
     EXPECT_EQ(testsupport::ReadFileBytes((const char*)path), "two");
+    ASSERT_EQ(::stat((const char*)path, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // A link planted at the name is replaced, never written through.
+    std::string victim = std::string((const char*)path) + ".victim";
+    testsupport::WriteFileBytes(victim, "keep");
+    DeleteFile(path);
+    ASSERT_EQ(::symlink(victim.c_str(), (const char*)path), 0);
+    ASSERT_TRUE(WriteTempProfile("three", 5));
+    EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep");
+    EXPECT_EQ(testsupport::ReadFileBytes((const char*)path), "three");
+    DeleteFile(victim.c_str());
     DeleteFile(path);
 }
 
