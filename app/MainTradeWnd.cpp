@@ -559,6 +559,7 @@ void CMainTradeWnd::CreateQuoteArea()
     }
     m_pQuotePanel->MoveWindow(0, cat.bottom, client.Width(), height);
     m_pQuotePanel->ShowWindow(SW_SHOW);
+    g_rcQuoteArea = CRect(0, cat.bottom, client.Width(), cat.bottom + height);
 }
 
 void CMainTradeWnd::LayoutChildren()
@@ -752,6 +753,7 @@ void CMainTradeWnd::HideWorkArea()
         q.bottom = st.top;
         m_pQuotePanel->MoveWindow(&q);
         m_pQuotePanel->ShowWindow(SW_SHOW);
+        g_rcHiddenStatusBar = st;
     }
 }
 

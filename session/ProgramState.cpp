@@ -8,6 +8,8 @@ CString g_strCurrentCode;
 volatile LONG g_nOrderEntryMode = 1;
 HWND g_hOrderPanel = nullptr;
 HWND g_hAgreementPage = nullptr;
+RECT g_rcQuoteArea = {0, 0, 0, 0};
+RECT g_rcHiddenStatusBar = {0, 0, 0, 0};
 HWND g_hMainWnd = nullptr;
 volatile LONG g_nCurrentPageId = 0;
 std::atomic<LONG> g_nClockOffset{0};

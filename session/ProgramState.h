@@ -35,6 +35,12 @@ extern HWND g_hOrderPanel;
 // The agreement order page while its window exists (set and cleared by the
 // page); the quote table asks it to query again after an order ticket.
 extern HWND g_hAgreementPage;
+// The main window's quote area (its client coordinates) as placed when the
+// window was laid out, and the status bar's rectangle stored when its work
+// area was last hidden (empty while it never was); read by the product
+// notice pop-up.
+extern RECT g_rcQuoteArea;
+extern RECT g_rcHiddenStatusBar;
 // The main window (set by its initialisation); the target of the posts of
 // the session layer. Null before it exists: posts then go nowhere.
 extern HWND g_hMainWnd;

@@ -1,0 +1,137 @@
+// The main window and its quote area (the pages module's quote table,
+// here a recording stand-in made through the page factory): created below
+// the category tabs with its stored height, told the side-panel state, the
+// selected product and the product to trade, handed Esc and F5, its side
+// panel's placement stored at close, and deleted with the window.
+#include "app/MainTradeWnd.h"
+
+#include "app/AppResource.h"
+#include "app/TradeApp.h"
+#include "app/tests/LoginHelper.h"
+#include "records/Configure.h"
+#include "session/FixRequest.h"
+#include "session/PageFactory.h"
+#include "session/ProgramState.h"
+#include "tests/support/SimFixture.h"
+
+namespace
+{
+CTradeApp g_app;
+using apptest::PumpUntil;
+using CDrivenMain = apptest::CDriven<CMainTradeWnd>;
+using testsupport::kSimInvestor;
+
+struct AreaCalls
+{
+    int created = 0, deleted = 0;
+    std::vector<bool> sidePanel;
+    std::vector<int> sideProducts, trades;
+    std::vector<WPARAM> keys;
+};
+AreaCalls g_calls;
+
+class CRecordingArea : public CQuoteArea, public CFlexDialog
+{
+public:
+    CRecordingArea() : CFlexDialog(IDD_EMPTYPAGE, nullptr) {}
+    CWnd* GetWindow() override { return this; }
+    void ShowSidePanel(bool show) override { g_calls.sidePanel.push_back(show); }
+    void SetSideProduct(int row) override { g_calls.sideProducts.push_back(row); }
+    CWnd* GetSidePanel() override { return this; }
+    void SelectRowAndTrade(int row) override { g_calls.trades.push_back(row); }
+    BOOL HandleMainWindowKey(MSG* msg) override { return PreTranslateMessage(msg); }
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN)
+            g_calls.keys.push_back(msg->wParam);
+        return TRUE;
+    }
+    void DeleteArea() override
+    {
+        ++g_calls.deleted;
+        CFlexDialog::DestroyWindow();
+        delete this;
+    }
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
+CQuoteArea* MakeRecordingArea(CWnd* parent)
+{
+    auto* area = new CRecordingArea;
+    if (!area->Create(IDD_EMPTYPAGE, parent))
+    {
+        delete area;
+        return nullptr;
+    }
+    ++g_calls.created;
+    return area;
+}
+
+class MainQuoteAreaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok()) << sim.Error();
+        apptest::WriteProfile(sim.Address());
+        g_bStopRequests = 0;
+        uitest::ClearAnswers();
+        uitest::ClearShown();
+        ASSERT_TRUE(apptest::LogIn(kSimInvestor.number, kSimInvestor.password));
+        g_calls = AreaCalls{};
+        RegisterQuoteAreaFactory(&MakeRecordingArea);
+    }
+    void TearDown() override
+    {
+        RegisterQuoteAreaFactory(nullptr);
+        apptest::LogOut();
+    }
+    testsupport::SimFixture sim;
+};
+
+TEST_F(MainQuoteAreaTest, AreaIsPlacedToldWhatTheWindowRoutesAndDeletedWithIt)
+{
+    WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", "180");
+    CDrivenMain main;
+    CRect area, tabs;
+    bool placed = false;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        ASSERT_TRUE(w.m_pQuoteArea);
+        ::GetWindowRect(w.m_pQuotePanel->m_hWnd, &area);
+        w.ScreenToClient(&area);
+        ::GetWindowRect(w.m_categoryTabs.m_hWnd, &tabs);
+        w.ScreenToClient(&tabs);
+        placed = g_rcQuoteArea.top == tabs.bottom;
+        w.SendMessage(WM_TRADE_COMMAND, 13, 4);
+        w.SendMessage(WM_TRADE_COMMAND, 20, 6);
+        w.SendMessage(WM_TRADE_COMMAND, 12, 1);
+        w.SendMessage(WM_TRADE_COMMAND, 12, 0);
+        ::SetFocus(w.m_pageTabs.m_hWnd);
+        // Through the application's message filter, as the modal loop runs it.
+        uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_F5);
+        uitest::Pump();
+        uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_Escape);
+        uitest::Pump();
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(g_calls.created, 1);
+    EXPECT_EQ(g_calls.deleted, 1);
+    EXPECT_EQ(area.top, tabs.bottom) << "directly below the category tabs";
+    EXPECT_EQ(area.left, 0);
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(g_calls.sideProducts, (std::vector<int>{4}));
+    EXPECT_EQ(g_strCurrentCode, "100005");
+    EXPECT_EQ(g_calls.trades, (std::vector<int>{6}));
+    EXPECT_EQ(g_calls.sidePanel, (std::vector<bool>{true, false}));
+    EXPECT_EQ(g_calls.keys, (std::vector<WPARAM>{VK_F5, VK_ESCAPE}));
+    WINDOWPLACEMENT place{};
+    EXPECT_TRUE(ReadPrivateConfigureStruct("SYSTEM", "EXTERNZQHQ", &place, sizeof place));
+    EXPECT_EQ(place.length, sizeof place);
+}
+} // namespace
