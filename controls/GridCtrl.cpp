@@ -322,7 +322,10 @@ void CGridCtrl::FreshItem(int row, int column)
         sorted = TRUE;
         Invalidate(FALSE);
     }
-    if (field >= 0 && FreshFieldDataWidth(field, 0))
+    // One changed cell can only ask for more room: its own text is measured,
+    // not the whole column (a quote refresh of a long list touches a few
+    // cells many times a second).
+    if (field >= 0 && FreshCellDataWidth(field, row))
     {
         if (m_dwFlags & GRIDS_FIT)
         {

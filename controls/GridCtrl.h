@@ -275,6 +275,9 @@ protected:
     // ---- columns (GridCtrlColumns.cpp) ----
     int GetRecordMinWidth(int field, int notFirst);
     BOOL FreshFieldDataWidth(int field, int onlyModified);
+    // Widens the field to the text of one row when it needs more room;
+    // TRUE when the width grew.
+    BOOL FreshCellDataWidth(int field, int row);
     void FreshRecordDataWidth(int onlyModified);
     void AdjustItemToFit();
     DWORD GetHeaderCtrlParam(int column) const;

@@ -104,6 +104,30 @@ BOOL CGridCtrl::FreshFieldDataWidth(int field, int onlyModified)
     return widest != old;
 }
 
+BOOL CGridCtrl::FreshCellDataWidth(int field, int row)
+{
+    CMemRecord* mem = GetMemRecord();
+    if (!mem || !m_pExtend || field < 0 || field >= mem->GetFCount() || row < 0 || row >= GetViewCount())
+        return FALSE;
+    int number;
+    CMemRecord* set = GetMapRecord(row, number);
+    if (!set || number < 0)
+        return FALSE;
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ oldFont =
+        ::SelectObject(dc, m_pExtend->hNormalFont ? (HGDIOBJ)m_pExtend->hNormalFont
+                                                  : ::GetStockObject(DEFAULT_GUI_FONT));
+    const char* text = GetRecordText(field, row);
+    SIZE sz{};
+    ::GetTextExtentPoint32(dc, text, (int)strlen(text), &sz);
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(m_hWnd, dc);
+    if ((int)sz.cx <= mem->GetFieldViewWidth(field))
+        return FALSE;
+    mem->SetFieldViewWidth(field, (int)sz.cx);
+    return TRUE;
+}
+
 void CGridCtrl::FreshRecordDataWidth(int onlyModified)
 {
     CMemRecord* mem = GetMemRecord();
