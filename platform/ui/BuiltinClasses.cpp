@@ -19,7 +19,6 @@ void RegisterListViewClass();
 void RegisterToolBarClass();
 void RegisterStatusBarClass();
 void RegisterAnimateClass();
-void RegisterReBarClass();
 
 void RegisterBuiltinClasses()
 {
@@ -38,7 +37,6 @@ void RegisterBuiltinClasses()
         RegisterToolBarClass();
         RegisterStatusBarClass();
         RegisterAnimateClass();
-        RegisterReBarClass();
     });
 }
 } // namespace ui
