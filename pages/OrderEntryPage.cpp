@@ -9,6 +9,7 @@
 #include "pages/OrderQueries.h"
 #include "pages/OrderResource.h"
 #include "pages/OrderVoucher.h"
+#include "pages/RiskNoticeDlg.h"
 #include "records/Configure.h"
 #include "session/Accounts.h"
 #include "session/FixRequest.h"
@@ -1132,11 +1133,9 @@ BOOL COrderEntryPage::RunOrderDialogs(CString& address)
 {
     if (m_nProductFlags & 0x80)
     {
-        // The risk notice needs the web browser host, which is not in the
-        // program yet: an order of such a product is never sent without
-        // the customer's consent.
-        MessageBox("该股权委托前须阅读风险提示,本客户端暂不能显示风险提示", "错误信息", MB_OK | MB_ICONSTOP);
-        return FALSE;
+        CRiskNoticeDlg notice;
+        if (notice.DoModal() != IDOK)
+            return FALSE;
     }
     if ((m_nProductFlags & 0x100) && m_nCategory % 2 != 0)
     {
