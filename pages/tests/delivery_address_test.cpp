@@ -9,6 +9,7 @@
 #include "pages/DeliveryAddressDlg.h"
 #include "pages/OrderResource.h"
 #include "pages/tests/OrderTest.h"
+#include "platform/core/Shell.h"
 #include "session/ExtendedProfile.h"
 
 using namespace ordertest;
@@ -158,5 +159,32 @@ TEST_F(DeliveryAddress, PackageRowWithTheSetting)
     auto sent = Requests("6997");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].items.Get(2007), "100001");
+}
+
+TEST_F(DeliveryAddress, PackageLinkOpensTheSettingsAddressThroughTheOpener)
+{
+    g_nExtCheckBzbh = 1;
+    g_strBzbhUrl = "http://127.0.0.1/bzbh.html";
+    std::vector<std::vector<std::string>> started;
+    SetShellStarter(
+        [&](const std::vector<std::string>& argv)
+        {
+            started.push_back(argv);
+            return 0;
+        });
+    CDrivenAddress dlg;
+    dlg.m_strTitle = "100001:兰溪茶业";
+    dlg.m_strCode = "100001";
+    bool visited = false;
+    dlg.steps = [&](CDrivenAddress& d)
+    {
+        ClickItem(Item(&d, IDC_ADDRESS_PACKAGE_LINK));
+        visited = ((CLinkStatic*)CWnd::FromHandlePermanent(Item(&d, IDC_ADDRESS_PACKAGE_LINK)))->IsVisited();
+    };
+    dlg.DoModal();
+    SetShellStarter(nullptr);
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "http://127.0.0.1/bzbh.html"}}));
+    EXPECT_TRUE(visited);
+    EXPECT_TRUE(Boxes().empty());
 }
 } // namespace
