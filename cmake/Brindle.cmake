@@ -19,6 +19,17 @@ if(BRINDLE_SANITIZE)
   add_compile_options(-fsanitize=${BRINDLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${BRINDLE_SANITIZE})
 endif()
+# The dynamic-type check of the undefined-behaviour sanitizer needs the type
+# information of every polymorphic class it meets, and Qt's libraries are
+# built without the sanitizer: a call through a Qt object (a widget, an
+# event) from instrumented code is reported as the wrong dynamic type. The
+# targets that use Qt (the GUI layer and everything linking it, through
+# brindle_qt_target) leave that one check out; all other checks stay on.
+function(brindle_qt_target target)
+  if(BRINDLE_SANITIZE MATCHES "undefined")
+    target_compile_options(${target} PUBLIC -fno-sanitize=vptr)
+  endif()
+endfunction()
 if(BRINDLE_FUZZ)
   add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -66,6 +77,12 @@ function(brindle_tests label)
     set(T_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${T_DIR}/*_test.cpp)
+  # Every GUI test runs headless; ENV adds variables of the module's own.
+  set(env "QT_QPA_PLATFORM=offscreen" ${T_ENV})
+  # As the text of a quoted CMake argument.
+  string(REPLACE "\\" "\\\\" quoted "${env}")
+  string(REPLACE "\"" "\\\"" quoted "${quoted}")
+  string(REPLACE "$" "\\$" quoted "${quoted}")
   foreach(src ${srcs})
     get_filename_component(name ${src} NAME_WE)
     set(exe ${label}_${name})
@@ -74,7 +91,16 @@ function(brindle_tests label)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+      TEST_LIST ${exe}_TESTS
+      PROPERTIES LABELS ${label})
+    # The environment is set by a script of its own that CTest runs after the
+    # discovered tests are known: handed to gtest_discover_tests, a list of
+    # several variables is split into separate arguments on its way to
+    # set_tests_properties and every variable after the first is lost.
+    set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
+    file(CONFIGURE OUTPUT ${env_script} @ONLY CONTENT
+      "foreach(test IN LISTS ${exe}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"@quoted@\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
   endforeach()
 endfunction()
 

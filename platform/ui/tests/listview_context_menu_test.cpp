@@ -19,8 +19,6 @@ class App : public ::testing::Environment
 public:
     void SetUp() override
     {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "listview_context_menu_test";
         static char* argv[] = {name, nullptr};
