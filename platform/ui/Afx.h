@@ -32,6 +32,7 @@
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/ToolBarCtrl.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/ReBar.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/CommonDialogs.h"

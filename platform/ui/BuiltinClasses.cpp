@@ -19,6 +19,7 @@ void RegisterListViewClass();
 void RegisterToolBarClass();
 void RegisterStatusBarClass();
 void RegisterAnimateClass();
+void RegisterReBarClass();
 
 void RegisterBuiltinClasses()
 {
@@ -37,6 +38,7 @@ void RegisterBuiltinClasses()
         RegisterToolBarClass();
         RegisterStatusBarClass();
         RegisterAnimateClass();
+        RegisterReBarClass();
     });
 }
 } // namespace ui

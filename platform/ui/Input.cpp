@@ -622,9 +622,34 @@ static LPARAM KeyLParam(UINT vk, bool down, bool wasDown, bool alt, int repeat)
     return (LPARAM)(DWORD)l;
 }
 
+// The key and Shift state that type the event's character, as the keyboard
+// layout has them: Qt names a key by what it typed ('@' is Key_At whatever
+// it took: Shift+2 here, AltGr+Q on a German keyboard), so a key event that
+// says '@' without Shift must not become an unshifted '2'. Keys with Ctrl or
+// Alt, keypad keys and keys without one printable ASCII character keep
+// what Qt says.
+static void KeyOfCharacter(QKeyEvent* e, UINT& vk, Qt::KeyboardModifiers& mods)
+{
+    const QString t = e->text();
+    if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() >= 0x7F ||
+        (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier)))
+        return;
+    SHORT scan = VkKeyScan((CHAR)t[0].unicode());
+    if (scan == -1)
+        return;
+    vk = LOBYTE(scan);
+    bool shift = (HIBYTE(scan) & 1) != 0;
+    if (vk >= 'A' && vk <= 'Z' && (GetKeyState(VK_CAPITAL) & 1))
+        shift = !shift; // Caps Lock types the capital without Shift
+    mods = shift ? (mods | Qt::ShiftModifier) : (mods & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
+}
+
 void TranslateKey(HostWidget* from, QKeyEvent* e, bool down)
 {
-    UINT vk = VkFromQt(e->key(), e->modifiers(), e->nativeVirtualKey());
+    Qt::KeyboardModifiers keyMods = e->modifiers();
+    UINT vk = VkFromQt(e->key(), keyMods, e->nativeVirtualKey());
+    if (vk)
+        KeyOfCharacter(e, vk, keyMods);
     if (!vk)
     {
         // A key Qt cannot name, with text: deliver the text as characters.
@@ -653,7 +678,7 @@ void TranslateKey(HostWidget* from, QKeyEvent* e, bool down)
     {
         if (m.vk == vk)
             continue;
-        bool want = (e->modifiers() & m.mod) != 0;
+        bool want = (keyMods & m.mod) != 0;
         bool have = (g_async[m.vk] & 0x80) != 0;
         if (want != have)
         {
@@ -671,8 +696,8 @@ void TranslateKey(HostWidget* from, QKeyEvent* e, bool down)
         SetAsyncKey((int)vk, down);
     if (down && CheckHotKey(vk))
         return;
-    bool alt = (e->modifiers() & Qt::AltModifier) != 0 && vk != VK_MENU ? true : (vk == VK_MENU && down);
-    bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    bool alt = (keyMods & Qt::AltModifier) != 0 && vk != VK_MENU ? true : (vk == VK_MENU && down);
+    bool ctrl = (keyMods & Qt::ControlModifier) != 0;
     UINT msg = down ? WM_KEYDOWN : WM_KEYUP;
     // F10 is a system key, as Alt combinations are: it opens the menu bar.
     if ((alt && !ctrl) || (vk == VK_F10 && !ctrl))

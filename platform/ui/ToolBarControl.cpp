@@ -46,6 +46,7 @@ struct ToolBar
     HIMAGELIST own = nullptr; // the list TB_ADDBITMAP fills, freed with the bar
     SIZE bitmap{16, 15};
     SIZE buttonSize{0, 0}; // TB_SETBUTTONSIZE: the least size of a button
+    int cxMin = 0, cxMax = 0; // TB_SETBUTTONWIDTH (0: no limit)
     DWORD exStyle = 0;
     int maxTextRows = 1;
     int indent = 0;
@@ -129,12 +130,18 @@ int ArrowWidth(const ToolBar& s, const Button& b)
     return 0;
 }
 
-// The width a button's image and text need.
+// The width a button's image and text need, within the bar's least and
+// most button width.
 int ContentWidth(HWND h, const ToolBar& s, int textWidth)
 {
+    int w;
     if (Style(h) & TBSTYLE_LIST)
-        return s.bitmap.cx + kPadX + (textWidth > 0 ? textWidth + kTextGap : 0);
-    return std::max((int)s.bitmap.cx, textWidth) + kPadX;
+        w = s.bitmap.cx + kPadX + (textWidth > 0 ? textWidth + kTextGap : 0);
+    else
+        w = std::max((int)s.bitmap.cx, textWidth) + kPadX;
+    if (s.cxMax > 0)
+        w = std::min(w, s.cxMax);
+    return std::max(w, s.cxMin);
 }
 
 // The size every button without its own width has (TB_GETBUTTONSIZE).
@@ -1041,6 +1048,13 @@ LRESULT CALLBACK ToolBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     case TB_SETBUTTONSIZE:
         s.buttonSize = SIZE{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)};
+        Changed(h, s);
+        return TRUE;
+    case TB_SETBUTTONWIDTH:
+        s.cxMin = std::max(0, (int)(SHORT)LOWORD(lp));
+        s.cxMax = std::max(0, (int)(SHORT)HIWORD(lp));
+        if (s.cxMax > 0 && s.cxMax < s.cxMin)
+            s.cxMax = s.cxMin;
         Changed(h, s);
         return TRUE;
     case TB_GETBUTTONSIZE:

@@ -86,6 +86,12 @@ public:
     {
         return (BOOL)SendMessage(TB_SETBITMAPSIZE, 0, MAKELONG(size.cx, size.cy));
     }
+    // The least and the most width of a button that sizes itself to its
+    // text (0 each: no limit).
+    BOOL SetButtonWidth(int cxMin, int cxMax)
+    {
+        return (BOOL)SendMessage(TB_SETBUTTONWIDTH, 0, MAKELONG(cxMin, cxMax));
+    }
     BOOL SetButtonSize(CSize size)
     {
         return (BOOL)SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(size.cx, size.cy));

@@ -68,6 +68,7 @@
 #define TB_SETSTYLE (WM_USER + 56)
 #define TB_GETSTYLE (WM_USER + 57)
 #define TB_GETBUTTONSIZE (WM_USER + 58)
+#define TB_SETBUTTONWIDTH (WM_USER + 59) // lParam: MAKELONG(least, most) width of a button
 #define TB_SETMAXTEXTROWS (WM_USER + 60)
 #define TB_GETTEXTROWS (WM_USER + 61)
 #define TB_GETBUTTONINFOA (WM_USER + 65)

@@ -204,6 +204,28 @@ void Click(HWND h, int x, int y, Qt::MouseButton button)
     QApplication::sendEvent(w, &up);
 }
 
+void Drag(HWND h, int x0, int y0, int x1, int y1, Qt::MouseButton button)
+{
+    auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
+        // The window may have gone with what the last step dispatched.
+        QWidget* w = WidgetOf(h);
+        ui::Wnd* wnd = ui::Get(h);
+        if (!w || !wnd)
+            return;
+        QPoint local(x + wnd->client.left, y + wnd->client.top);
+        QPoint global = ui::WindowOriginOnScreen(wnd) + local;
+        QMouseEvent e(type, QPointF(local), QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        Pump();
+    };
+    send(QEvent::MouseButtonPress, x0, y0, button);
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i)
+        send(QEvent::MouseMove, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, button);
+    send(QEvent::MouseButtonRelease, x1, y1, Qt::NoButton);
+}
+
 void Pump(HWND dlg)
 {
     MSG m;

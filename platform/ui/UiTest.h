@@ -57,6 +57,11 @@ PLATFORM_API QWidget* WidgetOf(HWND h);
 PLATFORM_API void TypeKey(HWND h, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString());
 // A Qt mouse press and release at a client point of the window.
 PLATFORM_API void Click(HWND h, int x, int y, Qt::MouseButton button = Qt::LeftButton);
+// A press at (x0, y0), the pointer moved with the button held in a few steps
+// to (x1, y1) and released there, client points of the window; what each
+// step queued is dispatched before the next, as a hand is slower than the
+// program.
+PLATFORM_API void Drag(HWND h, int x0, int y0, int x1, int y1, Qt::MouseButton button = Qt::LeftButton);
 // Dispatches what the calling thread's queue holds (through IsDialogMessage
 // for `dlg` when given, and the thread's PreTranslateMessage otherwise).
 PLATFORM_API void Pump(HWND dlg = nullptr);

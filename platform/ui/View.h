@@ -29,9 +29,9 @@ class CView;
 #define AFX_ID_PREVIEW_PRINT 0xE304
 #define AFX_ID_PREVIEW_ZOOMIN 0xE305
 #define AFX_ID_PREVIEW_ZOOMOUT 0xE306
-// The framework's preview bar.
+// The framework's preview bar (its window id, AFX_IDW_PREVIEW_BAR, is one
+// of the frame's own ids in ControlBar.h).
 #define AFX_IDD_PREVIEW_TOOLBAR 30721
-#define AFX_IDW_PREVIEW_BAR 0xE805
 
 // What the frame looked like before a preview, to put it back afterwards.
 struct CPrintPreviewState

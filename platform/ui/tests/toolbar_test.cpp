@@ -323,6 +323,44 @@ TEST(ToolBar, SizesHiddenButtonsAndDivider)
     DestroyWindow(owner);
 }
 
+// TB_SETBUTTONWIDTH bounds the width a button takes from its text: a short
+// text is widened to the least, a long one cut to the most, with and
+// without BTNS_AUTOSIZE; no limit (0) leaves the text's width.
+TEST(ToolBar, ButtonWidthStaysWithinTheLeastAndTheMost)
+{
+    HWND owner = MakeOwner(600, 100);
+    const char* kLong = "全部撤单全部撤单全部撤单全部撤单";
+    const int natural = 16 + 7 + TextWidth(kLong) + 4; // list: image, padding, gap, text
+    struct Case
+    {
+        int cxMin, cxMax;
+        const char* text;
+        BYTE style;
+        int width;
+    } cases[] = {
+        {50, 150, "印", BTNS_BUTTON, 50},
+        {50, 150, "印", BTNS_AUTOSIZE, 50},
+        {50, 150, kLong, BTNS_BUTTON, 150},
+        {50, 150, kLong, BTNS_AUTOSIZE, 150},
+        {0, 0, kLong, BTNS_AUTOSIZE, natural},
+        {200, 100, "打印", BTNS_BUTTON, 200}, // a most below the least is the least
+    };
+    for (const Case& c : cases)
+    {
+        HWND bar = CreateWindowEx(0, TOOLBARCLASSNAME, "",
+                                  WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | TBSTYLE_LIST, 0, 0,
+                                  580, 40, owner, (HMENU)7, nullptr, nullptr);
+        CToolBarCtrl* tb = (CToolBarCtrl*)CWnd::FromHandle(bar);
+        EXPECT_TRUE(tb->SetButtonWidth(c.cxMin, c.cxMax));
+        TBBUTTON b = Btn(1, c.style, c.text);
+        tb->AddButtons(1, &b);
+        RECT r = ItemRect(bar, 0);
+        EXPECT_EQ(r.right - r.left, c.width) << c.text << " " << c.cxMin << "-" << c.cxMax;
+        DestroyWindow(bar);
+    }
+    DestroyWindow(owner);
+}
+
 TEST(ToolBar, PlacesItselfAtTheTopOfItsParent)
 {
     HWND owner = MakeOwner(320, 200);

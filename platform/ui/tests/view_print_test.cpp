@@ -267,6 +267,29 @@ TEST_F(ViewPrintTest, PreviewShowsTwoPagesAndGivesTheFrameBack)
     EXPECT_EQ(frame->GetControlBar(AFX_IDW_PREVIEW_BAR), nullptr);
 }
 
+// The preview's bar has a window id of its own: a frame's dialog bar keeps
+// its id, and both are found by theirs while the preview is up.
+TEST_F(ViewPrintTest, PreviewBarAndDialogBarKeepTheirOwnIds)
+{
+    EXPECT_EQ(AFX_IDW_PREVIEW_BAR, 0xE802);
+    EXPECT_NE(AFX_IDW_PREVIEW_BAR, AFX_IDW_DIALOGBAR);
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0),
+                             AFX_IDW_DIALOGBAR));
+    frame->ShowWindow(SW_SHOW);
+    Command(ID_FILE_PRINT_PREVIEW);
+    auto* preview = dynamic_cast<CPreviewView*>(frame->GetActiveView());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview->m_pToolBar, nullptr);
+    EXPECT_EQ(frame->GetControlBar(AFX_IDW_PREVIEW_BAR), preview->m_pToolBar);
+    EXPECT_EQ(frame->GetControlBar(AFX_IDW_DIALOGBAR), &bar);
+    EXPECT_FALSE(bar.IsWindowVisible());
+    preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+    EXPECT_EQ(frame->GetControlBar(AFX_IDW_PREVIEW_BAR), nullptr);
+    EXPECT_EQ(frame->GetControlBar(AFX_IDW_DIALOGBAR), &bar);
+    EXPECT_TRUE(bar.IsWindowVisible());
+}
+
 TEST_F(ViewPrintTest, PreviewPrintButtonPrintsAfterClosing)
 {
     frame->ShowWindow(SW_SHOW);
