@@ -68,12 +68,12 @@ void CReport::Print()
     Printed = view->Completed;
 }
 
-int CReport::RefreshQuery()
+int CReport::RefreshQuery(UINT command)
 {
     if (s_queryHook && s_queryHook(this, HookArgument) == 1)
         return -1;
     BuildQueryXml();
-    if (QueryText == PreviousQueryText)
+    if (command != ID_REPORT_QUERY && QueryText == PreviousQueryText)
         return 1;
     PreviousQueryText = QueryText;
     if (DataHook)

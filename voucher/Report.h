@@ -5,15 +5,34 @@
 #include <vector>
 
 #include "platform/ui/Afx.h"
+#include "voucher/OrloToolBar.h"
 #include "voucher/ReportDoc.h"
+
+// Sent to the application's main window when a report window opens
+// (lParam 0) and when it has closed (lParam 1); wParam is the report
+// window's handle.
+#define WM_REPORT_FRAME (WM_USER + 999)
+
+// The report window's commands: its tool bar's buttons.
+#define ID_REPORT_QUERY 58119
+#define ID_REPORT_PRINT 58120
+#define ID_REPORT_PREVIEW 58121
+#define ID_REPORT_EXPORT 58122
+#define ID_REPORT_SAVE 58123
+#define ID_REPORT_DESIGN 58124
 
 class CReport;
 // May veto a query refresh by returning 1; no part of the system sets it.
 typedef int (*REPORTQUERYHOOK)(CReport* report, LONG argument);
 typedef void (*REPORTDATAHOOK)(CReport* report, LONG argument);
 
+// Besides printing at once, a report is a window of its own (an MDI child)
+// with a tool bar in a rebar: query, print, preview, design and save as
+// HTML. The window's object is made with new and deletes itself when its
+// window goes.
 class CReport : public CMDIChildWnd
 {
+    DECLARE_DYNCREATE(CReport)
 public:
     CReport();
     ~CReport() override;
@@ -30,8 +49,9 @@ public:
     // The report in the framework's print preview, full screen, as the
     // application's main window until the preview ends (ReportPreview.cpp).
     void Preview();
-    // -1 when the query hook vetoes, else 1.
-    int RefreshQuery();
+    // -1 when the query hook vetoes, else 1. The data hook is told when the
+    // query changed, and always for the query command.
+    int RefreshQuery(UINT command = 0);
     // The query document as XML text in QueryText; 1, or 0 after an XML
     // library failure (reported in a message box).
     int BuildQueryXml();
@@ -64,6 +84,21 @@ public:
     // error text when the template did not load.
     BOOL Printed = FALSE;
     CString LoadError;
+
+    CReBar m_wndReBar;
+    COrloToolBar m_wndToolBar;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg void OnClose();
+    afx_msg void OnQuery();
+    afx_msg void OnPrintReport();
+    afx_msg void OnPreviewReport();
+    afx_msg void OnDesign();
+    afx_msg void OnSave();
+    afx_msg void OnExport();
+    DECLARE_MESSAGE_MAP()
 
 private:
     static REPORTQUERYHOOK s_queryHook;

@@ -1,5 +1,6 @@
 // Prints the sample voucher into a PDF file and renders its first page as
-// voucher.png in the folder given (scripts/screens).
+// voucher.png in the folder given, and the report as a window with its tool
+// bar as report_window.png (scripts/screens).
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/Afx.h"
+#include "platform/ui/UiTest.h"
 #include "voucher/Report.h"
 #include "voucher/VoucherOrder.h"
 
@@ -47,5 +49,27 @@ int main(int argc, char** argv)
         return 1;
     }
     unlink(pdf.c_str());
+
+    // The report window: an MDI child of a main window, its tool bar in a
+    // rebar along the top.
+    CWinApp app("voucher_screen");
+    auto* main = new CMDIFrameWnd;
+    if (!main->Create(nullptr, "Brindlecove", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 420)))
+        return 1;
+    main->ShowWindow(SW_SHOW);
+    app.m_pMainWnd = main;
+    auto* window = new CReport;
+    window->TemplatePath = VOUCHER_SAMPLE_TEMPLATE;
+    if (!window->Create(nullptr, window->Title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10, 10, 600, 340),
+                        main))
+        return 1;
+    const std::string png = folder + "/report_window.png";
+    bool ok = uitest::RenderWindowToPng(window->m_hWnd, png.c_str());
+    main->DestroyWindow();
+    if (!ok)
+    {
+        fprintf(stderr, "voucher: %s not written\n", png.c_str());
+        return 1;
+    }
     return 0;
 }
