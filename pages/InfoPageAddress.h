@@ -10,3 +10,8 @@ CString BuildProductPageAddress(const char* templateText, const char* code);
 // The system announcement: every "=@gqdm@" removed and every "ggtx.html"
 // replaced by "xtgg.html".
 CString BuildAnnouncementAddress(const char* templateText);
+// TRUE for an address the program may open from a server's text: one that
+// starts with "http://" or "https://" (either case) and has a host. Other
+// schemes (file:, javascript:, a local path) would let a parameter reach
+// local files or run script.
+BOOL IsWebAddress(const char* address);

@@ -12,6 +12,8 @@
 #include "pages/HoldingPage.h"
 #include "pages/OrderEntryPage.h"
 #include "pages/PreOrderPage.h"
+#include "pages/ProductWebPage.h"
+#include "pages/StartupNoticeDlg.h"
 #include "pages/OrderListPage.h"
 #include "pages/QuoteTablePanel.h"
 #include "pages/TodayOrderPage.h"
@@ -19,6 +21,7 @@
 #include "pages/TransferRecordPage.h"
 #include "session/PageFactory.h"
 #include "session/SidePanel.h"
+#include "session/StartupNotice.h"
 
 namespace
 {
@@ -85,6 +88,13 @@ CWnd* CreateAgreementPage(int pageId, CWnd* parent)
     }
     return page;
 }
+// Run by the main window's background cycle on its own thread; the dialog
+// is shown by the UI thread while the cycle waits.
+void ShowStartupNotice()
+{
+    CStartupNoticeDlg notice;
+    notice.DoModal();
+}
 } // namespace
 
 void RegisterProgramPages()
@@ -107,4 +117,6 @@ void RegisterProgramPages()
     RegisterPageFactory(9, &CreateAgreementPage);
     RegisterPageFactory(10, &CreateAgreementPage);
     RegisterFundsBarFactory(&CreateFundsBar);
+    RegisterPageFactory(7, &CreateListPage<CProductWebPage>);
+    RegisterStartupNotice(&ShowStartupNotice);
 }

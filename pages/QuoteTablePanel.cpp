@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pages/DeclareQueueDlg.h"
+#include "pages/InfoPageAddress.h"
 #include "pages/MarketMakerDlg.h"
+#include "pages/ProductNoticeDlg.h"
 #include "pages/QuoteKlineView.h"
 #include "pages/QuoteResource.h"
 #include "pages/QuoteSidePanel.h"
@@ -664,9 +667,11 @@ void CQuoteTablePanel::OnGridClick(NMHDR* nm, BOOL doubleClick, LRESULT* result)
             address += m_record.Get(2007, row);
             if (parts.GetSize() > 1)
                 address += parts[1];
-            // The shell opens only http and https addresses, never through
-            // a command interpreter.
-            ShellExecute(m_hWnd, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+            // Only an http or https address is handed to the shell (never a
+            // local file or another scheme a parameter could name), and the
+            // shell starts its opener without a command interpreter.
+            if (IsWebAddress(address))
+                ShellExecute(m_hWnd, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
         }
     }
     if (doubleClick)
@@ -734,6 +739,16 @@ BOOL CQuoteTablePanel::OnCommand(WPARAM wParam, LPARAM lParam)
             dlg.DoModal();
         }
         return TRUE;
+    case ID_QUOTE_DECLAREQUEUE:
+        if (row >= 0 && row < m_record.GetCount())
+        {
+            CDeclareQueueDlg dlg(this);
+            dlg.m_strExchange = m_record.Get(599, row);
+            dlg.m_strCode = m_record.Get(2007, row);
+            dlg.m_strName = m_record.Get(2010, row);
+            dlg.DoModal();
+        }
+        return TRUE;
     case ID_QUOTE_WATCH:
         if (row >= 0 && row < m_record.GetCount())
             AddToWatchList(row);
@@ -771,6 +786,15 @@ BOOL CQuoteTablePanel::PreTranslateMessage(MSG* msg)
 {
     if (!m_hWnd)
         return FALSE;
+    // F10 is a system key: its key-down comes as WM_SYSKEYDOWN (without
+    // Alt) or, when sent on by a program, as WM_KEYDOWN.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->wParam == VK_F10 &&
+        !(msg->message == WM_SYSKEYDOWN && (msg->lParam & (1 << 29))))
+    {
+        CProductNoticeDlg notice(this);
+        notice.DoModal();
+        return CFlexDialog::PreTranslateMessage(msg);
+    }
     switch (msg->message)
     {
     case WM_KEYDOWN:

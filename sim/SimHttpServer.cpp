@@ -332,6 +332,12 @@ void SimHttpServer::Serve(int fd)
         }
         std::string body = buffer.substr(0, length);
         buffer.erase(0, length);
+        {
+            std::lock_guard<std::mutex> g(m_seenLock);
+            if (m_seen.size() >= 1000)
+                m_seen.erase(m_seen.begin());
+            m_seen.push_back(SeenRequest{method, target, headers, body});
+        }
         Response r = Handle(method, target, headers, body);
         std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + StatusText(r.status) +
                           "\r\nContent-Type: " + r.contentType + "\r\n";
@@ -430,6 +436,18 @@ SimHttpServer::Response SimHttpServer::PaidPage(const std::string& ticket, const
     r.body = Page(title, "<p>客户:" + Html(owner) + " " + Html(name) + "</p><p>资金余额:" +
                              Html(balance) + "</p>");
     return r;
+}
+
+std::vector<SimHttpServer::SeenRequest> SimHttpServer::Seen()
+{
+    std::lock_guard<std::mutex> g(m_seenLock);
+    return m_seen;
+}
+
+void SimHttpServer::ClearSeen()
+{
+    std::lock_guard<std::mutex> g(m_seenLock);
+    m_seen.clear();
 }
 
 SimHttpServer::Response SimHttpServer::Handle(const std::string& method, const std::string& target,

@@ -48,6 +48,19 @@ public:
     // The customer number a valid ticket belongs to; empty when none.
     std::string TicketOwner(const std::string& ticket);
 
+    // A request that came over the wire, as it was handled.
+    struct SeenRequest
+    {
+        std::string method;
+        std::string target;                         // path with its query
+        std::map<std::string, std::string> headers; // names lower-cased
+        std::string body;
+    };
+    // The requests served over the wire so far, oldest first (at most the
+    // last 1000 are kept).
+    std::vector<SeenRequest> Seen();
+    void ClearSeen();
+
 private:
     void AcceptLoop();
     void Serve(int fd);
@@ -71,6 +84,8 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::set<std::string> m_loginTokens;            // "lt" values handed out, used once
     std::map<std::string, std::string> m_tickets;   // CASTGC -> customer number
+    std::mutex m_seenLock;
+    std::vector<SeenRequest> m_seen;                // guarded by m_seenLock
     long long m_serial = 0;
 };
 

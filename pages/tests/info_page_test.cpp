@@ -27,4 +27,29 @@ TEST(InfoPageAddress, ProductAndAnnouncementAddresses)
     }
     EXPECT_EQ(BuildProductPageAddress(nullptr, "1"), "");
 }
+
+TEST(InfoPageAddress, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses)
+{
+    const struct
+    {
+        const char* address;
+        BOOL web;
+    } cases[] = {
+        {"http://127.0.0.1:8080/ggtx.html?GQDM=1", TRUE},
+        {"HTTPS://ex.test/q", TRUE},
+        {"http://h", TRUE},
+        {"http:///ggtx.html", FALSE}, // no host: a browser would take the path for one
+        {"http://", FALSE},
+        {"https:?q", FALSE},
+        {"file:///etc/passwd", FALSE},
+        {"javascript:alert(1)", FALSE},
+        {"about:blank", FALSE},
+        {"/usr/bin/xterm", FALSE},
+        {" http://h/", FALSE},
+        {"", FALSE},
+        {nullptr, FALSE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWebAddress(c.address), c.web) << (c.address ? c.address : "null");
+}
 } // namespace

@@ -476,6 +476,9 @@ TEST_F(QuoteTable, InformationLinkOpensOnlyWebAddresses)
         return 0;
     });
     Open();
+    // A local file the parameter could name (which the shell would open).
+    testsupport::WriteFileBytes(dir.file("100005.html"), "<html></html>");
+    const std::string local = dir.file("|.html");
     // Each on a row of its own: two clicks on one spot make a double click.
     struct Case
     {
@@ -487,6 +490,7 @@ TEST_F(QuoteTable, InformationLinkOpensOnlyWebAddresses)
         {1, "https://ex.test/q/|.html", "https://ex.test/q/100002.html"},
         {2, "javascript:alert(|)", nullptr},
         {3, "file:///etc/|", nullptr},
+        {4, local.c_str(), nullptr},
     };
     for (const auto& c : cases)
     {

@@ -185,7 +185,15 @@ TEST_F(ExchangeHttp, SingleSignOnGivesATicketForTheStoredPasswordForm)
 
 TEST_F(ExchangeHttp, InformationPagesAndUpdateFiles)
 {
-    HttpAnswer info = Get(sim.HttpPort(), "/ggtx.html?GQDM=100001");
+    sim.Http().ClearSeen();
+    HttpAnswer info = Get(sim.HttpPort(), "/ggtx.html?GQDM=100001", "X-Probe: 1\r\n");
+    // What came over the wire is kept for the tests of the pages.
+    std::vector<sim::SimHttpServer::SeenRequest> seen = sim.Http().Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].target, "/ggtx.html?GQDM=100001");
+    EXPECT_EQ(seen[0].headers["x-probe"], "1");
+    EXPECT_EQ(seen[0].body, "");
     EXPECT_EQ(info.status, 200);
     EXPECT_NE(info.body.find("兰溪茶业"), std::string::npos);
     EXPECT_NE(info.head.find("charset=gbk"), std::string::npos);
