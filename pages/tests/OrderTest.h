@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,62 @@
 namespace ordertest
 {
 using pagetest::PageTest;
+
+// Watches for a modal window that a window of the test opens (the one
+// the predicate knows) and runs the step on it once, from inside its modal
+// loop.
+class CModalWatcher : public CWnd
+{
+public:
+    CModalWatcher(std::function<bool(HWND)> which, std::function<void(HWND)> step)
+        : m_which(std::move(which)), m_step(std::move(step))
+    {
+        CreateEx(0, AfxRegisterWndClass(0), "watcher", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+        SetTimer(1, 5, nullptr);
+    }
+    ~CModalWatcher() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    // How many times it was seen open.
+    int seen = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_TIMER && wp == 1)
+        {
+            struct Search
+            {
+                CModalWatcher* self;
+                HWND found;
+            } search{this, nullptr};
+            EnumWindows(
+                [](HWND h, LPARAM out) -> BOOL
+                {
+                    Search* s = (Search*)out;
+                    if (::IsWindowVisible(h) && s->self->m_which(h))
+                        s->found = h;
+                    return TRUE;
+                },
+                (LPARAM)&search);
+            if (search.found && search.found != m_last)
+            {
+                m_last = search.found;
+                ++seen;
+                m_step(search.found);
+            }
+            return 0;
+        }
+        return CWnd::WindowProc(msg, wp, lp);
+    }
+
+private:
+    std::function<bool(HWND)> m_which;
+    std::function<void(HWND)> m_step;
+    HWND m_last = nullptr;
+};
 
 class OrderTest : public PageTest
 {

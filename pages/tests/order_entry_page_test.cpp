@@ -2,7 +2,8 @@
 // the product chosen by its code, the category box over the parameters and
 // pages, the submit checks in their order, orders that rest, trade and are
 // refused, the confirmation and prompt texts, the voucher question, the
-// agreement number's category rule and the order tickets.
+// agreement number's category rule, the order tickets and the delivery
+// address that a buy order of goods carries.
 #include <gtest/gtest.h>
 
 #include "pages/OrderEntryPage.h"
@@ -477,3 +478,63 @@ TEST_F(OrderEntry, StepKeysAndFocusHints)
     EXPECT_EQ(pagetest::StatusLog().back().text, "输入申报数量， ＋－ 调整");
 }
 } // namespace
+
+namespace
+{
+bool IsAddressDialog(HWND h)
+{
+    return ::GetDlgItem(h, IDC_ADDRESS_CONSIGNEE) && ::GetDlgItem(h, IDC_ADDRESS_METHOD);
+}
+} // namespace
+
+TEST_F(OrderEntry, GoodsToBeDeliveredAskForTheAddressOnlyWhenBought)
+{
+    const struct
+    {
+        const char* what;
+        const char* category;
+        int answer; // the address dialog's button, 0 when it must not show
+        size_t orders;
+    } cases[] = {{"buy", "买入", IDC_ADDRESS_OK, 1}, {"buy, no address", "买入", IDC_ADDRESS_CANCEL, 0},
+                 {"sell", "卖出", 0, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Open();
+        sim.Server().ClearRequests();
+        std::string title;
+        CModalWatcher watcher(&IsAddressDialog,
+                              [&](HWND dlg)
+                              {
+                                  title = Text(CWnd::FromHandle(dlg), IDC_ADDRESS_TITLE);
+                                  HWND button = ::GetDlgItem(dlg, c.answer ? c.answer : IDC_ADDRESS_CANCEL);
+                                  ClickItem(button);
+                              });
+        TypeCode("100005");
+        Choose(Field(IDC_ORDER_CATEGORY), c.category);
+        Retype(Field(IDC_ORDER_PRICE), "17.60");
+        Retype(Field(IDC_ORDER_QUANTITY), "100");
+        uitest::ClearShown();
+        uitest::PushAnswer(IDYES); // 申报确认
+        Submit();
+        EXPECT_EQ(watcher.seen, c.answer ? 1 : 0);
+        auto sent = Orders();
+        ASSERT_EQ(sent.size(), c.orders);
+        if (c.answer)
+            EXPECT_EQ(title, "100005:北山林场");
+        if (c.orders)
+        {
+            // The address goes with the order of goods, empty when none was asked.
+            EXPECT_NE(sent[0].items.Find(730), nullptr);
+            EXPECT_EQ(sent[0].items.Get(730),
+                      c.answer ? "收货人:张伟,收货地址:北京市北京市东城区北京市东城区东长安街1号,邮编:100000,"
+                                 "收货人手机:13800000001,收货区域:北京市北京市东城区,收货方式:物流"
+                               : "");
+        }
+        else
+            EXPECT_TRUE(Boxes().empty()) << "nothing is asked after the refused address";
+        uitest::ClearAnswers();
+        panel->DestroyWindow();
+        panel.reset();
+    }
+}

@@ -182,4 +182,52 @@ TEST_F(PreOrders, TickedBatchStopsAtTheFirstRefusal)
     EXPECT_EQ(boxes[1].text, "处理中");
     EXPECT_EQ(boxes[1].flags & MB_ICONSTOP, (UINT)MB_ICONSTOP);
 }
+
+TEST_F(PreOrders, ShownAgainWithAProductSelectedTheAccountsAreStillOffered)
+{
+    Open();
+    Retype(Field(IDC_ORDER_CODE), "100002");
+    Leave(Field(IDC_ORDER_CODE));
+    ASSERT_GE(page->GetProductRow(), 0);
+    // Another page was shown meanwhile; showing this one refills the
+    // accounts with the product still selected.
+    page->ShowWindow(SW_HIDE);
+    page->ShowWindow(SW_SHOW);
+    uitest::Pump();
+    CComboBox* accounts = (CComboBox*)page->GetDlgItem(IDC_ORDER_ACCOUNT);
+    EXPECT_EQ(accounts->GetCount(), 1);
+    EXPECT_EQ(page->GetAccount(), kSimInvestor.account);
+    Retype(Field(IDC_ORDER_PRICE), "11.00");
+    Retype(Field(IDC_ORDER_QUANTITY), "100");
+    ClickItem(Field(IDOK));
+    auto saved = Requests("206207");
+    ASSERT_EQ(saved.size(), 1u) << "the save goes on";
+    EXPECT_EQ(saved[0].items.Get(2901), kSimInvestor.account);
+}
+
+TEST_F(PreOrders, TickedBatchVoidedWithItsSummary)
+{
+    Open();
+    SaveThroughTheForm("100001", "6.50", "100");
+    SaveThroughTheForm("100002", "11.00", "100");
+    SaveThroughTheForm("100003", "9.00", "100");
+    ASSERT_EQ(page->GetRecord().GetCount(), 3);
+    for (int row : {0, 2})
+        Tick(row);
+    uitest::ClearShown();
+    uitest::PushAnswer(IDYES);
+    ClickItem(Field(IDC_PREORDER_VOID));
+    auto voided = Requests("206208");
+    ASSERT_EQ(voided.size(), 2u) << "only the ticked ones";
+    EXPECT_EQ(voided[0].items.Get(681), std::string(page->GetRecord().Get(681, 0)));
+    EXPECT_EQ(voided[1].items.Get(681), std::string(page->GetRecord().Get(681, 2)));
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "确认作废已选择的预委托?");
+    EXPECT_EQ(boxes[0].caption, "作废预委托");
+    EXPECT_EQ(boxes[1].text, "作废预委托成功,共发送2笔,成功笔数:2");
+    EXPECT_EQ(boxes[1].caption, "作废预委托");
+    EXPECT_EQ(boxes[1].flags & MB_ICONINFORMATION, (UINT)MB_ICONINFORMATION);
+    EXPECT_EQ(Column(2376), (std::vector<std::string>{"2", "0", "2"})) << "reloaded, the middle one untouched";
+}
 } // namespace

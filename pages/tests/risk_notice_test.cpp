@@ -220,52 +220,18 @@ TEST_F(RiskNotice, AnEmptyAddressTemplateStillLetsTheCustomerAgree)
 
 namespace
 {
-// Watches for the risk notice that a window of the test opens modally and
-// runs the step on it once, from inside the notice's modal loop.
-class CNoticeWatcher : public CWnd
+// The risk notice: the window whose consent box is there.
+bool IsRiskNotice(HWND h)
+{
+    HWND box = ::GetDlgItem(h, IDC_RISK_CONSENT);
+    return box && dialogdrive::WindowText(box) == "我已阅读并同意以上内容";
+}
+
+// Watches for the notice.
+class CNoticeWatcher : public CModalWatcher
 {
 public:
-    explicit CNoticeWatcher(std::function<void(HWND)> step) : m_step(std::move(step))
-    {
-        CreateEx(0, AfxRegisterWndClass(0), "watcher", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
-        SetTimer(1, 5, nullptr);
-    }
-    ~CNoticeWatcher() override
-    {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    int seen = 0;
-
-protected:
-    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
-    {
-        if (msg == WM_TIMER && wp == 1)
-        {
-            HWND notice = nullptr;
-            EnumWindows(
-                [](HWND h, LPARAM out) -> BOOL
-                {
-                    HWND box = ::GetDlgItem(h, IDC_RISK_CONSENT);
-                    if (box && ::IsWindowVisible(h) && dialogdrive::WindowText(box) == "我已阅读并同意以上内容")
-                        *(HWND*)out = h;
-                    return TRUE;
-                },
-                (LPARAM)&notice);
-            if (notice && notice != m_last)
-            {
-                m_last = notice;
-                ++seen;
-                m_step(notice);
-            }
-            return 0;
-        }
-        return CWnd::WindowProc(msg, wp, lp);
-    }
-
-private:
-    std::function<void(HWND)> m_step;
-    HWND m_last = nullptr;
+    explicit CNoticeWatcher(std::function<void(HWND)> step) : CModalWatcher(&IsRiskNotice, std::move(step)) {}
 };
 
 class RiskNoticeOrder : public RiskNotice
@@ -374,4 +340,50 @@ TEST_F(RiskNoticeOrder, ProductsWithoutTheFlagAreNotAsked)
     EnterAndSubmit("100001");
     EXPECT_EQ(watcher.seen, 0);
     EXPECT_EQ(Requests("206111").size(), 1u);
+}
+
+TEST_F(RiskNoticeOrder, TheMakersTwoSidedQuoteAsksToo)
+{
+    LoadCustomer(testsupport::kSimMaker);
+    const struct
+    {
+        const char* what;
+        bool agree;
+        size_t quotes;
+    } cases[] = {{"refused", false, 0}, {"agreed", true, 1}};
+    for (const auto& c : cases)
+    {
+        panel = std::make_unique<COrderEntryPage>();
+        ASSERT_TRUE(panel->Create(&host));
+        panel->MoveWindow(0, 0, 200, 408);
+        panel->ShowWindow(SW_SHOW);
+        uitest::Pump();
+        sim.Server().ClearRequests();
+        uitest::ClearShown();
+        CNoticeWatcher watcher(
+            [&](HWND notice)
+            {
+                dialogdrive::ClickItem(notice, IDC_RISK_CONSENT);
+                dialogdrive::ClickItem(notice, c.agree ? IDC_RISK_OK : IDC_RISK_CANCEL);
+            });
+        Retype(Field(IDC_ORDER_CODE), "100004");
+        ASSERT_EQ(panel->GetMode(), 2) << "the maker quotes 100004";
+        Retype(Field(IDC_QUOTE_BUYPRICE), "28.50");
+        Retype(Field(IDC_QUOTE_BUYQTY), "2000");
+        uitest::PushAnswer(IDYES); // 申报确认
+        ClickItem(Field(IDOK));
+        EXPECT_EQ(watcher.seen, 1) << c.what;
+        auto quotes = Requests("206112");
+        ASSERT_EQ(quotes.size(), c.quotes) << c.what;
+        if (c.agree)
+        {
+            EXPECT_EQ(quotes[0].items.Get(2007), "100004");
+            EXPECT_EQ(quotes[0].items.Get(638), "2000");
+        }
+        else
+            EXPECT_TRUE(Boxes().empty()) << "no confirmation is asked";
+        uitest::ClearAnswers();
+        panel->DestroyWindow();
+        panel.reset();
+    }
 }
