@@ -1,5 +1,6 @@
 #include "pages/HoldingPage.h"
 
+#include "pages/DeliveryApplyDlg.h"
 #include "pages/HoldingDetailDlg.h"
 #include "pages/QueryResource.h"
 #include "session/Accounts.h"
@@ -150,7 +151,16 @@ void CHoldingPage::OpenDelivery()
 {
     if (m_nClickedRow < 0 || m_nClickedRow >= m_record.GetCount())
         return;
-    // The delivery application comes with the order pages.
+    const int row = m_nClickedRow;
+    CDeliveryApplyDlg dlg(this);
+    dlg.m_strCustomer = m_record.Get(605, row);
+    dlg.m_strCode = m_record.Get(2007, row);
+    dlg.m_strAccount = m_record.Get(2012, row);
+    dlg.m_nMaxQuantity = (int)m_record.GetLong(615, row);
+    dlg.m_strName = m_record.Get(2010, row);
+    dlg.m_nShareNature = (int)m_record.GetLong(1894, row);
+    dlg.m_dAveragePrice = m_record.GetDouble(1209, row);
+    dlg.DoModal();
 }
 
 BOOL CHoldingPage::OnCommand(WPARAM wParam, LPARAM lParam)

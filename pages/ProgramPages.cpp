@@ -15,7 +15,9 @@
 #include "pages/ProductWebPage.h"
 #include "pages/StartupNoticeDlg.h"
 #include "pages/OrderListPage.h"
+#include "pages/PayProviderPage.h"
 #include "pages/QuoteTablePanel.h"
+#include "pages/RechargePage.h"
 #include "pages/TodayOrderPage.h"
 #include "pages/TodayTradePage.h"
 #include "pages/TransferRecordPage.h"
@@ -114,6 +116,8 @@ void RegisterProgramPages()
     RegisterSidePanelFactory(CSidePanel::BANK_TRANSFER, &CreateBankTransferPanel);
     RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, &CreateOrderPanel);
     RegisterPageFactory(17, &CreateListPage<CPreOrderPage>);
+    RegisterPageFactory(18, &CreateListPage<CRechargePage>);
+    RegisterPageFactory(19, &CreateListPage<CPayProviderPage>);
     RegisterPageFactory(9, &CreateAgreementPage);
     RegisterPageFactory(10, &CreateAgreementPage);
     RegisterFundsBarFactory(&CreateFundsBar);

@@ -5,7 +5,10 @@
 // address of their page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pages/HoldingDetailDlg.h"
+#include "pages/OrderResource.h"
 #include "pages/HoldingPage.h"
 #include "pages/QueryResource.h"
 #include "pages/tests/QueryPageTest.h"
@@ -210,6 +213,98 @@ TEST_F(Holdings, ClickEnablesDeliveryAndDetailsWhichShowOnlyWithParameter0646)
     uitest::Pump();
     EXPECT_EQ(page->GetClickedRow(), -1);
     EXPECT_FALSE(::IsWindowEnabled(Item(IDC_HOLDING_DETAIL)));
+}
+
+// Finds the delivery dialog once it runs modally (looked for on a timer,
+// which comes only after the queued input, at most 500 times), reads what
+// it shows, types a quantity into it and presses OK with the confirmation
+// answered Yes.
+class DeliveryDriver : public CWnd
+{
+public:
+    DeliveryDriver() { CreateEx(0, AfxRegisterWndClass(0), "driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
+    ~DeliveryDriver() override { DestroyWindow(); }
+    void Start() { SetTimer(1, 10, nullptr); }
+    std::string code, name, maximum, quantity = "200";
+    bool seen = false;
+
+protected:
+    int looks = 0;
+    static std::string Read(HWND dlg, int id)
+    {
+        char text[64] = {};
+        ::GetWindowText(::GetDlgItem(dlg, id), text, sizeof text);
+        return text;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_TIMER)
+            return CWnd::WindowProc(message, wParam, lParam);
+        HWND dlg = ::FindWindow(nullptr, "提货申请");
+        if (!dlg || !::IsWindowVisible(dlg))
+        {
+            if (++looks >= 500)
+                KillTimer(1);
+            return 0;
+        }
+        KillTimer(1);
+        seen = true;
+        code = Read(dlg, IDC_DELIVERY_CODE);
+        name = Read(dlg, IDC_DELIVERY_NAME);
+        maximum = Read(dlg, IDC_DELIVERY_MAXQTY);
+        HWND field = ::GetDlgItem(dlg, IDC_DELIVERY_QUANTITY);
+        ::SetFocus(field);
+        uitest::TypeKey(field, Qt::Key_Home);
+        uitest::TypeKey(field, Qt::Key_End, Qt::ShiftModifier);
+        uitest::TypeKey(field, Qt::Key_Backspace);
+        for (char c : quantity)
+            uitest::TypeKey(field, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)));
+        uitest::Pump();
+        uitest::PushAnswer(IDYES);
+        CRect r;
+        HWND ok = ::GetDlgItem(dlg, IDOK);
+        ::GetClientRect(ok, &r);
+        uitest::Click(ok, r.Width() / 2, r.Height() / 2);
+        uitest::Pump();
+        // Whatever the outcome, the dialog does not stay open.
+        if (::IsWindow(dlg))
+            ::PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    }
+};
+
+TEST_F(Holdings, DeliveryAppliesForTheClickedHolding)
+{
+    Open();
+    const std::vector<std::string> codes = Column(2007);
+    auto it = std::find(codes.begin(), codes.end(), "100005");
+    ASSERT_NE(it, codes.end()) << "the investor holds 100005 in the exchange";
+    const int row = (int)(it - codes.begin());
+    CFixRecord& rec = page->GetRecord();
+    const std::string name = (const char*)rec.Get(2010, row), most = (const char*)rec.Get(615, row);
+    const double average = rec.GetDouble(1209, row);
+    ASSERT_GT(atoi(most.c_str()), 200);
+    sim.Server().ClearRequests();
+
+    ClickRow(row);
+    ASSERT_EQ(page->GetClickedRow(), row);
+    DeliveryDriver driver;
+    driver.Start();
+    ClickItem(IDC_HOLDING_DELIVERY);
+    ASSERT_TRUE(driver.seen) << "the delivery dialog ran";
+    EXPECT_EQ(driver.code, "100005");
+    EXPECT_EQ(driver.name, name);
+    EXPECT_EQ(driver.maximum, most);
+
+    auto sent = Requests("206012");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].items.Get(605), kSimInvestor.number);
+    EXPECT_EQ(sent[0].items.Get(2012), kSimInvestor.account);
+    EXPECT_EQ(sent[0].items.Get(2007), "100005");
+    EXPECT_EQ(sent[0].items.Get(958), "200");
+    EXPECT_NEAR(atof(sent[0].items.Get(1209).c_str()), average, 0.0005);
+    EXPECT_EQ(Requests("206041").size(), 1u);
+    EXPECT_FALSE(::FindWindow(nullptr, "提货申请"));
 }
 
 TEST(HoldingDetailUrl, OnlyWebAddressesWithTheCodesEncoded)
