@@ -63,6 +63,7 @@ BOOL CFundsBar::OnInitDialog()
                                IDC_FUNDSBAR_AVAILABLE,
                                0};
     SetDlgItemPlace(row, 0x10, 4, 4, 0);
+    m_btnRefresh.SetBitmap(IDB_FUNDSBAR_REFRESH, AfxGetResourceHandle(), 0xFF00FF, 1);
     SetItemAlign(IDC_FUNDSBAR_FILLER, 4);
     m_strCustomer = GetCurrentCustomerNo();
     FillValues();

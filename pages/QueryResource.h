@@ -38,6 +38,14 @@
 #define IDC_ASSET_GRID 1128
 #define IDC_FIXEDFEE_GRID 1112
 
+// ---- bitmaps ----
+// Every resource script of the program is merged into the one executable,
+// so the same type and id in two scripts would find one and the same
+// resource. The bitmaps of these pages take ids from a block of their own,
+// 26000 to 26999, apart from the main program's (app/) and the other page
+// groups'.
+#define IDB_FUNDSBAR_REFRESH 26127 // the funds bar's refresh button, mask 0xFF00FF, one frame
+
 // ---- funds bar ----
 #define IDC_FUNDSBAR_BALANCE_LABEL 1005
 #define IDC_FUNDSBAR_BALANCE 1167

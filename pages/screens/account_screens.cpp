@@ -1,8 +1,11 @@
 // Pictures of the account pages against the loopback exchange
-// (scripts/screens): holdings, today's trades, fund details with the funds
-// bar, and the bank transfer panel, for the investor of the fixture after
-// an order of the day has traded.
+// (scripts/screens): today's and history orders, the order list, holdings,
+// today's and history trades, fund details with the funds bar, assets,
+// fixed fees, the bank transfer panel, the transfer records and the
+// recharge page from the exchange's web side, for the investor of the
+// fixture after an order of the day has traded.
 #include <QApplication>
+#include <QPainter>
 
 #include <chrono>
 #include <cstdio>
@@ -10,11 +13,24 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
+#include "pages/AssetPage.h"
 #include "pages/BankTransferPanel.h"
+#include "pages/FixedFeePage.h"
 #include "pages/FundDetailPage.h"
 #include "pages/FundsBar.h"
+#include "pages/HistoryOrderPage.h"
+#include "pages/HistoryTradePage.h"
 #include "pages/HoldingPage.h"
+#include "pages/OrderListPage.h"
+#include "pages/QueryResource.h"
+#include "pages/RechargePage.h"
+#include "pages/TodayOrderPage.h"
 #include "pages/TodayTradePage.h"
+#include "pages/TransferRecordPage.h"
+#include "platform/core/CodePage.h"
+#include "platform/web/WebBrowser.h"
 #include "platform/ui/Afx.h"
 #include "platform/ui/UiTest.h"
 #include "records/Configure.h"
@@ -24,14 +40,17 @@
 #include "session/ProductTable.h"
 #include "session/ProgramState.h"
 #include "session/ReferenceTables.h"
+#include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
 #include "sim/SimExchange.h"
+#include "sim/SimHttpServer.h"
 #include "sim/SimServer.h"
 
 namespace
 {
 const char kCustomer[] = "010000000001";
 const char kPassword[] = "111111";
+const char kBankPassword[] = "654321";
 
 void PumpFor(int ms, const std::function<bool()>& done = nullptr)
 {
@@ -53,9 +72,10 @@ public:
     }
 };
 
-// A page of the main window's work area: shown, queried, pictured.
+// A page of the main window's work area: shown, queried (again with the
+// bits given, as its query button does), pictured.
 template <class Page>
-bool Picture(const std::string& path, int w, int h)
+bool Picture(const std::string& path, int w, int h, DWORD ask = 0)
 {
     Host host(w, h);
     Page page;
@@ -64,6 +84,11 @@ bool Picture(const std::string& path, int w, int h)
     page.MoveWindow(0, 0, w, h);
     page.ShowWindow(SW_SHOW);
     PumpFor(3000, [&] { return !page.IsQueryRunning() && page.GetStateBits() == 0; });
+    if (ask)
+    {
+        page.SendMessage(WM_DATA_CHANGED, ask, 0);
+        PumpFor(3000, [&] { return !page.IsQueryRunning() && page.GetStateBits() == 0; });
+    }
     PumpFor(200);
     bool ok = uitest::RenderWindowToPng(host.m_hWnd, path.c_str());
     page.DestroyWindow();
@@ -90,6 +115,81 @@ void BuyAtTheAsk(CTradeFixComm* comm, const char* code, double price, int quanti
         fprintf(stderr, "account screens: order refused: %s\n", (const char*)r->GetErrorText());
     CFixRequest::Release(r);
 }
+// A transfer of the investor from the bank into the fund account, with the
+// bank and trading passwords as the transfer panel sends them.
+void TransferIn(CTradeFixComm* comm, double amount)
+{
+    char bank[PASSWORD_BUFFER_SIZE], trade[PASSWORD_BUFFER_SIZE];
+    MakeTransportPassword(kBankPassword, 0, bank, nullptr);
+    MakeTransportPassword(kPassword, 0, trade, nullptr);
+    CFixRequest* r = CFixRequest::Create(comm);
+    r->SetFunction(203111);
+    SetRequestAccount(r, kCustomer);
+    r->SetString(692, "0102");
+    r->SetString(716, "F010000000001");
+    r->SetString(693, "6222000000000001");
+    r->SetString(511, "RMB");
+    r->SetDouble(733, amount);
+    r->SetLong(680, g_nOrderMethod);
+    r->SetString(910, bank);
+    r->SetLong(781, 0);
+    r->SetString(714, trade);
+    r->SendAndWait();
+    r->NextRow();
+    if (r->GetLong(507) <= 0)
+        fprintf(stderr, "account screens: transfer refused: %s\n", (const char*)r->GetErrorText());
+    CFixRequest::Release(r);
+}
+
+// The page's title once its document has arrived (empty before).
+std::string DocumentTitle(CWebBrowserHost& browser)
+{
+    IDispatch* d = browser.GetDocument();
+    if (!d)
+        return "";
+    std::string title;
+    IHTMLDocument2* doc = nullptr;
+    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
+    {
+        BSTR text = nullptr;
+        if (SUCCEEDED(doc->get_title(&text)) && text)
+            title = AfxGbkFromBstr(text).GetString();
+        SysFreeString(text);
+        doc->Release();
+    }
+    d->Release();
+    return title;
+}
+
+// The recharge page with its web page drawn in: the page is a Qt widget of
+// its own that the layer's surfaces do not hold.
+bool PictureRecharge(const std::string& path, int w, int h)
+{
+    Host host(w, h);
+    CRechargePage page;
+    if (!page.Create(&host))
+        return false;
+    page.MoveWindow(0, 0, w, h);
+    page.ShowWindow(SW_SHOW);
+    PumpFor(10000, [&] { return !DocumentTitle(page.GetBrowser()).empty(); });
+    PumpFor(1500);
+    QImage img = uitest::RenderWindow(host.m_hWnd);
+    bool ok = !img.isNull();
+    if (ok && page.GetBrowser().m_hWnd)
+        if (QWidget* browser = uitest::WidgetOf(page.GetBrowser().m_hWnd))
+        {
+            CRect outer, inner;
+            host.GetWindowRect(&outer);
+            page.GetBrowser().GetWindowRect(&inner);
+            QPainter painter(&img);
+            for (QWidget* view : browser->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                painter.drawPixmap(inner.left - outer.left + view->x(), inner.top - outer.top + view->y(),
+                                   view->grab());
+        }
+    ok = ok && img.save(QString::fromStdString(path), "PNG");
+    page.DestroyWindow();
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +212,12 @@ int main(int argc, char** argv)
     int port = server.Start(0);
     if (!port)
         return 1;
+    sim::SimHttpServer http(exchange);
+    if (!http.Start(0))
+        return 1;
+    // Chromium's sandbox cannot run as root, as a build container may.
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     std::string address = "127.0.0.1@" + std::to_string(port) + "/TCP";
     CTradeFixComm* comm = new CTradeFixComm;
     if (!comm->Connect(address.c_str()))
@@ -136,10 +242,33 @@ int main(int argc, char** argv)
     BuyAtTheAsk(comm, "100001", 6.64, 500);
     LoadFunds(comm, kCustomer);
 
+    // A second order of the day below the best bid, which stays open, and a
+    // transfer from the bank, for the order and transfer pages.
+    BuyAtTheAsk(comm, "100001", 6.50, 200);
+    TransferIn(comm, 1500);
+    g_strCurrentCode = "100001";
+
     int rc = 0;
+    if (!Picture<CTodayOrderPage>(out + "/pages-today-orders.png", 900, 300))
+        rc = 1;
+    if (!Picture<CHistoryOrderPage>(out + "/pages-history-orders.png", 900, 300))
+        rc = 1;
+    if (!Picture<COrderListPage>(out + "/pages-order-list.png", 900, 300))
+        rc = 1;
     if (!Picture<CHoldingPage>(out + "/pages-holdings.png", 900, 300))
         rc = 1;
     if (!Picture<CTodayTradePage>(out + "/pages-today-trades.png", 900, 300))
+        rc = 1;
+    if (!Picture<CHistoryTradePage>(out + "/pages-history-trades.png", 900, 300, 0x1000000))
+        rc = 1;
+    if (!Picture<CAssetPage>(out + "/pages-assets.png", 900, 200))
+        rc = 1;
+    if (!Picture<CFixedFeePage>(out + "/pages-fixed-fees.png", 900, 250))
+        rc = 1;
+    if (!Picture<CTransferRecordPage>(out + "/pages-transfer-records.png", 900, 250))
+        rc = 1;
+    g_strRechargeUrl = ("127.0.0.1|" + std::to_string(http.Port()) + "|recharge.html").c_str();
+    if (!PictureRecharge(out + "/pages-recharge.png", 900, 300))
         rc = 1;
     {
         // The fund details of today with the funds bar below them.
@@ -173,6 +302,7 @@ int main(int argc, char** argv)
     }
     g_pSession = nullptr;
     delete comm;
+    http.Stop();
     server.Stop();
     SetPrivateProfileName("");
     remove(profile.c_str());

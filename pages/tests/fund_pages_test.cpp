@@ -5,6 +5,8 @@
 // and its refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pages/AssetPage.h"
 #include "pages/BankTransferPanel.h"
 #include "pages/FixedFeePage.h"
@@ -245,6 +247,37 @@ TEST_F(FundsBarTest, ShowsTheFundsOfItsCustomerAndRefreshesOnFundsOrHoldings)
 
 namespace
 {
+TEST_F(FundsBarTest, TheRefreshButtonShowsItsPictureBesideItsText)
+{
+    ASSERT_TRUE(bar.Create(&host));
+    bar.MoveWindow(0, 0, 900, 30);
+    bar.ShowWindow(SW_SHOW);
+    uitest::Pump();
+    HWND button = ::GetDlgItem(bar.m_hWnd, IDC_PAGE_REFRESH);
+    QImage shot = uitest::RenderWindow(button);
+    ASSERT_FALSE(shot.isNull());
+    // The picture's ink, on the button's left; its mask colour nowhere.
+    int ink = 0, mask = 0, inkRight = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+        {
+            QRgb c = shot.pixel(x, y);
+            if (qRed(c) == 0 && qGreen(c) == 96 && qBlue(c) == 192)
+            {
+                ++ink;
+                inkRight = std::max(inkRight, x);
+            }
+            if (qRed(c) == 255 && qGreen(c) == 0 && qBlue(c) == 255)
+                ++mask;
+        }
+    EXPECT_GE(ink, 40);
+    EXPECT_LT(inkRight, shot.width() / 2);
+    EXPECT_EQ(mask, 0);
+    char text[16] = {};
+    ::GetWindowText(button, text, sizeof text);
+    EXPECT_STREQ(text, "刷新");
+}
+
 TEST_F(FundsBarTest, TheProgramsFactoriesMakeTheFundsBarAndTheBankPanelHidden)
 {
     RegisterProgramPages();
