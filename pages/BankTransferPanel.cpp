@@ -157,11 +157,13 @@ void CBankTransferPanel::LoadSignedAccounts()
 {
     CFixRequest* request = CFixRequest::Create(g_pSession);
     request->SetFunction(303103);
-    SetRequestAccount(request, GetCurrentCustomerNo());
-    request->SendAndWait();
+    // A customer number that cannot go into a tag asks nothing: no accounts.
+    const BOOL items = SetRequestAccount(request, GetCurrentCustomerNo());
+    if (items)
+        request->SendAndWait();
     m_recSigned.acquireLockExclusive();
     m_recSigned.Create(g_hdrSignedAccounts);
-    while (request->NextRow())
+    while (items && request->NextRow())
     {
         if (request->GetLong(507) < 0)
             continue;
@@ -299,12 +301,12 @@ void CBankTransferPanel::ShowWithdrawable()
         // The fixed fees still owed on the account are not withdrawable.
         CFixRequest* request = CFixRequest::Create(g_pSession);
         request->SetFunction(106019);
-        SetRequestAccount(request, GetCurrentCustomerNo());
-        request->SetLong(1332, 0);
-        request->SetLong(9109, 1);
-        request->SetLong(9110, 200);
-        request->SendAndWait();
-        while (request->NextRow())
+        const BOOL items = SetRequestAccount(request, GetCurrentCustomerNo()) &&
+                           request->SetLong(1332, 0) && request->SetLong(9109, 1) &&
+                           request->SetLong(9110, 200);
+        if (items)
+            request->SendAndWait();
+        while (items && request->NextRow())
             if (request->GetString(795) == m_strFundAccount)
                 amount -= atof(request->GetString(766));
         CFixRequest::Release(request);
@@ -407,10 +409,11 @@ void CBankTransferPanel::SendTransfer(double amount)
 
     CFixRequest* request = CFixRequest::Create(g_pSession);
     request->SetFunction(m_nKind == 1 ? 203111 : 203113);
-    SetRequestAccount(request, GetCurrentCustomerNo());
-    BOOL items = request->SetString(692, m_strBank) && request->SetString(716, m_strFundAccount) &&
-                 request->SetString(693, m_strBankAccount) && request->SetString(511, m_strCurrency) &&
-                 request->SetDouble(733, amount) && request->SetLong(680, g_nOrderMethod);
+    BOOL items = SetRequestAccount(request, GetCurrentCustomerNo()) &&
+                 request->SetString(692, m_strBank) && request->SetString(716, m_strFundAccount) &&
+                 request->SetString(693, m_strBankAccount) &&
+                 request->SetString(511, m_strCurrency) && request->SetDouble(733, amount) &&
+                 request->SetLong(680, g_nOrderMethod);
     if (items && bankPassword)
         items = request->SetString(910, bankBuffer);
     if (items && tradePassword)
@@ -460,10 +463,10 @@ void CBankTransferPanel::SendBalanceQuery()
     }
     CFixRequest* request = CFixRequest::Create(g_pSession);
     request->SetFunction(203119);
-    SetRequestAccount(request, GetCurrentCustomerNo());
-    BOOL items = request->SetString(692, m_strBank) && request->SetString(716, m_strFundAccount) &&
-                 request->SetString(693, m_strBankAccount) && request->SetString(511, m_strCurrency) &&
-                 request->SetLong(680, g_nOrderMethod);
+    BOOL items = SetRequestAccount(request, GetCurrentCustomerNo()) &&
+                 request->SetString(692, m_strBank) && request->SetString(716, m_strFundAccount) &&
+                 request->SetString(693, m_strBankAccount) &&
+                 request->SetString(511, m_strCurrency) && request->SetLong(680, g_nOrderMethod);
     if (items && bankPassword)
         items = request->SetString(910, bankBuffer);
     WipeBuffer(bankBuffer, sizeof bankBuffer);
@@ -523,10 +526,10 @@ BOOL CBankTransferPanel::PollOnce()
 
     CFixRequest* request = CFixRequest::Create(g_pSession);
     request->SetFunction(303111);
-    SetRequestAccount(request, GetCurrentCustomerNo());
     // A serial number that cannot go into a tag is never asked for; the
     // row stays pending and is looked at again after the interval.
-    const BOOL items = request->SetString(692, bank) && request->SetString(912, serial);
+    const BOOL items = SetRequestAccount(request, GetCurrentCustomerNo()) &&
+                       request->SetString(692, bank) && request->SetString(912, serial);
     if (items)
         request->SendAndWait();
     LONG state = 0;

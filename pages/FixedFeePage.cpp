@@ -23,8 +23,8 @@ CFixedFeePage::~CFixedFeePage() = default;
 BOOL CFixedFeePage::PrepareRequest(CFixRequest* request, const CString& customer)
 {
     request->SetFunction(106019);
-    SetRequestAccount(request, customer);
-    return request->SetLong(1332, 0) && request->SetLong(9109, 1) && request->SetLong(9110, 200);
+    return SetRequestAccount(request, customer) && request->SetLong(1332, 0) &&
+           request->SetLong(9109, 1) && request->SetLong(9110, 200);
 }
 
 void CFixedFeePage::FillRow(CFixRequest*, const CString&)

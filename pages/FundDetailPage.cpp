@@ -37,8 +37,7 @@ BOOL CFundDetailPage::PrepareRequest(CFixRequest* request, const CString& custom
     }
     else
         request->SetFunction(303010);
-    SetRequestAccount(request, customer);
-    return items && AddPagingTags(request);
+    return SetRequestAccount(request, customer) && items && AddPagingTags(request);
 }
 
 void CFundDetailPage::FillRow(CFixRequest*, const CString&)

@@ -56,8 +56,8 @@ void CHistoryOrderPage::OnQueryStarting()
 BOOL CHistoryOrderPage::PrepareRequest(CFixRequest* request, const CString& customer)
 {
     request->SetFunction(406002);
-    SetRequestAccount(request, customer);
-    BOOL items = AddDateTags(request) && AddPagingTags(request) && request->SetString(755, "O");
+    BOOL items = SetRequestAccount(request, customer) && AddDateTags(request) &&
+                 AddPagingTags(request) && request->SetString(755, "O");
     if (items && m_nTradedOnly)
         items = request->SetString(753, "5,6,7");
     return items && request->SetLong(9109, 1);

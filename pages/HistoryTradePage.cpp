@@ -88,8 +88,7 @@ void CHistoryTradePage::OnQueryStarting()
 BOOL CHistoryTradePage::PrepareRequest(CFixRequest* request, const CString& customer)
 {
     request->SetFunction(406001);
-    SetRequestAccount(request, customer);
-    return AddDateTags(request) && AddPagingTags(request);
+    return SetRequestAccount(request, customer) && AddDateTags(request) && AddPagingTags(request);
 }
 
 void CHistoryTradePage::FillRow(CFixRequest*, const CString&)

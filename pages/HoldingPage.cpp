@@ -75,8 +75,7 @@ void CHoldingPage::OnQueryThreadStart()
 BOOL CHoldingPage::PrepareRequest(CFixRequest* request, const CString& customer)
 {
     request->SetFunction(306002);
-    SetRequestAccount(request, customer);
-    return request->SetLong(988, 1);
+    return SetRequestAccount(request, customer) && request->SetLong(988, 1);
 }
 
 BOOL CHoldingPage::AcceptRow(CFixRequest* request)

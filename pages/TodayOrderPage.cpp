@@ -96,11 +96,8 @@ void CTodayOrderPage::OnDataBits(DWORD bits, LPARAM)
 BOOL CTodayOrderPage::PrepareRequest(CFixRequest* request, const CString& customer)
 {
     request->SetFunction(306004);
-    SetRequestAccount(request, customer);
-    request->SetString(755, "O");
-    request->SetLong(9020, m_nOrdersOnly ? 1 : 0);
-    request->SetLong(9109, 1);
-    return TRUE;
+    return SetRequestAccount(request, customer) && request->SetString(755, "O") &&
+           request->SetLong(9020, m_nOrdersOnly ? 1 : 0) && request->SetLong(9109, 1);
 }
 
 void CTodayOrderPage::FillRow(CFixRequest*, const CString& customer)
@@ -153,9 +150,9 @@ void CTodayOrderPage::CancelChecked()
         CFixRequest* request = CFixRequest::Create(g_pSession);
         request->SetFunction(206115);
         CString owner = m_record.Get(605, i);
-        SetRequestAccount(request, owner);
         // A text that cannot go into a tag is refused here, before sending.
-        BOOL items = request->SetString(2012, m_record.Get(2012, i)) &&
+        BOOL items = SetRequestAccount(request, owner) &&
+                     request->SetString(2012, m_record.Get(2012, i)) &&
                      request->SetString(599, m_record.Get(599, i)) &&
                      request->SetString(681, m_record.Get(681, i));
         LONG result = 0;

@@ -32,8 +32,8 @@ void CTodayTradePage::OnDataRefresh(WPARAM code, LPARAM)
 BOOL CTodayTradePage::PrepareRequest(CFixRequest* request, const CString& customer)
 {
     request->SetFunction(306003);
-    SetRequestAccount(request, customer);
-    return request->SetLong(9020, 1) && request->SetLong(9109, 1);
+    return SetRequestAccount(request, customer) && request->SetLong(9020, 1) &&
+           request->SetLong(9109, 1);
 }
 
 void CTodayTradePage::FillRow(CFixRequest*, const CString&)

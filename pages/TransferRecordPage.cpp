@@ -33,8 +33,7 @@ BOOL CTransferRecordPage::Create(CWnd* parent)
 BOOL CTransferRecordPage::PrepareRequest(CFixRequest* request, const CString& customer)
 {
     request->SetFunction(303111);
-    SetRequestAccount(request, customer);
-    return TRUE;
+    return SetRequestAccount(request, customer);
 }
 
 void CTransferRecordPage::FillRow(CFixRequest*, const CString&)

@@ -45,13 +45,13 @@ BOOL SetRequestAccount(CFixRequest* request, const char* customerNo)
 {
     if (!request)
         return FALSE;
-    request->SetString(605, customerNo);
+    // FALSE too when a text was refused (it would end or inject an item).
+    BOOL items = request->SetString(605, customerNo);
     int row = FindAccountRow(customerNo);
     if (row < 0)
         return FALSE;
-    request->SetString(598, (const char*)g_recAccounts.Get(598, row));
-    request->SetLong(781, 0);
-    return TRUE;
+    items = request->SetString(598, (const char*)g_recAccounts.Get(598, row)) && items;
+    return request->SetLong(781, 0) && items;
 }
 
 int AddAccount(int category, const char* customerNo, const char* branch, const char* name,

@@ -4,6 +4,8 @@
 // state), the cancel batch and its summary, and the voucher call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pages/OrderVoucher.h"
 #include "pages/PageResource.h"
 #include "pages/TodayOrderPage.h"
@@ -361,6 +363,86 @@ TEST_F(TodayOrders, CancelSettingsAndDeclarationWording)
             texts.push_back(b.text);
         EXPECT_EQ(texts, c.boxes);
         EXPECT_GT(g_recSysMessages.GetCount(), 0) << "the elapsed-time line is always added";
+        page->DestroyWindow();
+        page.reset();
+    }
+}
+
+struct BatchCase
+{
+    const char* name;
+    std::vector<bool> cancelledElsewhere; // per order: the cancel fails
+    int prompt, declarationMode;
+    std::vector<std::string> summaries; // the boxes after the question
+};
+
+TEST_F(TodayOrders, BatchSummariesByTheirOutcome)
+{
+    const std::vector<BatchCase> cases = {
+        {"all succeed", {false, false}, 1, 0, {"撤单申请发送成功,共申请2笔,成功申请笔数:2"}},
+        {"all succeed, no prompt", {false, false}, 0, 0, {}},
+        {"all fail",
+         {true, true},
+         1,
+         0,
+         {"撤单申请发送失败,共申请2笔,失败笔数:2,最后一笔失败说明:\n该委托已不能撤单"}},
+        {"one fails, no prompt: shown all the same",
+         {false, true},
+         0,
+         0,
+         {"撤单申请发送成功,共申请2笔,成功申请笔数:1,失败笔数:1,最后一笔失败说明:"
+          "\n该委托已不能撤单"}},
+        {"declaration wording",
+         {true, true},
+         1,
+         1,
+         {"撤单申请发送失败,共申请2笔,失败笔数:2,最后一笔失败说明:\n该申报已不能撤单"}},
+    };
+    for (const BatchCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePrivateConfigure("TESSAM", "Withdraw Confirm", 1);
+        WritePrivateConfigure("TESSAM", "Withdraw Prompt", c.prompt);
+        g_nParam0611 = c.declarationMode;
+        std::vector<std::string> numbers;
+        for (size_t i = 0; i < c.cancelledElsewhere.size(); ++i)
+            numbers.push_back(PlaceOrder(kSimInvestor, "100001", 1, 6.30 + 0.01 * (double)i, 100));
+        Open();
+        {
+            std::lock_guard<std::mutex> g(sim.Exchange().mutex);
+            for (size_t i = 0; i < numbers.size(); ++i)
+                if (c.cancelledElsewhere[i])
+                {
+                    std::string error;
+                    ASSERT_TRUE(sim.Exchange().CancelOrder(kSimInvestor.number, numbers[i], error))
+                        << error;
+                }
+        }
+        // Tick the rows of this case's orders (earlier cases' are cancelled
+        // and left out of the open orders).
+        std::vector<std::string> shown = Column(681);
+        std::vector<bool> ticks(shown.size(), false);
+        for (size_t i = 0; i < shown.size(); ++i)
+            ticks[i] = std::find(numbers.begin(), numbers.end(), shown[i]) != numbers.end();
+        ASSERT_EQ(std::count(ticks.begin(), ticks.end(), true), (long)numbers.size());
+        TickRows(ticks);
+        sessiontest::RecorderWindow main;
+        uitest::ClearShown();
+        uitest::PushAnswer(IDYES);
+        ClickItem(IDC_TODAYORDER_CANCEL);
+        std::vector<std::string> texts;
+        for (auto& b : Boxes())
+            texts.push_back(b.text);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), "确认撤消所有选定的记录?");
+        texts.erase(texts.begin());
+        EXPECT_EQ(texts, c.summaries);
+        bool posted13 = false;
+        for (auto& p : main.Take())
+            posted13 |= p.message == WM_DATA_CHANGED && p.wParam == 13;
+        const bool anySuccess = std::find(c.cancelledElsewhere.begin(), c.cancelledElsewhere.end(),
+                                          false) != c.cancelledElsewhere.end();
+        EXPECT_EQ(posted13, anySuccess) << "the main window hears of it only after a success";
         page->DestroyWindow();
         page.reset();
     }
