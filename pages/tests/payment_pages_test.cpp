@@ -281,8 +281,14 @@ TEST_F(PaymentPages, CookieThenPlainNavigationAndTheKeepAliveWithTheTicket)
               0u)
         << seen[1].body;
     // The page itself, the last time without any cookie.
-    ASSERT_TRUE(WaitFor([&] { return !To(site, "/zf/pay.html").empty(); }));
-    WaitFor([] { return false; }, 500);
+    auto plain = [&] {
+        for (auto& p : To(site, "/zf/pay.html"))
+            if (p.Header("Cookie") == "<none>")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(plain));
+    WaitFor([] { return false; }, 300);
     auto pages = To(site, "/zf/pay.html");
     EXPECT_EQ(pages.back().Header("Cookie"), "<none>");
     for (auto& p : pages)
