@@ -37,7 +37,8 @@ void Certificates(SimExchange& ex, Session& s, const Request& r, Reply& reply)
     if (!h)
         return; // no holding, no certificates
     SimExchange::Product* p = ex.FindProduct(h->Get(2007));
-    // One certificate for every 1000 held (at least one).
+    // One certificate for every 1000 held (at least one, at most 20), its
+    // number of 20 characters as the client's table holds it.
     long long n = std::max(1LL, std::min(20LL, h->GetLong(2011) / 1000));
     for (long long i = 0; i < n; ++i)
     {
@@ -48,7 +49,7 @@ void Certificates(SimExchange& ex, Session& s, const Request& r, Reply& reply)
                       .Add(2012, h->Get(2012))
                       .Add(2007, h->Get(2007))
                       .Add(2010, p ? p->row.Get(2010) : "")
-                      .Add(725, "ZS" + h->Get(2007) + h->Get(2012).substr(1) + std::string(4 - std::min<size_t>(4, serial.size()), '0') + serial)
+                      .Add(725, "ZS" + h->Get(2007) + h->Get(2012).substr(1) + std::string(3 - std::min<size_t>(3, serial.size()), '0') + serial)
                       .Add(812, h->Get(603))
                       .Add(9001, h->Get(2012) + "-" + h->Get(2007) + "-" + serial));
     }

@@ -1,9 +1,9 @@
 // Pictures of the account pages against the loopback exchange
 // (scripts/screens): today's and history orders, the order list, holdings,
 // today's and history trades, fund details with the funds bar, assets,
-// fixed fees, the bank transfer panel, the transfer records and the
-// recharge page from the exchange's web side, for the investor of the
-// fixture after an order of the day has traded.
+// fixed fees, the bank transfer panel, the transfer records, the holding
+// details and the recharge and payment pages from the exchange's web side,
+// for the investor of the fixture after an order of the day has traded.
 #include <QApplication>
 #include <QPainter>
 
@@ -22,8 +22,10 @@
 #include "pages/FundsBar.h"
 #include "pages/HistoryOrderPage.h"
 #include "pages/HistoryTradePage.h"
+#include "pages/HoldingDetailDlg.h"
 #include "pages/HoldingPage.h"
 #include "pages/OrderListPage.h"
+#include "pages/PayProviderPage.h"
 #include "pages/QueryResource.h"
 #include "pages/RechargePage.h"
 #include "pages/TodayOrderPage.h"
@@ -161,12 +163,13 @@ std::string DocumentTitle(CWebBrowserHost& browser)
     return title;
 }
 
-// The recharge page with its web page drawn in: the page is a Qt widget of
+// A payment page with its web page drawn in: the page is a Qt widget of
 // its own that the layer's surfaces do not hold.
-bool PictureRecharge(const std::string& path, int w, int h)
+template <class Page>
+bool PictureWebPage(const std::string& path, int w, int h)
 {
     Host host(w, h);
-    CRechargePage page;
+    Page page;
     if (!page.Create(&host))
         return false;
     page.MoveWindow(0, 0, w, h);
@@ -268,8 +271,35 @@ int main(int argc, char** argv)
     if (!Picture<CTransferRecordPage>(out + "/pages-transfer-records.png", 900, 250))
         rc = 1;
     g_strRechargeUrl = ("127.0.0.1|" + std::to_string(http.Port()) + "|recharge.html").c_str();
-    if (!PictureRecharge(out + "/pages-recharge.png", 900, 300))
+    g_strPayProviderUrl = ("127.0.0.1|" + std::to_string(http.Port()) + "|payment.html").c_str();
+    if (!PictureWebPage<CRechargePage>(out + "/pages-recharge.png", 900, 300))
         rc = 1;
+    if (!PictureWebPage<CPayProviderPage>(out + "/pages-pay-provider.png", 900, 300))
+        rc = 1;
+    {
+        // The certificates of the investor's holding of 100001, after the
+        // login on the link that their query relies on (it sends no
+        // password).
+        CFixRequest* login = CFixRequest::Create(comm);
+        login->SetFunction(190101);
+        SetRequestAccount(login, kCustomer);
+        login->SendAndWait();
+        login->NextRow();
+        CFixRequest::Release(login);
+        Host host(640, 260);
+        CHoldingDetailDlg dlg;
+        dlg.m_strCustomer = kCustomer;
+        dlg.m_strAccount = "A000000001";
+        dlg.m_strCode = "100001";
+        if (!dlg.Create(IDD_HOLDINGDETAIL, &host))
+            return 1;
+        dlg.MoveWindow(0, 0, 640, 260);
+        dlg.ShowWindow(SW_SHOW);
+        PumpFor(300);
+        if (!uitest::RenderWindowToPng(dlg.m_hWnd, (out + "/pages-holding-details.png").c_str()))
+            rc = 1;
+        dlg.DestroyWindow();
+    }
     {
         // The fund details of today with the funds bar below them.
         Host host(900, 340);
