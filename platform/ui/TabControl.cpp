@@ -1,7 +1,10 @@
 // The tab control ("SysTabControl32"): items with text, image, state and
 // lParam, one row of tabs (or buttons with TCS_BUTTONS) at the top, bottom
 // or left side, owner-drawn tabs with TCS_OWNERDRAWFIXED, and a click that
-// asks TCN_SELCHANGING (refusable) and tells TCN_SELCHANGE.
+// asks TCN_SELCHANGING (refusable) and tells TCN_SELCHANGE. A row of tabs
+// wider than the control scrolls: an up-down control (id 1) at the row's
+// right end moves the first shown tab, and the Left and Right keys choose
+// the tab beside the current one and bring it into view.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -31,6 +34,8 @@ struct TabState
     HFONT font = nullptr;
     int padX = 6, padY = 3;
     int fixedCx = 0, fixedCy = 0;
+    int first = 0;          // the first tab shown in a scrolled row
+    HWND updown = nullptr;  // the row's scroll arrows, while it overflows
 };
 std::unordered_map<HWND, TabState> g_tabs;
 
@@ -86,6 +91,9 @@ RECT ItemRect(HWND h, TabState& s, int index)
     int pos = 2;
     for (int i = 0; i < index; ++i)
         pos += TabWidth(h, s, s.items[i]) + ((style & TCS_BUTTONS) ? 3 : 0);
+    if (!(style & TCS_VERTICAL))
+        for (int i = 0; i < s.first && i < (int)s.items.size(); ++i)
+            pos -= TabWidth(h, s, s.items[i]) + ((style & TCS_BUTTONS) ? 3 : 0);
     int w = TabWidth(h, s, s.items[index]);
     if (style & TCS_VERTICAL)
     {
@@ -98,6 +106,76 @@ RECT ItemRect(HWND h, TabState& s, int index)
         return (style & TCS_BOTTOM) ? RECT{pos, y, pos + w, y + th - 2}
                                     : RECT{pos, y + 2, pos + w, y + th};
     return RECT{pos, y, pos + w, y + th};
+}
+
+// The width of the scroll arrows: two squares of the row's height.
+int ArrowsWidth(HWND h, TabState& s)
+{
+    return 2 * TabHeight(h, s);
+}
+
+// The largest first tab: the one from which the rest of the row fits
+// beside the arrows.
+int LastFirst(HWND h, TabState& s, int room)
+{
+    int gap = (Style(h) & TCS_BUTTONS) ? 3 : 0;
+    int width = 2;
+    int k = (int)s.items.size();
+    while (k > 0 && width + TabWidth(h, s, s.items[k - 1]) <= room)
+        width += TabWidth(h, s, s.items[--k]) + gap;
+    return std::min(k, std::max(0, (int)s.items.size() - 1));
+}
+
+// Shows the scroll arrows while the row is wider than the control, hides
+// them (and scrolls back) once it fits.
+void UpdateScroll(HWND h, TabState& s)
+{
+    DWORD style = Style(h);
+    RECT c;
+    GetClientRect(h, &c);
+    int gap = (style & TCS_BUTTONS) ? 3 : 0;
+    int total = 2;
+    for (const TabItem& it : s.items)
+        total += TabWidth(h, s, it) + gap;
+    bool overflow = !(style & (TCS_VERTICAL | TCS_MULTILINE)) && total > c.right && c.right > 0;
+    if (!overflow)
+    {
+        s.first = 0;
+        if (s.updown)
+        {
+            HWND u = s.updown;
+            s.updown = nullptr;
+            DestroyWindow(u);
+        }
+        return;
+    }
+    int th = TabHeight(h, s), aw = ArrowsWidth(h, s);
+    int last = LastFirst(h, s, c.right - aw);
+    s.first = std::clamp(s.first, 0, last);
+    int y = (style & TCS_BOTTOM) ? c.bottom - th : 0;
+    if (!s.updown)
+        s.updown = CreateWindowEx(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_HORZ, c.right - aw, y, aw, th, h,
+                                  (HMENU)1, nullptr, nullptr);
+    else
+        MoveWindow(s.updown, c.right - aw, y, aw, th, TRUE);
+    SendMessage(s.updown, UDM_SETRANGE32, 0, last);
+    SendMessage(s.updown, UDM_SETPOS32, 0, s.first);
+}
+
+// Scrolls so that the tab is wholly shown left of the arrows.
+void ScrollIntoView(HWND h, TabState& s, int index)
+{
+    UpdateScroll(h, s);
+    if (!s.updown || index < 0 || index >= (int)s.items.size())
+        return;
+    RECT c;
+    GetClientRect(h, &c);
+    int room = c.right - ArrowsWidth(h, s);
+    if (index < s.first)
+        s.first = index;
+    while (s.first < index && ItemRect(h, s, index).right > room)
+        ++s.first;
+    UpdateScroll(h, s);
 }
 
 void AdjustRect(HWND h, TabState& s, BOOL larger, RECT* r)
@@ -265,12 +343,47 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     TabState& s = g_tabs[h];
     LRESULT handled;
     if (ui::ControlPaintAndFont(h, msg, wp, lp, s.font, [&](HDC dc) { Paint(h, dc, s); }, handled))
+    {
+        if (msg == WM_SETFONT)
+            UpdateScroll(h, s); // the tabs' widths follow the font
         return handled;
+    }
     switch (msg)
     {
     case WM_NCDESTROY:
         g_tabs.erase(h);
         return DefWindowProc(h, msg, wp, lp);
+    case WM_SIZE:
+        UpdateScroll(h, s);
+        InvalidateRect(h, nullptr, TRUE);
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_HSCROLL:
+        // The arrows moved: their position is the first tab shown.
+        if ((HWND)lp == s.updown && s.updown && LOWORD(wp) == SB_THUMBPOSITION)
+        {
+            s.first = (SHORT)HIWORD(wp);
+            UpdateScroll(h, s);
+            InvalidateRect(h, nullptr, TRUE);
+        }
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+    {
+        bool vertical = (Style(h) & TCS_VERTICAL) != 0;
+        int step = wp == (vertical ? VK_DOWN : VK_RIGHT) ? 1 : wp == (vertical ? VK_UP : VK_LEFT) ? -1 : 0;
+        int i = s.cur + step;
+        if (step == 0)
+            return DefWindowProc(h, msg, wp, lp);
+        if (i < 0 || i >= (int)s.items.size() || NotifyParent(h, TCN_SELCHANGING))
+            return 0;
+        s.cur = i;
+        s.focus = i;
+        ScrollIntoView(h, s, i);
+        InvalidateRect(h, nullptr, TRUE);
+        NotifyParent(h, TCN_SELCHANGE);
+        return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: // a quick second click chooses as the first does
     {
@@ -310,6 +423,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             ++s.cur;
         if (s.cur < 0)
             s.cur = 0; // the first tab is selected
+        UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return at;
     }
@@ -323,12 +437,14 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             s.cur = -1;
         else if (s.cur > i)
             --s.cur;
+        UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
     case TCM_DELETEALLITEMS:
         s.items.clear();
         s.cur = -1;
+        UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     case TCM_GETITEM:
@@ -358,6 +474,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (!lp || i < 0 || i >= (int)s.items.size())
             return FALSE;
         StoreItem(s.items[i], (const TCITEM*)lp);
+        UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -396,12 +513,14 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         LRESULT old = MAKELONG(s.fixedCx, s.fixedCy);
         s.fixedCx = (SHORT)LOWORD(lp);
         s.fixedCy = (SHORT)HIWORD(lp);
+        UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return old;
     }
     case TCM_SETPADDING:
         s.padX = (SHORT)LOWORD(lp);
         s.padY = (SHORT)HIWORD(lp);
+        UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case TCM_GETROWCOUNT:

@@ -192,7 +192,8 @@ void CProgramRun::StopExchange()
     m_exchange = -1;
 }
 
-bool CProgramRun::StartProgram(const std::string& systemLines, std::string* error)
+bool CProgramRun::StartProgram(const std::string& systemLines, std::string* error,
+                               const std::vector<std::string>& extraEnv)
 {
     if (ProgramRunning())
     {
@@ -200,7 +201,11 @@ bool CProgramRun::StartProgram(const std::string& systemLines, std::string* erro
         return false;
     }
     ++m_runs;
-    if (!CopyFile(BRINDLE_PROGRAM_EXE, m_programFolder + "/Brindlecove", error))
+    // The program loads the voucher library and the voucher template from
+    // its own folder.
+    if (!CopyFile(BRINDLE_PROGRAM_EXE, m_programFolder + "/Brindlecove", error) ||
+        !CopyFile(BRINDLE_VOUCHER_LIBRARY, m_programFolder + "/libviduz.so", error) ||
+        !CopyFile(BRINDLE_VOUCHER_TEMPLATE, m_programFolder + "/EntrustViduz.DLL", error))
         return false;
     std::string address = "127.0.0.1@" + std::to_string(m_tradingPort) + "/TCP";
     // The profile is GBK text, as the program reads it (and as this file's
@@ -221,6 +226,7 @@ bool CProgramRun::StartProgram(const std::string& systemLines, std::string* erro
         std::string(CAutomationChannel::kEnvironment) + "=" + m_socket,
         std::string("QT_QPA_PLATFORM=") + (platform && *platform ? platform : "offscreen"),
     };
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     m_program = Spawn({m_programFolder + "/Brindlecove"}, m_folder + "/program.log", env);
     if (m_program < 0)
     {

@@ -26,8 +26,11 @@ public:
     int WebPort() const { return m_webPort; }
 
     // Writes the profile (a server entry for the exchange, its address as
-    // the last one used, the given [SYSTEM] lines) and starts the program.
-    bool StartProgram(const std::string& systemLines, std::string* error);
+    // the last one used, the given [SYSTEM] lines) and starts the program
+    // with the voucher library and its template beside it; env holds
+    // NAME=value entries set for the program alone.
+    bool StartProgram(const std::string& systemLines, std::string* error,
+                      const std::vector<std::string>& env = {});
     // Waits for the program to end by itself; its exit status in *status
     // (-1 when a signal ended it). FALSE when it still runs after timeoutMs.
     bool WaitProgramExit(int timeoutMs, int* status);

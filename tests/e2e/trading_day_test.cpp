@@ -6,6 +6,7 @@
 // folder, the main screens of the run are written there as PNG files.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/CodePage.h"
 #include "tests/e2e/AutomationClient.h"
@@ -32,6 +34,8 @@ const int kIdYes = 6, kIdNo = 7;
 const int kQuoteBuyPrice = 1005, kQuoteBuyQuantity = 1011, kQuoteSellPrice = 1019, kQuoteSellQuantity = 1016;
 const int kHoldingGrid = 1031, kTodayTradeGrid = 1019, kFundDetailGrid = 1154;
 const int kToolExit = 32810;
+const int kPreOrderGrid = 1110, kPreOrderSend = 1267;
+const int kDayChart = 1189;
 
 const char* const kCustomer = "010000000001";
 const char* const kPassword = "111111";
@@ -150,9 +154,29 @@ protected:
             if (rows[i][0] == U(title))
                 index = (int)i;
         ASSERT_GE(index, 0) << "no page tab " << U(title);
-        ui.Must({"clickitem", tabs, std::to_string(index)});
-        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Must({"rows", tabs})[(size_t)index][1] == "1"; }))
-            << "the tab of " << U(title) << " is not chosen";
+        auto chosen = [&] { return ui.Must({"rows", tabs})[(size_t)index][1] == "1"; };
+        // A tab out of the row's view is brought into it by the row's scroll
+        // arrows (id 1), one tab a click, as a person does: leftwards first,
+        // then rightwards from the row's start.
+        for (int side = 0; side < 2 && !chosen(); ++side)
+            for (size_t tries = 0; tries <= rows.size(); ++tries)
+            {
+                auto clicked = ui.Ask({"clickitem", tabs, std::to_string(index)});
+                if (clicked.ok && CAutomationClient::WaitUntil(1000, chosen))
+                    break;
+                auto arrows = ui.Ask({"find", tabs, "1"});
+                if (!arrows.ok)
+                    break;
+                auto box = ui.Must({"state", arrows.rows[0][0]});
+                int width = atoi(box[0][6].c_str()) - atoi(box[0][4].c_str());
+                int height = atoi(box[0][7].c_str()) - atoi(box[0][5].c_str());
+                // A tab half under the arrows took the click on the left
+                // arrow: one more to the right makes up for it.
+                for (int k = side && clicked.ok ? 2 : 1; k > 0; --k)
+                    ui.Must({"click", arrows.rows[0][0], std::to_string(side ? width - 4 : 4),
+                             std::to_string(height / 2)});
+            }
+        EXPECT_TRUE(CAutomationClient::WaitUntil(5000, chosen)) << "the tab of " << U(title) << " is not chosen";
     }
 
     // The rows of a page's grid once its query has filled at least min rows.
@@ -252,7 +276,8 @@ protected:
     // An order through the order entry panel: the code, the trade category
     // 买入, the price, the quantity, 下单, yes to the question and
     // the voucher answer; the order number of the server's answer.
-    std::string PlaceOrder(const std::string& panel, const char* code, const char* price, const char* quantity)
+    std::string PlaceOrder(const std::string& panel, const char* code, const char* price, const char* quantity,
+                           bool voucher = false)
     {
         Retype(ui.Find(panel, kOrderCode), code);
         EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return !ui.Text(ui.Find(panel, kOrderName)).empty(); }))
@@ -263,12 +288,21 @@ protected:
         ui.Must({"click", ui.Find(panel, kIdOk)});
         std::string question = AnswerBox("申报确认", kIdYes);
         EXPECT_NE(question.find(code), std::string::npos) << question;
-        AnswerBox("打印凭证", kIdNo);
+        AnswerBox("打印凭证", voucher ? kIdYes : kIdNo);
         std::string answer = AnswerBox("申报提示", kIdOk);
         // "委托成功,委托号:N", worded "申报" where the exchange takes declarations.
         size_t at = answer.rfind(':');
         EXPECT_TRUE(answer.find(U("成功")) != std::string::npos && at != std::string::npos) << answer;
         return at == std::string::npos ? std::string() : answer.substr(at + 1);
+    }
+
+    // The page that holds the control of that id.
+    std::string ParentOf(const std::string& main, const std::string& child)
+    {
+        for (auto& c : ui.Must({"controls", main}))
+            if (c[0] == child)
+                return c[1];
+        return std::string();
     }
 
     // Types the password and presses 登录; a refused login shows the
@@ -600,6 +634,144 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
     EXPECT_EQ(answer.rfind(U("做市报价成功"), 0), 0u) << answer;
     ui.Must({"click", ui.Find(main, kToolExit)});
     status = -2;
+    ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
+    EXPECT_EQ(status, 0);
+}
+
+namespace
+{
+// The text of a PDF file as pdftotext reads it ("" when it cannot).
+std::string PdfText(const std::string& path)
+{
+    std::string text;
+    if (FILE* p = popen(("pdftotext -enc UTF-8 '" + path + "' - 2>/dev/null").c_str(), "r"))
+    {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            text.append(buf, n);
+        pclose(p);
+    }
+    return text;
+}
+
+// How many pixels of a PNG file have that colour (0 when it cannot be read).
+size_t PixelsOf(const std::string& path, QRgb colour)
+{
+    QImage image(QString::fromStdString(path));
+    size_t n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+} // namespace
+
+TEST_F(TradingDay, PreOrderChartsAndVoucher)
+{
+    // Vouchers go to a PDF file, the platform's print to file.
+    std::string pdf = run.Folder() + "/voucher.pdf";
+    std::string error;
+    ASSERT_TRUE(run.StartProgram("SecurityThreshold=2\nHideaccount=0\n", &error, {"BRINDLE_PRINT_PDF=" + pdf}))
+        << error;
+    ASSERT_TRUE(ui.Connect(run.SocketPath(), 20000, &error)) << error;
+    std::string main = LogIn(kCustomer, kPassword);
+    ASSERT_FALSE(main.empty());
+    std::string panel = OrderPanel(main);
+    ASSERT_FALSE(panel.empty());
+
+    // ---- step 5: the voucher of an order, printed when the program asks.
+    Step("step 5: voucher - a limit buy answered yes to 打印凭证 prints its voucher to PDF");
+    std::string order = PlaceOrder(panel, "100003", "5.00", "100", true);
+    ASSERT_FALSE(order.empty());
+    std::string voucher;
+    EXPECT_TRUE(CAutomationClient::WaitUntil(20000, [&] { return access(pdf.c_str(), R_OK) == 0; }))
+        << "no voucher was printed to " << pdf;
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return !(voucher = PdfText(pdf)).empty(); }))
+        << "pdftotext reads nothing";
+    EXPECT_NE(voucher.find(U("鼎信产权交易所委托凭证")), std::string::npos) << voucher;
+    EXPECT_NE(voucher.find(kCustomer), std::string::npos) << "the customer number: " << voucher;
+    EXPECT_NE(voucher.find(order), std::string::npos) << "the order number " << order << ": " << voucher;
+    EXPECT_NE(voucher.find("100003"), std::string::npos) << "the product code: " << voucher;
+
+    // ---- step 4: a pre-order stored on the server, then sent.
+    Step("step 4: pre-order - saved from the 预埋单 page's form");
+    ShowPage(main, "预埋单");
+    std::string preGrid = ui.Find(main, kPreOrderGrid);
+    ASSERT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Visible(preGrid); })) << "no pre-order grid";
+    std::string prePage = ParentOf(main, preGrid);
+    ASSERT_FALSE(prePage.empty());
+    size_t before = ui.Must({"rows", preGrid}).size();
+    Retype(ui.Find(prePage, kOrderCode), "100002");
+    ui.Must({"key", ui.Find(prePage, kOrderCode), "Tab"}); // the page looks the code up as it is left
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return !ui.Text(ui.Find(prePage, kOrderName)).empty(); }))
+        << "the code names no product";
+    ChooseCategory(prePage, "买入");
+    Retype(ui.Find(prePage, kOrderPrice), "12.00"); // below the bids: the order rests
+    Retype(ui.Find(prePage, kOrderQuantity), "400");
+    Picture(main, "e2e-pre-order.png");
+    ui.Must({"click", ui.Find(prePage, kIdOk)});
+    std::string saved = AnswerBox("预埋单", kIdOk);
+    EXPECT_NE(saved.find(U("成功")), std::string::npos) << saved;
+    auto preColumns = ui.Must({"columns", preGrid});
+    int preNumber = Column(preColumns, "预约号"), preResult = Column(preColumns, "处理结果");
+    int preCode = Column(preColumns, "股权代码"), preQuantity = Column(preColumns, "委托数量");
+    ASSERT_TRUE(preNumber >= 0 && preResult >= 0 && preCode >= 0 && preQuantity >= 0) << Joined(preColumns);
+    auto preRows = GridRows(preGrid, before + 1);
+    ASSERT_EQ(preRows.size(), before + 1) << Joined(preRows);
+    auto& stored = preRows.back();
+    EXPECT_EQ(stored[(size_t)preCode], "100002");
+    EXPECT_EQ(stored[(size_t)preQuantity], "400");
+    std::string preOrder = stored[(size_t)preNumber];
+    EXPECT_NE(saved.find(preOrder), std::string::npos) << "the answer names the pre-order " << preOrder;
+
+    Step("step 4: pre-order - the stored row sent by 选择发送");
+    ui.Must({"clickitem", preGrid, std::to_string(preRows.size() - 1)});
+    ui.Must({"click", ui.Find(prePage, kPreOrderSend)});
+    std::string confirm = AnswerBox("发送预委托", kIdYes);
+    EXPECT_EQ(confirm, U("确认发送当前预委托?"));
+    std::string sent = AnswerBox("发送预委托", kIdOk);
+    size_t colon = sent.rfind(':');
+    ASSERT_TRUE(sent.find(U("已发送")) != std::string::npos && colon != std::string::npos) << sent;
+    std::string sentOrder = sent.substr(colon + 1);
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+        for (auto& row : ui.Must({"rows", preGrid}))
+            if (row[(size_t)preNumber] == preOrder)
+                return row[(size_t)preResult].find(sentOrder) != std::string::npos;
+        return false;
+    })) << "the pre-order is not marked sent: " << Joined(ui.Must({"rows", preGrid}));
+    // The order it made rests in today's orders.
+    ShowPage(main, "委托");
+    std::string orderGrid = ui.Find(main, kTodayOrderGrid);
+    ui.Must({"click", ui.Find(ParentOf(main, orderGrid), kPageRefresh)});
+    auto orderColumns = ui.Must({"columns", orderGrid});
+    int orderNumber = Column(orderColumns, "委托号"), orderQuantity = Column(orderColumns, "委托数量");
+    ASSERT_TRUE(orderNumber >= 0 && orderQuantity >= 0) << Joined(orderColumns);
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+        for (auto& row : ui.Must({"rows", orderGrid}))
+            if (row[(size_t)orderNumber] == sentOrder)
+                return row[(size_t)orderQuantity] == "400";
+        return false;
+    })) << "order " << sentOrder << " of the pre-order is not in today's orders: "
+        << Joined(ui.Must({"rows", orderGrid}));
+
+    // ---- step 5: the daily K-line page of the current product.
+    Step("step 5: charts - the K线图 page draws the daily bars of the current product");
+    ShowPage(main, "K线图");
+    std::string chart = ui.Find(main, kDayChart);
+    ASSERT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Visible(chart); })) << "no day chart";
+    // Falling candles and volume bars are cyan once the bars have come; an
+    // empty chart shows only its frame and scales.
+    std::string picture = run.Folder() + "/day-chart.png";
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+        ui.Must({"png", chart, picture});
+        return PixelsOf(picture, qRgb(0, 255, 255)) >= 500;
+    })) << "the day chart draws no bars (" << PixelsOf(picture, qRgb(0, 255, 255)) << " cyan pixels)";
+    Picture(main, "e2e-day-chart.png");
+
+    Step("exit - the tool strip's 退出 ends the program");
+    ui.Must({"click", ui.Find(main, kToolExit)});
+    int status = -2;
     ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
     EXPECT_EQ(status, 0);
 }

@@ -1,6 +1,7 @@
 // Tree view and tab control as the tri-state tree and the flat tab bar use
 // them: state images stored in the item state and found by hit tests, the
-// selection notifications, and tab bookkeeping with image removal.
+// selection notifications, tab bookkeeping with image removal, and a row of
+// tabs wider than its control scrolled by its arrows and the arrow keys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -176,4 +177,124 @@ TEST(TabControl, ItemBookkeepingAndImageRemoval)
     EXPECT_EQ(std::string(text), "持仓");
     DestroyWindow(parent);
     g_codes = nullptr;
+}
+
+TEST(TabControl, RowWiderThanTheControlScrolls)
+{
+    std::vector<UINT> codes;
+    g_codes = &codes;
+    HWND parent = MakeParent();
+    HWND h = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 80, parent, (HMENU)6, nullptr,
+                            nullptr);
+    CTabCtrl* tab = (CTabCtrl*)CWnd::FromHandle(h);
+    auto rect = [&](int i) {
+        CRect r;
+        tab->GetItemRect(i, &r);
+        return r;
+    };
+    TCITEM it{};
+    it.mask = TCIF_TEXT;
+    it.pszText = (LPSTR) "历史成交";
+    tab->InsertItem(0, &it);
+    tab->InsertItem(1, &it);
+    // Two tabs fit: no arrows.
+    EXPECT_EQ(GetDlgItem(h, 1), nullptr);
+    for (int i = 2; i < 8; ++i)
+        tab->InsertItem(i, &it);
+    HWND arrows = GetDlgItem(h, 1);
+    ASSERT_NE(arrows, nullptr) << "eight tabs overflow 200 pixels";
+    char cls[32] = {};
+    GetClassName(arrows, cls, sizeof cls);
+    EXPECT_STREQ(cls, UPDOWN_CLASS);
+    CRect client, a;
+    GetClientRect(h, &client);
+    GetWindowRect(arrows, &a);
+    ScreenToClient(h, (POINT*)&a.left);
+    ScreenToClient(h, (POINT*)&a.right);
+    EXPECT_EQ(a.right, client.right) << "the arrows stand at the row's right end";
+    EXPECT_EQ(a.top, 0);
+    EXPECT_EQ(rect(0).left, 2);
+    EXPECT_GT(rect(7).left, client.right);
+
+    // The right arrow: the second tab comes first, the first goes left.
+    uitest::Click(arrows, a.Width() * 3 / 4, a.Height() / 2);
+    uitest::Pump();
+    EXPECT_EQ(rect(1).left, 2);
+    EXPECT_LE(rect(0).right, 2);
+    EXPECT_EQ(tab->GetCurSel(), 0) << "scrolling chooses nothing";
+    EXPECT_TRUE(codes.empty());
+    // A click on a shown tab after scrolling chooses that tab.
+    uitest::Click(h, rect(2).CenterPoint().x, rect(2).CenterPoint().y);
+    uitest::Pump();
+    EXPECT_EQ(tab->GetCurSel(), 2);
+    EXPECT_TRUE(Has(codes, TCN_SELCHANGE));
+    // The arrows go no further than showing the last tab whole.
+    for (int i = 0; i < 10; ++i)
+    {
+        uitest::Click(arrows, a.Width() * 3 / 4, a.Height() / 2);
+        uitest::Pump();
+    }
+    EXPECT_LE(rect(7).right, a.left) << "the last tab is shown beside the arrows";
+    EXPECT_LT(rect(6).left, a.left);
+    // The left arrow scrolls back.
+    for (int i = 0; i < 10; ++i)
+    {
+        uitest::Click(arrows, a.Width() / 4, a.Height() / 2);
+        uitest::Pump();
+    }
+    EXPECT_EQ(rect(0).left, 2);
+
+    // Right and Left choose the next and the previous tab and bring it
+    // into view; TCN_SELCHANGING may refuse.
+    SetFocus(h);
+    codes.clear();
+    for (int i = 0; i < 5; ++i)
+        uitest::TypeKey(h, Qt::Key_Right);
+    uitest::Pump();
+    EXPECT_EQ(tab->GetCurSel(), 7);
+    EXPECT_LE(rect(7).right, a.left);
+    EXPECT_GE(rect(7).left, 2);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)TCN_SELCHANGE), 5);
+    uitest::TypeKey(h, Qt::Key_Right); // nothing beyond the last tab
+    uitest::Pump();
+    EXPECT_EQ(tab->GetCurSel(), 7);
+    g_refuseSelChanging = 1;
+    uitest::TypeKey(h, Qt::Key_Left);
+    uitest::Pump();
+    EXPECT_EQ(tab->GetCurSel(), 7);
+    g_refuseSelChanging = 0;
+    for (int i = 0; i < 7; ++i)
+        uitest::TypeKey(h, Qt::Key_Left);
+    uitest::Pump();
+    EXPECT_EQ(tab->GetCurSel(), 0);
+    EXPECT_EQ(rect(0).left, 2);
+
+    // A wider control that holds every tab loses its arrows.
+    tab->SetCurSel(7);
+    uitest::TypeKey(h, Qt::Key_Left);
+    uitest::Pump();
+    MoveWindow(h, 0, 0, 1000, 80, TRUE);
+    EXPECT_EQ(GetDlgItem(h, 1), nullptr);
+    EXPECT_EQ(rect(0).left, 2);
+    DestroyWindow(parent);
+    g_codes = nullptr;
+}
+
+TEST(TabControl, DebugScroll)
+{
+    HWND parent = MakeParent();
+    HWND h = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 80, parent, (HMENU)6, nullptr,
+                            nullptr);
+    CTabCtrl* tab = (CTabCtrl*)CWnd::FromHandle(h);
+    TCITEM it{};
+    it.mask = TCIF_TEXT;
+    it.pszText = (LPSTR) "历史成交";
+    for (int i = 0; i < 8; ++i)
+        tab->InsertItem(i, &it);
+    HWND arrows = GetDlgItem(h, 1);
+    auto first = [&] { for (int i = 0; i < 8; ++i) { CRect r; tab->GetItemRect(i, &r); if (r.left >= 2) return i; } return -1; };
+    for (int k = 0; k < 10; ++k) { uitest::Click(arrows, 32, 9); uitest::Pump(); printf("R %d\n", first()); }
+    for (int k = 0; k < 10; ++k) { uitest::Click(arrows, 4, 9); uitest::Pump(); printf("L %d\n", first()); }
+    for (int k = 0; k < 10; ++k) { uitest::Click(arrows, 32, 9); uitest::Pump(); printf("R %d\n", first()); }
+    DestroyWindow(parent);
 }
