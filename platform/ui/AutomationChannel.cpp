@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -443,6 +445,28 @@ HWND Focus(HWND h)
     return h;
 }
 
+// The texts given to watched windows, kept by a hook on the UI thread (and
+// read there only); at most kSeenLimit a window, the oldest going first.
+std::map<HWND, std::deque<std::string>> g_seen;
+HHOOK g_textHook = nullptr;
+const size_t kSeenLimit = 1000;
+
+LRESULT CALLBACK KeepTexts(int code, WPARAM wp, LPARAM lp)
+{
+    const auto* call = (const CWPRETSTRUCT*)lp;
+    if (code == HC_ACTION && call && call->message == WM_SETTEXT && call->lParam)
+    {
+        auto it = g_seen.find(call->hwnd);
+        if (it != g_seen.end())
+        {
+            it->second.push_back(Utf8((const char*)call->lParam));
+            if (it->second.size() > kSeenLimit)
+                it->second.pop_front();
+        }
+    }
+    return CallNextHookEx(g_textHook, code, wp, lp);
+}
+
 Rows Execute(const std::vector<std::string>& args)
 {
     const std::string& cmd = args[0];
@@ -583,6 +607,27 @@ Rows Execute(const std::vector<std::string>& args)
     if (cmd == "clearshown")
     {
         uitest::ClearShown();
+        return rows;
+    }
+    if (cmd == "watch")
+    {
+        HWND h = Window(args, 1);
+        if (!g_textHook)
+            g_textHook = SetWindowsHookEx(WH_CALLWNDPROCRET, &KeepTexts, nullptr, GetCurrentThreadId());
+        if (!g_textHook)
+            throw Failure{"cannot watch the texts of window " + args[1]};
+        g_seen[h];
+        return rows;
+    }
+    if (cmd == "seen")
+    {
+        HWND h = Window(args, 1);
+        auto it = g_seen.find(h);
+        if (it == g_seen.end())
+            throw Failure{"window " + args[1] + " is not watched"};
+        for (std::string& text : it->second)
+            rows.push_back({text});
+        it->second.clear();
         return rows;
     }
     if (cmd == "png")

@@ -51,6 +51,11 @@
 //   clearshown                    forgets them
 //   png H PATH                    the window as drawn, to a PNG file
 //                                 (absolute path)
+//   watch H                       from now on every text the window is
+//                                 given (WM_SETTEXT) is kept, so a text
+//                                 that stands only for a moment is seen
+//   seen H                        the texts kept for a watched window, one
+//                                 a row, oldest first; forgets them
 #pragma once
 
 #include <string>

@@ -36,6 +36,8 @@ const int kHoldingGrid = 1031, kTodayTradeGrid = 1019, kFundDetailGrid = 1154;
 const int kToolExit = 32810;
 const int kPreOrderGrid = 1110, kPreOrderSend = 1267;
 const int kDayChart = 1189;
+const int kToolLock = 32819, kLockPassword = 1041;
+const int kHistoryFrom = 1082;
 
 const char* const kCustomer = "010000000001";
 const char* const kPassword = "111111";
@@ -774,4 +776,68 @@ TEST_F(TradingDay, PreOrderChartsAndVoucher)
     int status = -2;
     ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(TradingDay, LinkDropReconnectLockAndExit)
+{
+    // The exchange breaks every link at its 300th packet: the login and the
+    // first queries pass, then a query's answer is cut off.
+    std::string error;
+    ASSERT_TRUE(run.StartExchange(500, "drop:300", &error)) << error;
+    StartProgram("SecurityThreshold=2\nHideaccount=0\n");
+    std::string main = LogIn(kCustomer, kPassword);
+    ASSERT_FALSE(main.empty());
+    std::string server = ui.Find(main, kStatusServer);
+    ui.Must({"watch", server});
+
+    // ---- step 6: the link breaks while queries run.
+    Step("step 6: link - the exchange drops the link while history queries run; the status bar shows 断开");
+    ShowPage(main, "历史委托");
+    std::string history = ParentOf(main, ui.Find(main, kHistoryFrom));
+    ASSERT_FALSE(history.empty());
+    std::string query = ui.Find(history, kPageRefresh);
+    bool dropped = false;
+    EXPECT_TRUE(CAutomationClient::WaitUntil(60000, [&] {
+        if (!dropped)
+            ui.Ask({"click", query});
+        for (auto& seen : ui.Must({"seen", server}))
+            dropped |= seen[0].find(U("断开")) != std::string::npos;
+        return dropped;
+    })) << "the status bar never showed 断开: " << ui.Text(server);
+
+    Step("step 6: link - the program reconnects and the next order goes through");
+    std::string panel = OrderPanel(main);
+    ASSERT_FALSE(panel.empty());
+    // The order button is enabled only while the link stands.
+    EXPECT_TRUE(CAutomationClient::WaitUntil(30000, [&] { return ui.Enabled(ui.Find(panel, kIdOk)); }))
+        << "the program does not reconnect: " << ui.Text(server);
+    std::string order = PlaceOrder(panel, "100001", "5.00", "100");
+    EXPECT_FALSE(order.empty()) << "no order after the reconnection";
+    EXPECT_EQ(ui.Text(server).find(U("断开")), std::string::npos) << ui.Text(server);
+
+    // ---- step 6: the screen lock.
+    Step("step 6: lock - 锁定 locks the screen, the trading password unlocks it");
+    ui.Must({"click", ui.Find(main, kToolLock)});
+    std::string lock;
+    ASSERT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return !(lock = ui.FindTopWith(kLockPassword)).empty(); }))
+        << "no lock dialog";
+    Picture(lock, "e2e-lock.png");
+    ui.Must({"type", ui.Find(lock, kLockPassword), "000000"});
+    ui.Must({"click", ui.Find(lock, kIdOk)});
+    std::string refused = AnswerBox("解除锁定", kIdOk);
+    EXPECT_FALSE(refused.empty()) << "a wrong password is refused";
+    EXPECT_TRUE(ui.Visible(lock)) << "the screen stays locked";
+    ui.Must({"type", ui.Find(lock, kLockPassword), kPassword});
+    ui.Must({"click", ui.Find(lock, kIdOk)});
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return !ui.Visible(lock); })) << "the lock stays";
+
+    // ---- step 6: the end of the day with the link still breaking.
+    Step("step 6: exit - 退出 ends the program cleanly");
+    auto start = std::chrono::steady_clock::now();
+    ui.Must({"click", ui.Find(main, kToolExit)});
+    int status = -2;
+    ASSERT_TRUE(run.WaitProgramExit(60000, &status)) << "the program did not end";
+    EXPECT_EQ(status, 0);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printf("[e2e] the program ended %.1f s after the exit button\n", took);
 }

@@ -27,13 +27,21 @@ namespace
 {
 int g_clicks = 0;
 int g_boxAnswer = 0;
+HWND g_flash = nullptr; // given a text for a moment on every count click
 
 LRESULT CALLBACK Parent(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     if (m == WM_COMMAND && HIWORD(wp) == BN_CLICKED)
     {
         if (LOWORD(wp) == 11)
+        {
             ++g_clicks;
+            if (g_flash)
+            {
+                ::SetWindowText(g_flash, "断开");
+                ::SetWindowText(g_flash, "连续交易");
+            }
+        }
         if (LOWORD(wp) == 12)
             g_boxAnswer = ::MessageBox(h, "要继续吗?", "确认", MB_YESNO | MB_ICONQUESTION);
         return 0;
@@ -240,6 +248,7 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     Window w;
+    g_flash = w.inner;
     g_clicks = 0;
     g_boxAnswer = 0;
     std::string png = folder.path + "/window.png";
@@ -268,8 +277,13 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
         EXPECT_EQ(c.One({"focus"}), H(w.edit));
 
         // A click is a press and a release the button turns into BN_CLICKED.
+        // A watched window's texts are kept, also one that stood a moment.
+        EXPECT_TRUE(c.Ask({"watch", H(w.inner)}).ok);
         EXPECT_TRUE(c.Ask({"click", H(w.count)}).ok);
         EXPECT_TRUE(c.Ask({"click", H(w.count), "3", "3"}).ok);
+        EXPECT_EQ(c.Ask({"seen", H(w.inner)}).rows,
+                  (CAutomationClient_Rows{{U("断开")}, {U("连续交易")}, {U("断开")}, {U("连续交易")}}));
+        EXPECT_TRUE(c.Ask({"seen", H(w.inner)}).rows.empty()) << "seen texts are forgotten";
         Reply controls = c.Ask({"controls", H(w.parent)});
         ASSERT_TRUE(controls.ok);
         bool hiddenListed = false;
@@ -330,6 +344,7 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
             {{"key", H(w.edit), "NoSuchKey"}, "unknown key NoSuchKey"},
             {{"png", H(w.parent), "relative.png"}, "the picture needs an absolute path"},
             {{"frobnicate"}, "unknown command frobnicate"},
+            {{"seen", H(w.edit)}, "window " + H(w.edit) + " is not watched"},
         };
         for (auto& r : refused)
         {
@@ -346,6 +361,7 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
     EXPECT_EQ(::SendMessage(w.wide, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1);
     QImage img(QString::fromStdString(png));
     EXPECT_EQ(img.width(), 420);
+    g_flash = nullptr;
 
     CAutomationChannel::Disable();
     EXPECT_FALSE(CAutomationChannel::IsEnabled());
