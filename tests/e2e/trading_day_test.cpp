@@ -307,6 +307,24 @@ protected:
         return std::string();
     }
 
+    // 退出 of the tool strip: the program ends by itself with status 0, its
+    // background cycle and every request stopped within their bounds (the
+    // teardown says so on its output when one is not).
+    void ExitProgram(const std::string& main)
+    {
+        auto start = std::chrono::steady_clock::now();
+        ui.Must({"click", ui.Find(main, kToolExit)});
+        int status = -2;
+        ASSERT_TRUE(run.WaitProgramExit(60000, &status)) << "the program did not end";
+        EXPECT_EQ(status, 0);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        printf("[e2e] the program ended %.1f s after the exit button\n", took);
+        std::string log = run.ProgramLog();
+        EXPECT_EQ(log.find("did not end at close"), std::string::npos) << log;
+        EXPECT_EQ(log.find("still open at close"), std::string::npos) << log;
+        ui.Disconnect();
+    }
+
     // Types the password and presses 登录; a refused login shows the
     // server's text, which comes back after the box is closed.
     std::string LoginRefused(const std::string& dlg, const char* password)
@@ -608,11 +626,7 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
 
     // ---- the end of the day: 退出 closes the main window and the program.
     Step("exit - the tool strip's 退出 ends the program");
-    ui.Must({"click", ui.Find(main, kToolExit)});
-    status = -2;
-    ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
-    EXPECT_EQ(status, 0);
-    ui.Disconnect();
+    ExitProgram(main);
 
     // ---- step 4: the market maker's two-sided quote, in a run of its own.
     Step("step 4: the market maker 010000000009 quotes both sides of 100001");
@@ -634,10 +648,7 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
     std::string answer = Submit(panel, "做市报价", &question);
     EXPECT_NE(question.find(U("买入价格:6.61 数量:2000 卖出价格:6.69 数量:2000")), std::string::npos) << question;
     EXPECT_EQ(answer.rfind(U("做市报价成功"), 0), 0u) << answer;
-    ui.Must({"click", ui.Find(main, kToolExit)});
-    status = -2;
-    ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
-    EXPECT_EQ(status, 0);
+    ExitProgram(main);
 }
 
 namespace
@@ -772,10 +783,7 @@ TEST_F(TradingDay, PreOrderChartsAndVoucher)
     Picture(main, "e2e-day-chart.png");
 
     Step("exit - the tool strip's 退出 ends the program");
-    ui.Must({"click", ui.Find(main, kToolExit)});
-    int status = -2;
-    ASSERT_TRUE(run.WaitProgramExit(30000, &status)) << "the program did not end";
-    EXPECT_EQ(status, 0);
+    ExitProgram(main);
 }
 
 TEST_F(TradingDay, LinkDropReconnectLockAndExit)
@@ -833,11 +841,5 @@ TEST_F(TradingDay, LinkDropReconnectLockAndExit)
 
     // ---- step 6: the end of the day with the link still breaking.
     Step("step 6: exit - 退出 ends the program cleanly");
-    auto start = std::chrono::steady_clock::now();
-    ui.Must({"click", ui.Find(main, kToolExit)});
-    int status = -2;
-    ASSERT_TRUE(run.WaitProgramExit(60000, &status)) << "the program did not end";
-    EXPECT_EQ(status, 0);
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("[e2e] the program ended %.1f s after the exit button\n", took);
+    ExitProgram(main);
 }
