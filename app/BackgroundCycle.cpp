@@ -72,7 +72,13 @@ BOOL CBackgroundCycle::Stop(int ms)
 {
     m_stop = true;
     for (int waited = 0; m_running.load() && waited < ms; waited += 10)
+    {
+        // The cycle may be sending to the pages of this thread: serve that
+        // send, or both threads wait for each other until the bound.
+        MSG msg;
+        ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (m_running.load())
         return FALSE;
     if (m_thread.joinable())

@@ -261,6 +261,39 @@ TEST_F(BackgroundCycleTest, TheAnnouncementComesBeforeTheFirstPassAndAStopInItEn
     g_bShowAnnouncement = show;
 }
 
+TEST_F(BackgroundCycleTest, AStopServesWhatTheCycleSendsToTheStoppingThread)
+{
+    // The cycle sends to the pages on the UI thread; a stop asked on that
+    // thread while such a send is under way serves it, so the cycle ends at
+    // once instead of both threads waiting for each other until the bound.
+    CString infoUrl = g_strInfoUrl;
+    LONG show = g_bShowAnnouncement;
+    g_strInfoUrl = "http://127.0.0.1/ggtx.html?GQDM=@gqdm@";
+    g_bShowAnnouncement = 1;
+    HWND page = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    std::atomic<bool> sending{false}, served{false};
+    host.announce = [&]
+    {
+        sending = true;
+        ::SendMessage(page, WM_SETTEXT, 0, (LPARAM) "served");
+        served = true;
+    };
+    cycle = std::make_unique<CBackgroundCycle>(host);
+    cycle->sleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    cycle->Start();
+    for (int i = 0; i < 500 && !sending.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(sending.load());
+    EXPECT_TRUE(cycle->Stop(3000)) << "the stop waited for a cycle that waited for it";
+    EXPECT_TRUE(served.load());
+    char text[16] = {};
+    ::GetWindowText(page, text, sizeof text);
+    EXPECT_STREQ(text, "served");
+    DestroyWindow(page);
+    g_strInfoUrl = infoUrl;
+    g_bShowAnnouncement = show;
+}
+
 TEST(BackgroundCycleDays, CalendarDaysBetweenDates)
 {
     struct Case
