@@ -1,18 +1,58 @@
 #include "platform/core/Sync.h"
 
 #include <chrono>
-#include <condition_variable>
+#include <climits>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
 
+// One wait of one thread: the word it sleeps on (0 asleep or about to be,
+// 1 woken) and its place among every wait of the process (for NotifyAll).
+struct KernelWaiter
+{
+    std::atomic<uint32_t> word{0};
+    KernelWaiter* prev = nullptr;
+    KernelWaiter* next = nullptr;
+};
+
+// A wait's entry in the list of one object it waits on.
+struct KernelWaitLink
+{
+    KernelWaitLink* next = nullptr;
+    KernelWaiter* waiter = nullptr;
+};
+
 namespace
 {
-std::condition_variable& WaitCv()
+// Every wait of the process, under the wait lock.
+KernelWaiter* g_allWaiters = nullptr;
+
+void FutexWake(void* word)
 {
-    static std::condition_variable cv;
-    return cv;
+    syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// Sleeps while the word is 0, at most until the deadline (none: without
+// limit). Returns at a wake-up, a spurious one, or the deadline.
+void FutexSleep(std::atomic<uint32_t>& word, const std::chrono::steady_clock::time_point* deadline)
+{
+    timespec ts;
+    timespec* limit = nullptr;
+    if (deadline)
+    {
+        auto left = *deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return;
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        ts.tv_sec = (time_t)(ns / 1000000000);
+        ts.tv_nsec = (long)(ns % 1000000000);
+        limit = &ts;
+    }
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, 0u, limit, nullptr,
+            0);
 }
 
 class CEventObject : public CKernelObject
@@ -96,7 +136,41 @@ std::mutex& CKernelObject::WaitLock()
     static std::mutex m;
     return m;
 }
-void CKernelObject::NotifyAll() { WaitCv().notify_all(); }
+
+void CKernelObject::WakeList::Add(void* word)
+{
+    if (count < (int)(sizeof words / sizeof words[0]))
+        words[count++] = word;
+    else
+        FutexWake(word); // rare: many waiters on one object; woken at once
+}
+
+void CKernelObject::WakeList::Wake()
+{
+    for (int i = 0; i < count; ++i)
+        FutexWake(words[i]);
+    count = 0;
+}
+
+void CKernelObject::TakeWaiters(WakeList& woken)
+{
+    for (KernelWaitLink* l = m_waiters; l; l = l->next)
+        if (l->waiter->word.exchange(1) == 0)
+            woken.Add(&l->waiter->word);
+}
+
+void CKernelObject::NotifyAll()
+{
+    std::vector<void*> words;
+    {
+        std::lock_guard<std::mutex> g(WaitLock());
+        for (KernelWaiter* w = g_allWaiters; w; w = w->next)
+            if (w->word.exchange(1) == 0)
+                words.push_back(&w->word);
+    }
+    for (void* word : words)
+        FutexWake(word);
+}
 
 HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, const char*)
 {
@@ -113,7 +187,7 @@ BOOL SetEvent(HANDLE h)
     CEventObject* e = h ? AsEvent(h) : nullptr;
     if (!e)
         return FALSE;
-    CKernelObject::Change([&] { e->m_set = true; });
+    e->ChangeThis([&] { e->m_set = true; });
     return TRUE;
 }
 
@@ -147,7 +221,7 @@ BOOL ReleaseSemaphore(HANDLE h, LONG count, LONG* previous)
     if (!s || count <= 0)
         return FALSE;
     bool ok = false;
-    CKernelObject::Change([&] {
+    s->ChangeThis([&] {
         if (previous)
             *previous = s->m_count;
         if (s->m_count + count <= s->m_max)
@@ -176,7 +250,7 @@ BOOL ReleaseMutex(HANDLE h)
     if (!m)
         return FALSE;
     bool ok = false;
-    CKernelObject::Change([&] {
+    m->ChangeThis([&] {
         if (m->m_owner == GetCurrentThreadId() && m->m_depth > 0)
         {
             ok = true;
@@ -204,62 +278,101 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
             return WAIT_FAILED;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> lock(CKernelObject::WaitLock());
-    for (;;)
+    // Registered with every object waited on (and among all waits) once the
+    // first look finds nothing; taken off again however the wait ends.
+    KernelWaiter self;
+    KernelWaitLink links[MAXIMUM_WAIT_OBJECTS];
+    bool registered = false;
+    struct Unregister
     {
-        if (waitAll)
+        bool& registered;
+        KernelWaiter& self;
+        KernelWaitLink* links;
+        const HANDLE* handles;
+        DWORD count;
+        ~Unregister()
         {
-            // Take all at once or none: probe with a copy of the states is
-            // not possible generically, so acquire and roll back is avoided
-            // by checking signalled-ness first through acquisition order.
-            std::vector<CKernelObject*> taken;
-            bool all = true;
+            if (!registered)
+                return;
             for (DWORD i = 0; i < count; ++i)
             {
                 auto* o = static_cast<CKernelObject*>(handles[i]);
-                if (o->TryAcquire())
-                    taken.push_back(o);
-                else
-                {
-                    all = false;
-                    break;
-                }
+                for (KernelWaitLink** p = &o->m_waiters; *p; p = &(*p)->next)
+                    if (*p == &links[i])
+                    {
+                        *p = links[i].next;
+                        break;
+                    }
             }
-            if (all)
-                return WAIT_OBJECT_0;
-            // Give back what was consumed (events and semaphores only).
-            for (CKernelObject* o : taken)
-            {
-                if (auto* e = dynamic_cast<CEventObject*>(o))
-                    e->m_set = true;
-                else if (auto* s = dynamic_cast<CSemaphoreObject*>(o))
-                    ++s->m_count;
-                else if (auto* m = dynamic_cast<CMutexObject*>(o))
-                {
-                    if (--m->m_depth == 0)
-                        m->m_owner = 0;
-                }
-            }
+            if (self.prev)
+                self.prev->next = self.next;
+            else
+                g_allWaiters = self.next;
+            if (self.next)
+                self.next->prev = self.prev;
         }
-        else
+    } unregister{registered, self, links, handles, count}; // runs with the lock held
+    auto tryTake = [&]() -> DWORD
+    {
+        if (waitAll)
+        {
+            // Take all at once or none: what was taken before a refusal is
+            // given back.
+            std::vector<CKernelObject*> taken;
+            for (DWORD i = 0; i < count; ++i)
+            {
+                auto* o = static_cast<CKernelObject*>(handles[i]);
+                if (!o->TryAcquire())
+                {
+                    for (CKernelObject* t : taken)
+                    {
+                        if (auto* e = dynamic_cast<CEventObject*>(t))
+                            e->m_set = true;
+                        else if (auto* s = dynamic_cast<CSemaphoreObject*>(t))
+                            ++s->m_count;
+                        else if (auto* m = dynamic_cast<CMutexObject*>(t))
+                        {
+                            if (--m->m_depth == 0)
+                                m->m_owner = 0;
+                        }
+                    }
+                    return WAIT_TIMEOUT;
+                }
+                taken.push_back(o);
+            }
+            return WAIT_OBJECT_0;
+        }
+        for (DWORD i = 0; i < count; ++i)
+            if (static_cast<CKernelObject*>(handles[i])->TryAcquire())
+                return WAIT_OBJECT_0 + i;
+        return WAIT_TIMEOUT;
+    };
+    for (;;)
+    {
+        DWORD r = tryTake();
+        if (r != WAIT_TIMEOUT || ms == 0)
+            return r;
+        if (ms != INFINITE && std::chrono::steady_clock::now() >= deadline)
+            return WAIT_TIMEOUT;
+        if (!registered)
         {
             for (DWORD i = 0; i < count; ++i)
-                if (static_cast<CKernelObject*>(handles[i])->TryAcquire())
-                    return WAIT_OBJECT_0 + i;
+            {
+                auto* o = static_cast<CKernelObject*>(handles[i]);
+                links[i].waiter = &self;
+                links[i].next = o->m_waiters;
+                o->m_waiters = &links[i];
+            }
+            self.next = g_allWaiters;
+            if (g_allWaiters)
+                g_allWaiters->prev = &self;
+            g_allWaiters = &self;
+            registered = true;
         }
-        if (ms == 0)
-            return WAIT_TIMEOUT;
-        if (ms == INFINITE)
-            WaitCv().wait(lock);
-        else if (WaitCv().wait_until(lock, deadline) == std::cv_status::timeout &&
-                 std::chrono::steady_clock::now() >= deadline)
-        {
-            // One last look after the deadline, then give up.
-            if (!waitAll)
-                for (DWORD i = 0; i < count; ++i)
-                    if (static_cast<CKernelObject*>(handles[i])->TryAcquire())
-                        return WAIT_OBJECT_0 + i;
-            return WAIT_TIMEOUT;
-        }
+        self.word.store(0);
+        lock.unlock();
+        FutexSleep(self.word, ms == INFINITE ? nullptr : &deadline);
+        lock.lock();
     }
 }
 

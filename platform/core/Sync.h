@@ -25,6 +25,13 @@ PLATFORM_API void LeaveCriticalSection(LPCRITICAL_SECTION cs);
 // --- kernel objects behind a HANDLE ---
 // Every waitable object derives from this; a HANDLE points at one. Other
 // parts of the layer (threads) add their own kinds.
+//
+// The state of every object is guarded by one process-wide wait lock, held
+// only for moments. Each wait registers itself with the objects it waits
+// on, so a change of one object wakes only the threads waiting on that
+// object, and each of them sleeps on a word of its own: a wake-up is one
+// system call and wakes no other thread of the process.
+struct KernelWaitLink;
 class PLATFORM_API CKernelObject
 {
 public:
@@ -32,9 +39,10 @@ public:
     // Called with the process-wide wait lock held: TRUE when the object is
     // signalled; an auto-reset object also consumes the signal here.
     virtual bool TryAcquire() = 0;
-    // Wakes every waiter after a state change (takes the wait lock).
+    // Wakes every waiter of every object (takes the wait lock): for state
+    // that changes outside ChangeThis, such as a thread's message queue.
     static void NotifyAll();
-    // Runs f with the wait lock held and wakes the waiters afterwards.
+    // Runs f with the wait lock held and wakes every waiter afterwards.
     template <class F> static void Change(F&& f)
     {
         {
@@ -43,7 +51,36 @@ public:
         }
         NotifyAll();
     }
+    // The sleeping words of the waiters to wake once the wait lock is left
+    // (a word is only handed to the system, never read or written then: its
+    // waiter may have gone).
+    struct PLATFORM_API WakeList
+    {
+        void Add(void* word);
+        void Wake();
+        void* words[8];
+        int count = 0;
+    };
+    // Runs f with the wait lock held and wakes the threads waiting on this
+    // object afterwards.
+    template <class F> void ChangeThis(F&& f)
+    {
+        WakeList woken;
+        {
+            std::lock_guard<std::mutex> g(WaitLock());
+            f();
+            TakeWaiters(woken);
+        }
+        woken.Wake();
+    }
     static std::mutex& WaitLock();
+
+    // The waits registered on this object (under the wait lock).
+    KernelWaitLink* m_waiters = nullptr;
+
+private:
+    // Under the wait lock: marks this object's waiters woken.
+    void TakeWaiters(WakeList& woken);
 };
 
 #define WAIT_OBJECT_0 0x00000000u
