@@ -102,8 +102,20 @@ CStdFixComm::CStdFixComm()
         g_opensslReady = OPENSSL_init_crypto(0, nullptr) == 1;
 }
 
-CStdFixComm::~CStdFixComm()
+void CStdFixComm::operator delete(CStdFixComm* comm, std::destroying_delete_t)
 {
+    comm->EndThreadsForDestruction();
+    // The whole object's storage, wherever this part lies in it.
+    void* storage = dynamic_cast<void*>(comm);
+    comm->~CStdFixComm(); // virtual: the derived destructors run first
+    ::operator delete(storage);
+}
+
+void CStdFixComm::EndThreadsForDestruction()
+{
+    if (m_threadsEnded)
+        return;
+    m_threadsEnded = true;
     // The renewal thread is told first, so that it starts no renewal on a
     // connection going away.
     HANDLE renewal = StopAutoResubscribeThreadOf(this);
@@ -140,6 +152,11 @@ CStdFixComm::~CStdFixComm()
     if (renewal)
         finish(kRenewalThread, renewal);
     Abandoned().Reap();
+}
+
+CStdFixComm::~CStdFixComm()
+{
+    EndThreadsForDestruction();
     {
         CSyncLock::Scope lock(m_session->subscriptionLock);
         for (CFixCall* c : m_session->active)

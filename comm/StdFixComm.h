@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "comm/FixCallHost.h"
@@ -35,6 +36,12 @@ class CStdFixComm : public CQoComm, public CQoThread, public CFixCallHost
 public:
     CStdFixComm();
     virtual ~CStdFixComm();
+    // Deleting a connection, of this class or a derived one, first stops
+    // its threads and only then destroys the object: while a derived
+    // class's destructor runs, the receive thread would otherwise still be
+    // calling the object's virtual operations (the buffer allocator's
+    // hooks, the link-broken hook) as its type changes under them.
+    void operator delete(CStdFixComm* comm, std::destroying_delete_t);
 
     // --- settings (texts are copied) ---
     void SetHeaderField1(const char* text) { m_headerField1 = text ? text : ""; }
@@ -247,6 +254,12 @@ private:
     // or until it is found inside a user callback: it is then abandoned
     // (false) and logged.
     bool WaitOrAbandon(ThreadKind kind, const std::function<bool(DWORD)>& waitEnd);
+    // The first part of the destruction: closes the link and stops (or
+    // abandons) the receive, re-authentication and renewal threads. Runs
+    // once; the delete runs it before the destructors, the destructor
+    // again for an object that was not deleted.
+    void EndThreadsForDestruction();
+    bool m_threadsEnded = false;
     bool JoinReconnectThread(DWORD milliseconds);
     // Stops the receive thread within the bound, without throwing; false
     // (logged) when it still runs.

@@ -18,22 +18,14 @@
 
 #include "comm/FixCall.h"
 #include "comm/StdFixComm.h"
+#include "comm/tests/LoopbackTest.h"
 #include "sim/SimServer.h"
 
 using namespace OrloComm;
 
 namespace
 {
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    for (int waited = 0; waited < ms; waited += 5)
-    {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using commtest::WaitUntil;
 
 struct PushLog
 {
@@ -43,16 +35,22 @@ struct PushLog
 };
 PushLog* g_log = nullptr;
 
-class ConnectionTest : public ::testing::Test
+// What the push callback saw. A base of the fixture before the loopback
+// set-up, so that it outlives the connection: the receive thread may still
+// deliver a push until the connection is destroyed.
+struct PushLogFirst
+{
+    PushLog log;
+};
+
+class ConnectionTest : protected PushLogFirst, public commtest::LoopbackTest
 {
 protected:
     void SetUp() override
     {
         g_log = &log;
-        ASSERT_NE(server.Start(), 0);
-        address = "127.0.0.1@" + std::to_string(server.Port()) + "/TCP";
+        LoopbackTest::SetUp();
     }
-    bool Connect() { return comm.Connect(address.c_str()); }
 
     // Sends one request built by fill and returns it with its first record
     // current (the caller releases it).
@@ -65,14 +63,6 @@ protected:
         call->SendAndGetNext();
         return call;
     }
-
-    // What the push callback saw. Declared first, so that it outlives the
-    // connection: the receive thread may still deliver a push until the
-    // connection is destroyed.
-    PushLog log;
-    sim::SimServer server;
-    CStdFixComm comm;
-    std::string address;
 };
 } // namespace
 
@@ -556,4 +546,46 @@ TEST_F(ConnectionTest, ResubscribesLastToFirstWithKeysAndPushIds)
     EXPECT_EQ(comm.GetActiveCount(), 2);
     EXPECT_TRUE(comm.Unsubscribe(ids[0]));
     EXPECT_TRUE(comm.Unsubscribe(ids[1]));
+}
+
+namespace
+{
+// The application's kind of connection class: derived, overriding only the
+// destructor.
+class CDerivedComm : public CStdFixComm
+{
+public:
+    ~CDerivedComm() override = default;
+};
+} // namespace
+
+// Deleting a connection of a derived class while its receive thread runs:
+// the thread is stopped before any part of the object goes, so none of its
+// calls (the buffer allocator's hooks, the link-broken hook) meets an object
+// whose destruction has begun. The thread sat in a read with an idle link,
+// or was closing the dropped link and connecting again.
+TEST(DerivedConnection, DeletedWhileItsReceiveThreadRuns)
+{
+    for (bool dropped : {false, true})
+    {
+        sim::SimServer server;
+        sim::RegisterTestFunctions(server);
+        ASSERT_NE(server.Start(), 0);
+        auto* comm = new CDerivedComm;
+        ASSERT_TRUE(comm->Connect(("127.0.0.1@" + std::to_string(server.Port()) + "/TCP").c_str()));
+        comm->SetAutoReconnect(true);
+        comm->SetReconnectInterval(0);
+        CFixCall* call = comm->NewRequest();
+        call->SetFunction(990001);
+        call->SetLong(11, 42);
+        EXPECT_TRUE(call->SendAndGetNext()) << dropped;
+        call->Release();
+        if (dropped)
+        {
+            // Closed and opened again on the receive thread.
+            server.DropAll();
+            EXPECT_TRUE(WaitUntil([&] { return server.HandshakeCount() >= 2; })) << dropped;
+        }
+        delete comm;
+    }
 }

@@ -4,40 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 #include "comm/FixCall.h"
 #include "comm/StdFixComm.h"
+#include "comm/tests/LoopbackTest.h"
 #include "sim/SimServer.h"
 
 using namespace OrloComm;
 
 namespace
 {
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    for (int waited = 0; waited < ms; waited += 5)
-    {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
-
-class InterruptTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(server.Start(), 0);
-        address = "127.0.0.1@" + std::to_string(server.Port()) + "/TCP";
-    }
-    sim::SimServer server;
-    CStdFixComm comm;
-    std::string address;
-};
+using commtest::WaitUntil;
+using InterruptTest = commtest::LoopbackTest;
 
 TEST_F(InterruptTest, AWaitingRequestEndsAsOnABrokenLink)
 {

@@ -16,6 +16,7 @@
 
 #include "comm/FixCall.h"
 #include "comm/StdFixComm.h"
+#include "comm/tests/LoopbackTest.h"
 #include "sim/SimServer.h"
 
 using namespace OrloComm;
@@ -23,16 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    for (int waited = 0; waited < ms; waited += 5)
-    {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using commtest::WaitUntil;
 
 long MsSince(Clock::time_point start)
 {

@@ -8,6 +8,7 @@
 #include "comm/Certificates.h"
 #include "comm/FixCall.h"
 #include "comm/StdFixComm.h"
+#include "comm/tests/LoopbackTest.h"
 #include "comm/tests/TestCertificates.h"
 #include "sim/SimServer.h"
 #include "tests/support/TestSupport.h"
@@ -240,17 +241,9 @@ TEST_F(TlsTest, ServerListThroughTls)
     EXPECT_EQ(numbers, (std::vector<LONG>{1, 2}));
 }
 
-class ServerListTest : public ::testing::Test
+class ServerListTest : public commtest::LoopbackTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(server.Start(), 0);
-        address = "127.0.0.1@" + std::to_string(server.Port()) + "/TCP";
-    }
-    sim::SimServer server;
-    CStdFixComm comm;
-    std::string address;
     std::vector<std::string> addresses{"stale"};
     std::vector<LONG> numbers{7};
 };
