@@ -815,6 +815,10 @@ BOOL CFixCall::UnzipAnswer(CIOBuffer* gathered)
     }
     if (total == 0)
         return FALSE;
+    // The records of one compressed answer arrive together: the caller,
+    // who looks at the queue under the answer lock, finds all of them or
+    // none, never the first alone while the rest are still being added.
+    CSyncLock::Scope lock(m_answerLock);
     for (at = 0; at < total;)
     {
         const WORD len = GetFixPacketLength(data + at);

@@ -17,8 +17,13 @@ using namespace sessiontest;
 namespace
 {
 std::atomic<LONG> g_fakeNow{0};
+// How often the clock was read: the wrapper reads its start only once the
+// request has gone out, so the server seeing the request does not yet mean
+// the start is taken.
+std::atomic<int> g_clockReads{0};
 LONG FakeClock()
 {
+    ++g_clockReads;
     return g_fakeNow.load();
 }
 
@@ -164,8 +169,12 @@ TEST_F(FixRequestTest, WaitBoundOnTheInjectedClock)
         CFixRequest* r = CFixRequest::Create(&comm);
         r->SetFunction(atol(function.c_str()));
         std::atomic<bool> done{false};
+        g_clockReads = 0;
         std::thread waiter([&] { r->SendAndWait(); done = true; });
         ASSERT_TRUE(server.WaitForRequests(function, 1, 5000));
+        // The clock moves only after the wrapper has taken its start from
+        // it; moved earlier, the start itself would be the late time.
+        ASSERT_TRUE(WaitUntil([] { return g_clockReads.load() > 0; }, 5000)) << c.elapsed;
         g_fakeNow = 1000 + c.elapsed;
         if (c.answered)
         {

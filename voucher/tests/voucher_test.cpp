@@ -239,6 +239,10 @@ TEST(CustomerItems, TwoRecordsAndTheItemsBehindTheFirst)
     server.Register("302001", [](sim::Session&, const sim::Request&, sim::Reply& y) {
         y.Row(sim::Items().Add(507, 1).Add(613, "first").Add(605, "C1"));
         y.Row(sim::Items().Add(507, 1).Add(613, "second").Add(605, "C2").Add(777, std::string("ab\0cd", 5)));
+        // One compressed answer: both records are queued at once, so the
+        // second is waiting when the first becomes current. Sent as two
+        // plain packets, the first could be read before the second came.
+        y.Compress(4000);
     });
     ASSERT_NE(server.Start(), 0);
     CStdFixComm comm;
