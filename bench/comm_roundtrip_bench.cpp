@@ -6,14 +6,17 @@
 //   ratio roundtrip <connection / ping-pong time per round trip> goal <= 1.5
 //   ratio roundtrip_vs_handoff <connection / hand-off ping-pong>
 //   ratio handoff_vs_pingpong <hand-off ping-pong / ping-pong>
+//   thread sleeps per round trip: connection, ping-pong, hand-off
 // The hand-off ping-pong is the bare form of the connection's design: a
 // receiving thread reads the answer and hands it to the waiting caller, one
 // thread wake-up more than the plain ping-pong. It shows how much of the
-// first ratio is the design and how much the connection's own work.
+// first ratio is the design and how much the connection's own work; the
+// sleeps per round trip show the wake-ups themselves.
 //   ratio roundtrip_memory <RSS after / RSS before> goal <= 1.05
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -258,6 +261,41 @@ long RssKb()
     return kb;
 }
 
+// How often the threads of the process have gone to sleep so far (their
+// voluntary switches; preemptions by the machine's load are left out): what
+// a round trip costs in wake-ups, a figure the load hardly changes.
+long ThreadSleeps()
+{
+    long total = 0;
+    DIR* d = opendir("/proc/self/task");
+    if (!d)
+        return 0;
+    while (dirent* e = readdir(d))
+    {
+        if (e->d_name[0] == '.')
+            continue;
+        std::string path = std::string("/proc/self/task/") + e->d_name + "/status";
+        FILE* f = fopen(path.c_str(), "r");
+        if (!f)
+            continue;
+        char line[256];
+        while (fgets(line, sizeof line, f))
+            if (strncmp(line, "voluntary_ctxt_switches:", 24) == 0)
+                total += atol(line + 24);
+        fclose(f);
+    }
+    closedir(d);
+    return total;
+}
+
+double SleepsPerTrip(const bench::Work& work, long n)
+{
+    const long before = ThreadSleeps();
+    if (!work(n))
+        return -1;
+    return (double)(ThreadSleeps() - before) / (double)n;
+}
+
 void PrintPools(const char* when, CStdFixComm& comm)
 {
     CObjectPool& pool = comm.Session().requestPool;
@@ -337,6 +375,14 @@ int main(int argc, char** argv)
     bench::PrintInterleavedRatio("roundtrip", connection, bare, 1.5, wall);
     bench::PrintInterleavedRatio("roundtrip_vs_handoff", connection, bareHandOff, 0, wall, nullptr);
     bench::PrintInterleavedRatio("handoff_vs_pingpong", bareHandOff, bare, 0, wall, nullptr);
+    // Thread sleeps per round trip: at most one for each thread a round
+    // trip passes through (none when the data is there before the read):
+    // the ping-pong's two, and the receive thread's and the caller's on the
+    // connection and the hand-off.
+    const long kSleepTrips = 2000;
+    printf("thread sleeps per round trip: connection %.2f, ping-pong %.2f, hand-off %.2f\n",
+           SleepsPerTrip(connection, kSleepTrips), SleepsPerTrip(bare, kSleepTrips),
+           SleepsPerTrip(bareHandOff, kSleepTrips));
 
     // A million requests in a row: the pools hand out the same objects, and
     // the process does not grow. A warm-up first fills the pools and the
