@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,7 +17,10 @@
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
 #include "session/TradingSessions.h"
+#include "app/AutoUpgrade.h"
 #include "app/TradeApp.h"
+#include "platform/core/File.h"
+#include "session/ProgramFolders.h"
 
 namespace
 {
@@ -46,6 +50,18 @@ CBackgroundCycle::CBackgroundCycle(const Host& host) : m_host(host)
 {
     now = [] { return GetMilliseconds(); };
     timeOfDay = [] { return GetServerTimeOfDay(); };
+    programFolder = GetModuleDir();
+    char temp[1024] = {};
+    DWORD n = GetTempPath(sizeof temp, temp);
+    if (n > 0 && n < sizeof temp)
+        tempFolder = temp;
+    char self[1024] = {};
+    n = GetModuleFileName(nullptr, self, sizeof self);
+    if (n > 0 && n < sizeof self)
+    {
+        mainProgram = self;
+        mainProgram = mainProgram.Mid(mainProgram.ReverseFind('/') + 1);
+    }
     sleep = [this](int ms)
     {
         for (int waited = 0; waited < ms && !m_stop.load(); waited += 10)
@@ -105,9 +121,17 @@ void CBackgroundCycle::Remind(const CString& text)
     Post(WM_COMMAND, kShowReminderCommand, 0);
 }
 
+BOOL CBackgroundCycle::InstallSwitchOn()
+{
+    const char* field = strchr(g_szParam0173, ';');
+    return field && atol(field + 1) == 1;
+}
+
 void CBackgroundCycle::SetUp()
 {
     g_nCurrentSessionRow = kNoSessionYet;
+    m_bInstallSwitch = InstallSwitchOn();
+    m_bFirstPass = TRUE;
     QueryServerTime();
     if (g_nParam0611 == 1)
         CheckMarketMakingExpiry();
@@ -428,6 +452,20 @@ BOOL CBackgroundCycle::RefreshQuotesIfDue()
     return worked;
 }
 
+void CBackgroundCycle::RunAutoUpgrade(BOOL install)
+{
+    if (!g_pSession || m_stop.load())
+        return;
+    tagAUTOUPGRADE run = RunAutomaticUpgrade(g_pSession, install, programFolder, tempFolder, mainProgram, &m_stop);
+    if (run.bNoticeOnly)
+        Post(WM_COMMAND, kUpgradeNoticeCommand, 0);
+    for (int i = 0; i < run.arrSkipped.GetSize(); ++i)
+        fprintf(stderr, "Brindlecove: the update file %s was not installed\n", (const char*)run.arrSkipped[i]);
+    // The window says so and ends; the program then starts again.
+    if (run.bMainReplaced)
+        Post(kMainProgramReplaced, 0, 0);
+}
+
 void CBackgroundCycle::PublishConnState()
 {
     LONG state = !g_pSession ? -1 : g_pSession->IsOffline() ? 0 : 1;
@@ -471,7 +509,14 @@ BOOL CBackgroundCycle::RunPass()
             worked = TRUE;
         }
     }
-    if (!worked)
+    if (!worked && m_bFirstPass && !m_bLockPending.load())
+    {
+        RunAutoUpgrade(m_bInstallSwitch);
+        m_bFirstPass = FALSE;
+        m_bInstallSwitch = FALSE;
+        worked = TRUE;
+    }
+    else if (!worked)
     {
         LONG row = GetTradingSession(CurrentCode(), 0);
         if (row != g_nCurrentSessionRow)

@@ -85,11 +85,29 @@ public:
     static int DaysBetween(LONG from, LONG to);
     // The command that shows the oldest queued reminder.
     static constexpr UINT kShowReminderCommand = 32777;
+    // The automatic upgrade of the first pass: with the install switch off
+    // (the second field of parameter 0173 is not 1) the window is told there
+    // is an upgrade (command 32778); with it on the offered files are
+    // installed, and when the main program's file was among them the window
+    // is told so (kMainProgramReplaced), to end and start again.
+    void RunAutoUpgrade(BOOL install);
+    static constexpr UINT kUpgradeNoticeCommand = 32778;
+    static constexpr UINT kMainProgramReplaced = WM_APP + 0x60;
+    // Whether parameter 0173 turns the automatic install on.
+    static BOOL InstallSwitchOn();
 
     // Test seams.
     std::function<LONG()> now;                // milliseconds (default GetMilliseconds)
     std::function<void(int ms)> sleep;        // default: a bounded sleep that ends at stop
     std::function<int()> timeOfDay;           // server seconds of the day (default GetServerTimeOfDay)
+    // The program folder the upgrade installs into (default the program
+    // file's), the folder of its temporary copies (default the private
+    // temporary folder) and the main program's file name (default the
+    // program file's own).
+    CString programFolder, tempFolder, mainProgram;
+    // Set by the set-up: the first pass runs the upgrade.
+    BOOL m_bFirstPass = FALSE;
+    BOOL m_bInstallSwitch = FALSE;
     std::atomic<bool> m_stop{false};
     LONG m_nLastConnState = -2;
     LONG m_nLastFullRefresh = 0;

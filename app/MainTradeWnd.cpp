@@ -37,6 +37,7 @@
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
 #include "session/TradingSessions.h"
+#include "platform/core/File.h"
 #include "platform/core/Shell.h"
 
 CMainTradeWnd* g_pMainWnd = nullptr;
@@ -239,6 +240,20 @@ BOOL CMainTradeWnd::OnInitDialog()
         if (system)
             ::AppendMenu(system, MF_SEPARATOR, 0, nullptr);
     }
+    // A password that has not been changed for a year must be changed
+    // before the window opens; Cancel ends the program.
+    if (NeedsPasswordChange())
+    {
+        CChangePasswordDlg change(this);
+        change.m_nMode = 0;
+        if (change.DoModal() != IDOK)
+        {
+            // Nothing of the window has been set up yet, and the placement
+            // the user left it at stays stored as it was.
+            EndDialog(IDCANCEL);
+            return TRUE;
+        }
+    }
     CString iconName = ReadConfigure("SYSTEM", "ICON", "");
     if (!iconName.IsEmpty())
     {
@@ -312,6 +327,7 @@ const struct
     {"HTTP", 7},  {"KLINE", 8}, {"XYMR", 9},  {"XYMC", 10}, {"WTMX", 11},  {"DSFZF", 18}, {"DSFZFCZ", 19},
 };
 const UINT kPageCommandBase = 32820;
+const UINT kPromoLinkCommand = 32831;
 } // namespace
 
 void CMainTradeWnd::LoadPageHotKeys()
@@ -353,9 +369,12 @@ void CMainTradeWnd::LoadPageHotKeys()
 BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
 {
     UINT id = LOWORD(wp);
-    // The promotion link's command number lies in the page hot keys' range
-    // (it is page 11's): the tool button's command is taken first.
-    if (id == 32831)
+    // The page hot keys come from the accelerator table (notification code
+    // 1). The promotion link's command number lies in their range (it is
+    // page 11's), so a hot key of page 11 is told apart from the tool
+    // button (code 0) by where it came from.
+    bool fromHotKey = HIWORD(wp) == 1;
+    if (id == kPromoLinkCommand && !fromHotKey)
     {
         CPromoLinkDlg dlg(this);
         dlg.m_strLink = CPromoLinkDlg::BuildLink(g_recAccounts.Get(605, 0));
@@ -873,6 +892,12 @@ void CMainTradeWnd::OnFirstShow()
     CreateChildren();
     BuildCategoryTabs();
     LayoutChildren();
+    if (m_splitter.BindWithControl(this, IDC_MAIN_SPLITTER, 0))
+    {
+        if (m_pQuotePanel && m_pQuotePanel->m_hWnd)
+            m_splitter.SetAttachItem(m_pQuotePanel, 1, 100);
+        m_splitter.SetAttachItem(&m_pageTabs, 1, 100);
+    }
     WINDOWPLACEMENT place{};
     if (ReadPrivateConfigureStruct("SYSTEM", "MAINWND", &place, sizeof place))
     {
@@ -1110,6 +1135,15 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_CLOSE:
         OnClose();
         return 0;
+    case WM_RELAYOUT:
+        LayoutChildren();
+        return 1;
+    case CBackgroundCycle::kMainProgramReplaced:
+        // The cycle replaced the program file: say so, end, start again.
+        MessageBox("主程序升级成功，点[确认]重新运行。", "提示", MB_ICONINFORMATION);
+        g_bRestartAfterClose = 1;
+        PostMessage(WM_COMMAND, IDCANCEL);
+        return 0;
     case WM_HOTKEY:
         SetForegroundWindow();
         if ((int)wp == kHotKeyId)
@@ -1266,6 +1300,15 @@ BOOL CMainTradeWnd::DestroyWindow()
         g_pSession->Close();
         delete g_pSession;
         g_pSession = nullptr;
+    }
+    // An update asked for the program to start again.
+    if (g_bRestartAfterClose)
+    {
+        g_bRestartAfterClose = 0;
+        char self[1024] = {};
+        DWORD n = GetModuleFileName(nullptr, self, sizeof self);
+        if (n > 0 && n < sizeof self)
+            ShellExecute(nullptr, "open", self, nullptr, nullptr, SW_SHOWNORMAL);
     }
     if (g_hMainWnd == m_hWnd)
         g_hMainWnd = nullptr;

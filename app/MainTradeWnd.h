@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "controls/FlexDialog.h"
+#include "controls/SplitterWndXp.h"
 #include "platform/ui/Afx.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/gdi/ImageList.h"
@@ -113,6 +114,9 @@ public:
     CTreeCtrl m_tree;
     CTabCtrl m_categoryTabs;
     CTabCtrl m_pageTabs;
+    // The bar between the quote area and the work area: dragging it
+    // stretches both (each kept at least 100 pixels) and lays out anew.
+    CSplitterWndXp m_splitter;
     CStatusBarDlg* m_pStatusBar = nullptr;
     // The funds bar of the pages module (hidden; none without one).
     CWnd* m_pFundsBar = nullptr;

@@ -17,7 +17,11 @@
 #include "session/ReferenceTables.h"
 #include "session/SystemParams.h"
 #include "session/TradingSessions.h"
+#include "session/SystemParams.h"
+#include "app/UpgradeFiles.h"
+#include "sim/SimSigner.h"
 #include "tests/support/SimFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {
@@ -36,7 +40,7 @@ std::vector<Posted> g_posted;
 
 LRESULT CALLBACK RecordProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    if (m == WM_COMMAND || m == WM_DATA_CHANGED || m == WM_TRADE_COMMAND)
+    if (m == WM_COMMAND || m == WM_DATA_CHANGED || m == WM_TRADE_COMMAND || m == CBackgroundCycle::kMainProgramReplaced)
         g_posted.push_back({m, wp, lp});
     return DefWindowProc(h, m, wp, lp);
 }
@@ -87,7 +91,16 @@ protected:
         cycle = std::make_unique<CBackgroundCycle>(host);
         cycle->now = [this] { return clock; };
         cycle->sleep = [this](int ms) { slept += ms; };
+        // Whatever the upgrade of a first pass finds goes to a folder of the
+        // test's own.
+        cycle->programFolder = program.path().c_str();
         g_nIdleMs = 0;
+    }
+    // The set-up and the first pass, which looks for an upgrade.
+    void StartCycle()
+    {
+        cycle->SetUp();
+        Pass();
     }
     void TearDown() override
     {
@@ -109,6 +122,7 @@ protected:
     }
 
     testsupport::SimFixture sim;
+    testsupport::TempDir program;
     HWND recorder = nullptr;
     std::atomic<LONG> flags{0};
     std::atomic<LONG> autoLock{0}, refreshMs{3000};
@@ -127,7 +141,11 @@ TEST_F(BackgroundCycleTest, SessionAndLinkAreAnnouncedOnceAndTheQuotesAtOnce)
     cycle->SetUp();
     int quotesBefore = Requests("106201");
     Pass();
-    EXPECT_EQ(Count(WM_TRADE_COMMAND, 26), 1) << "the first pass announces the session, whatever it is";
+    EXPECT_EQ(Requests("191004"), 1) << "the first pass looks for an upgrade";
+    EXPECT_EQ(Count(WM_TRADE_COMMAND, 26), 0) << "and goes no further";
+    EXPECT_EQ(Count(WM_TRADE_COMMAND, 24), 1) << "but for the link";
+    Pass();
+    EXPECT_EQ(Count(WM_TRADE_COMMAND, 26), 1) << "the first pass past it announces the session, whatever it is";
     EXPECT_EQ(Count(WM_TRADE_COMMAND, 24), 1);
     EXPECT_EQ(Requests("106201"), quotesBefore + 1) << "the whole table is refreshed at once";
     EXPECT_EQ(g_nConnState, 1);
@@ -141,7 +159,7 @@ TEST_F(BackgroundCycleTest, SessionAndLinkAreAnnouncedOnceAndTheQuotesAtOnce)
 
 TEST_F(BackgroundCycleTest, FundsAndProductsAreReloadedWhenMarked)
 {
-    cycle->SetUp();
+    StartCycle();
     Pass();
     g_posted.clear();
     broadcasts.clear();
@@ -401,7 +419,7 @@ TEST_F(MakerCycleTest, UnansweredQuotesAreRemindedOneCodePerPass)
     first.Format("100001(%s)报价%d分钟无成交，请重新报价。", (const char*)quotingCodes.Get(2010, 0),
                  (now - std::max(placed, OrderTime("100001", 2))) / 60);
     cycle->timeOfDay = [&] { return now; };
-    cycle->SetUp();
+    StartCycle();
     Pass();
     int queries = Requests("306004");
     Pass();
@@ -470,5 +488,117 @@ TEST_F(MakerCycleTest, AQuoteWithNothingLeftIsRemindedAfterTheInterval)
         cycle->CheckQuoteReminders();
         EXPECT_EQ(reminders, c.texts) << c.after << " " << c.quantity;
     }
+}
+
+// The upgrade of the first pass, against the exchange's update files: the
+// loopback exchange also offers the main program (signed), a file whose
+// signature is wrong, and a file in a folder; the program folder trusts the
+// exchange's update key.
+class AutoUpgradeCycleTest : public BackgroundCycleTest
+{
+protected:
+    void SetUp() override
+    {
+        BackgroundCycleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        memcpy(saved0173, g_szParam0173, sizeof saved0173);
+        const std::string data = testsupport::SimFixture::DataDir();
+        testsupport::WriteFileBytes(program.file("publisher.pem"),
+                                    testsupport::ReadFileBytes(data + "/update-signing-key.pub.pem"));
+        std::lock_guard<std::mutex> g(sim.Exchange().mutex);
+        auto offer = [&](const char* name, const std::string& bytes, const std::string& signedBytes)
+        {
+            sim::SimExchange::UpdateFile f;
+            f.row.Set(1812, name).Set(1508, "Brindlecove").Set(1509, "tessam").Set(1404, "20260101-120000");
+            f.data = bytes;
+            std::string error;
+            EXPECT_TRUE(sim::SignDetached(data + "/update-signing-key.pem", signedBytes, f.signature, error)) << error;
+            sim.Exchange().updates.push_back(f);
+        };
+        offer("Brindlecove", "the new program", "the new program");
+        offer("Tampered.so", "changed on the way", "what the publisher signed");
+        cycle->tempFolder = (program.path() + "/private").c_str();
+        CreateDirectory(cycle->tempFolder, nullptr);
+        cycle->mainProgram = "Brindlecove";
+    }
+    void TearDown() override
+    {
+        memcpy(g_szParam0173, saved0173, sizeof saved0173);
+        BackgroundCycleTest::TearDown();
+    }
+    bool Exists(const std::string& name) { return GetFileAttributes(program.file(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+    int Downloads()
+    {
+        int n = 0;
+        for (auto& r : sim.Server().Requests())
+            n += r.function == "191002";
+        return n;
+    }
+    char saved0173[64] = {};
+};
+
+TEST_F(AutoUpgradeCycleTest, WithTheInstallSwitchOffTheFirstPassOnlyAnnouncesTheUpgrade)
+{
+    strcpy(g_szParam0173, "32;0");
+    StartCycle();
+    EXPECT_EQ(Count(WM_COMMAND, CBackgroundCycle::kUpgradeNoticeCommand), 1);
+    EXPECT_EQ(Downloads(), 0) << "nothing is fetched without the switch";
+    EXPECT_FALSE(Exists("Brindlecove"));
+    for (int i = 0; i < 3; ++i)
+    {
+        clock += 5000;
+        Pass();
+    }
+    EXPECT_EQ(Requests("191004"), 1) << "the upgrade is looked for once";
+    EXPECT_EQ(Count(WM_COMMAND, CBackgroundCycle::kUpgradeNoticeCommand), 1);
+    EXPECT_EQ(Count(CBackgroundCycle::kMainProgramReplaced, 0), 0);
+}
+
+TEST_F(AutoUpgradeCycleTest, WithTheSwitchOnSignedBareFilesAreInstalledAndTheProgramAsksForARestart)
+{
+    strcpy(g_szParam0173, "32;1");
+    // The running program's file, held open as a loaded program holds it.
+    testsupport::WriteFileBytes(program.file("Brindlecove"), "the old program");
+    ASSERT_TRUE(ApplyFileWriteTime(program.file("Brindlecove").c_str(), "20250101-000000")) << "older than the offer";
+    FILE* running = fopen(program.file("Brindlecove").c_str(), "rb");
+    ASSERT_NE(running, nullptr);
+    StartCycle();
+    EXPECT_EQ(testsupport::ReadFileBytes(program.file("Brindlecove")), "the new program")
+        << "the existing file of that name, matched without regard to case";
+    EXPECT_FALSE(Exists("BRINDLECOVE"));
+    char old[64] = {};
+    EXPECT_EQ(fread(old, 1, sizeof old - 1, running), strlen("the old program"));
+    EXPECT_STREQ(old, "the old program") << "the file in use is renamed over, never written into";
+    fclose(running);
+    EXPECT_TRUE(Exists("README.TXT"));
+    EXPECT_TRUE(Exists("QUOTES.DAT"));
+    EXPECT_FALSE(Exists("TAMPERED.SO")) << "a file whose signature fails is not written";
+    EXPECT_FALSE(Exists("SKIN")) << "a name with a folder is not taken";
+    EXPECT_EQ(Downloads() > 0, true);
+    for (auto& r : sim.Server().Requests())
+        if (r.function == "191002")
+            EXPECT_EQ(r.items.Get(1812).find('/'), std::string::npos) << r.items.Get(1812);
+    WIN32_FIND_DATA found{};
+    HANDLE find = FindFirstFile((program.path() + "/private/tmp_*").c_str(), &found);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "no temporary copy is left: " << found.cFileName;
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+    EXPECT_EQ(Count(CBackgroundCycle::kMainProgramReplaced, 0), 1) << "the window is told once, after the last file";
+    EXPECT_EQ(Count(WM_COMMAND, CBackgroundCycle::kUpgradeNoticeCommand), 0);
+    // Installed once: later passes look for nothing.
+    int downloads = Downloads();
+    Pass();
+    EXPECT_EQ(Downloads(), downloads);
+    EXPECT_EQ(Requests("191004"), 1);
+}
+
+TEST_F(AutoUpgradeCycleTest, WithoutTheMainProgramAmongTheFilesNoRestartIsAsked)
+{
+    strcpy(g_szParam0173, "32;1");
+    cycle->mainProgram = "Other";
+    StartCycle();
+    EXPECT_TRUE(Exists("README.TXT"));
+    EXPECT_EQ(Count(CBackgroundCycle::kMainProgramReplaced, 0), 0);
 }
 } // namespace

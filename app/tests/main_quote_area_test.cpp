@@ -134,4 +134,75 @@ TEST_F(MainQuoteAreaTest, AreaIsPlacedToldWhatTheWindowRoutesAndDeletedWithIt)
     EXPECT_TRUE(ReadPrivateConfigureStruct("SYSTEM", "EXTERNZQHQ", &place, sizeof place));
     EXPECT_EQ(place.length, sizeof place);
 }
+
+CRect ChildRect(CWnd& parent, HWND child)
+{
+    CRect r;
+    ::GetWindowRect(child, &r);
+    parent.ScreenToClient(&r);
+    return r;
+}
+
+// The quote area's height: the splitter's place in the template at the
+// first start, a stored height (at most 60% of the window), and a drag of
+// the splitter that stretches the area and the page tabs, lays the rest
+// out and is kept for the next start.
+TEST_F(MainQuoteAreaTest, HeightFromTheTemplateTheStoreAndTheSplitter)
+{
+    struct Case
+    {
+        const char* what;
+        int stored;   // ZQDMHEIGHT at the start (below 50: none)
+        int oversize; // the area made this percent of the window, then laid out
+        int drag;     // pixels the splitter is dragged down
+    } cases[] = {
+        {"the first start", 0, 0, 0}, {"a stored height", 150, 0, 0}, {"80% of the window", 0, 80, 0},
+        {"a drag", 0, 0, 60},
+    };
+    for (const Case& c : cases)
+    {
+        CDrivenMain main;
+        CString stored;
+        stored.Format("%d", c.stored);
+        WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", stored);
+        CRect area, bar, tabs, tree, client;
+        CRect templateBar(0, 83, 465, 85);
+        int storedAtClose = 0;
+        main.steps = [&](CDrivenMain& w)
+        {
+            PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+            w.MapDialogRect(&templateBar);
+            w.GetClientRect(&client);
+            if (c.oversize)
+            {
+                ::GetWindowRect(w.m_pQuotePanel->m_hWnd, &area);
+                w.m_pQuotePanel->SetWindowPos(nullptr, 0, 0, area.Width(), client.Height() * c.oversize / 100,
+                                              SWP_NOMOVE | SWP_NOZORDER);
+                w.SendMessage(WM_RELAYOUT, 0, IDC_MAIN_SPLITTER);
+            }
+            if (c.drag)
+            {
+                HWND h = ::GetDlgItem(w.m_hWnd, IDC_MAIN_SPLITTER);
+                ::PostMessage(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 1 + c.drag));
+                ::PostMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(10, 1 + c.drag));
+                ::SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 1));
+                uitest::Pump(w.m_hWnd);
+            }
+            area = ChildRect(w, w.m_pQuotePanel->m_hWnd);
+            bar = ChildRect(w, ::GetDlgItem(w.m_hWnd, IDC_MAIN_SPLITTER));
+            tabs = ChildRect(w, w.m_pageTabs.m_hWnd);
+            tree = ChildRect(w, w.m_tree.m_hWnd);
+            ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+        };
+        main.DoModal();
+        storedAtClose = ReadPrivateConfigInt("SYSTEM", "ZQDMHEIGHT", 0, 0, 0);
+        int expected = c.oversize ? client.Height() * 60 / 100 : c.stored ? c.stored : templateBar.top + c.drag;
+        EXPECT_EQ(area.Height(), expected) << c.what;
+        EXPECT_EQ(bar.top, area.bottom) << c.what << ": the splitter meets the area";
+        EXPECT_EQ(tree.top, bar.bottom + 2) << c.what << ": the work area follows";
+        EXPECT_EQ(tabs.top, bar.bottom + 2) << c.what;
+        EXPECT_EQ(storedAtClose, area.Height()) << c.what << ": kept for the next start";
+    }
+    WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", "0");
+}
 } // namespace

@@ -10,7 +10,14 @@
 #include "app/ToolStripDlg.h"
 #include "app/TradeApp.h"
 #include "app/tests/LoginHelper.h"
+#include "app/BackgroundCycle.h"
+#include "app/UpgradeDlg.h"
+#include "platform/core/File.h"
+#include "platform/core/Shell.h"
 #include "session/Accounts.h"
+#include "session/ExtendedProfile.h"
+#include "session/FixRequest.h"
+#include "session/SystemParams.h"
 #include "tests/support/SimFixture.h"
 
 namespace
@@ -39,16 +46,31 @@ void ClickTool(CDrivenMain& w, const char* text)
     ADD_FAILURE() << "no button " << text;
 }
 
+int TabOf(CMainTradeWnd& w, int pageId)
+{
+    for (int i = 0; i < w.m_pageTabs.GetItemCount(); ++i)
+    {
+        TCITEM item{};
+        item.mask = TCIF_PARAM;
+        if (w.m_pageTabs.GetItem(i, &item) && (int)item.lParam == pageId)
+            return i;
+    }
+    return -1;
+}
+
 class MainWindowDialogsTest : public ::testing::Test
 {
 protected:
+    virtual const testsupport::SimCustomer& Customer() const { return kSimInvestor; }
     void SetUp() override
     {
         ASSERT_TRUE(sim.ok()) << sim.Error();
         WriteProfile(sim.Address());
+        // A closed main window stopped every request for good.
+        g_bStopRequests = 0;
         uitest::ClearAnswers();
         uitest::ClearShown();
-        ASSERT_TRUE(LogIn(kSimInvestor.number, kSimInvestor.password));
+        ASSERT_TRUE(LogIn(Customer().number, Customer().password));
         uitest::SetAutoAnswer(true);
     }
     void TearDown() override
@@ -149,5 +171,209 @@ TEST_F(MainWindowDialogsTest, TheToolButtonsOpenTheirDialogs)
     EXPECT_TRUE(minimizedWhileLocked);
     EXPECT_TRUE(openAfterUnlock);
     EXPECT_TRUE(ended);
+}
+
+TEST_F(MainWindowDialogsTest, PageElevensHotKeyAndThePromotionButtonShareANumberAndEachDoesItsOwn)
+{
+    // 委托清单 (page 11) has a tab, and Alt+W as its hot key: its command is
+    // the promotion link's number.
+    g_nParam0609 = 1;
+    WritePrivateConfigure("HOTKEY", "WTMX", 0x457);
+    std::vector<std::string> opened;
+    std::string tabText;
+    int afterKey = 0, afterButton = 0;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        char text[64] = {};
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        w.m_pageTabs.GetItem(TabOf(w, 11), &item);
+        tabText = text;
+        w.During("推广链接地址",
+                 [&](HWND h)
+                 {
+                     opened.push_back("promotion");
+                     ClickItem(h, IDOK);
+                 });
+        // A click on the tab of page 2 first, as a person would be working;
+        // the key goes through the application's filter, as in the modal loop.
+        RECT r{};
+        w.m_pageTabs.GetItemRect(TabOf(w, 2), &r);
+        uitest::Click(w.m_pageTabs.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        uitest::Pump(w.m_hWnd);
+        EXPECT_EQ(w.m_nCurrentPageId, 2);
+        uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_W, Qt::AltModifier);
+        uitest::Pump();
+        afterKey = w.m_nCurrentPageId;
+        EXPECT_TRUE(opened.empty()) << "the hot key opened the promotion link";
+        ClickTool(w, "推广链接");
+        afterButton = w.m_nCurrentPageId;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    WritePrivateConfigure("HOTKEY", "WTMX", 0);
+    g_nParam0609 = 0;
+    EXPECT_EQ(tabText, "委托清单Alt+W");
+    EXPECT_EQ(afterKey, 11) << "the hot key shows page 11";
+    EXPECT_EQ(opened, (std::vector<std::string>{"promotion"})) << "the button opens the promotion link";
+    EXPECT_EQ(afterButton, 11) << "and leaves the page alone";
+}
+
+// The restart after an update: the background cycle's word that it
+// replaced the program file, and the update dialog's restart flag; the
+// program's own file is started once the window has gone.
+TEST_F(MainWindowDialogsTest, AnUpdatedProgramStartsAgainAfterTheWindowHasClosed)
+{
+    std::vector<std::vector<std::string>> started;
+    SetShellStarter([&](const std::vector<std::string>& argv)
+                    {
+                        started.push_back(argv);
+                        return 0;
+                    });
+    char self[1024] = {};
+    GetModuleFileName(nullptr, self, sizeof self);
+    struct Case
+    {
+        const char* what;
+        int how; // 0 plain close, 1 the cycle's word, 2 the update dialog's flag
+        size_t starts;
+    } cases[] = {{"a plain close", 0, 0}, {"the cycle replaced the program", 1, 1}, {"the update dialog", 2, 1}};
+    for (const Case& c : cases)
+    {
+        g_bStopRequests = 0;
+        if (!g_pSession)
+        {
+            ASSERT_TRUE(LogIn(kSimInvestor.number, kSimInvestor.password));
+        }
+        started.clear();
+        uitest::ClearShown();
+        bool ended = false;
+        CDrivenMain main;
+        main.steps = [&](CDrivenMain& w)
+        {
+            PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+            if (c.how == 1)
+                ::PostMessage(w.m_hWnd, CBackgroundCycle::kMainProgramReplaced, 0, 0);
+            else
+            {
+                g_bRestartAfterClose = c.how == 2;
+                ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+            }
+            ended = PumpUntil([&] { return !w.Running(); }, w.m_hWnd, 3000);
+        };
+        main.DoModal();
+        EXPECT_TRUE(ended) << c.what;
+        ASSERT_EQ(started.size(), c.starts) << c.what;
+        if (c.starts)
+        {
+            EXPECT_EQ(started[0][0], self) << c.what;
+        }
+        EXPECT_EQ(g_bRestartAfterClose, 0) << c.what;
+        auto boxes = MessageBoxes();
+        if (c.how == 1)
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "主程序升级成功，点[确认]重新运行。");
+            EXPECT_EQ(boxes[0].caption, "提示");
+            EXPECT_TRUE(boxes[0].flags & MB_ICONINFORMATION);
+        }
+    }
+    SetShellStarter(nullptr);
+}
+
+// A customer who has not changed the password for a year (the exchange's
+// second investor, with CheckMM set) is asked to before the main window
+// opens.
+class ForcedPasswordChangeTest : public MainWindowDialogsTest
+{
+protected:
+    const testsupport::SimCustomer& Customer() const override { return testsupport::kSimInvestor2; }
+    void SetUp() override
+    {
+        MainWindowDialogsTest::SetUp();
+        g_nExtCheckMM = 1;
+        sim.Server().ClearRequests();
+    }
+    void TearDown() override
+    {
+        g_nExtCheckMM = 0;
+        MainWindowDialogsTest::TearDown();
+    }
+    int Count(const std::string& function)
+    {
+        int n = 0;
+        for (auto& r : sim.Server().Requests())
+            n += r.function == function;
+        return n;
+    }
+    // The main window whose password dialog the step answers.
+    class CForcedMain : public CDrivenMain
+    {
+    public:
+        std::function<void(HWND)> answer;
+        BOOL OnInitDialog() override
+        {
+            During("修改交易密码", answer);
+            return CDrivenMain::OnInitDialog();
+        }
+    };
+};
+
+TEST_F(ForcedPasswordChangeTest, CancelEndsTheProgramBeforeTheWindowOpens)
+{
+    bool asked = false, opened = false;
+    CForcedMain main;
+    main.answer = [&](HWND h)
+    {
+        asked = true;
+        ClickItem(h, IDCANCEL);
+    };
+    main.steps = [&](CDrivenMain& w)
+    {
+        opened = true;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(main.DoModal(), IDCANCEL);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(opened) << "the main window never shows";
+    EXPECT_EQ(Count("202010"), 0);
+    EXPECT_EQ(Count("101002"), 0) << "no background cycle ran";
+    EXPECT_EQ(g_pSession, nullptr) << "the session ends with the program";
+}
+
+TEST_F(ForcedPasswordChangeTest, AChangedPasswordOpensTheWindow)
+{
+    bool opened = false;
+    CForcedMain main;
+    main.answer = [&](HWND h)
+    {
+        Retype(::GetDlgItem(h, IDC_PASSWORD_OLD), testsupport::kSimInvestor2.password);
+        Retype(::GetDlgItem(h, IDC_PASSWORD_NEW), "135790");
+        Retype(::GetDlgItem(h, IDC_PASSWORD_REPEAT), "135790");
+        ClickItem(h, IDOK);
+        // A refused change keeps the dialog: it is given up, not waited on.
+        CWnd* change = CWnd::FromHandlePermanent(h);
+        if (change && change->ContinueModal())
+        {
+            ADD_FAILURE() << "the change was refused";
+            ClickItem(h, IDCANCEL);
+        }
+    };
+    main.steps = [&](CDrivenMain& w)
+    {
+        opened = true;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(Count("202010"), 1);
+    EXPECT_TRUE(opened) << "the window opens once the password is changed";
+    auto boxes = MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "交易密码修改成功.");
+
 }
 } // namespace

@@ -4,6 +4,7 @@
 // malformed header and transfer, the write time, and the backup names.
 #include <zlib.h>
 
+#include "app/AutoUpgrade.h"
 #include "app/UpgradeDlg.h"
 #include "app/UpgradeFiles.h"
 #include "app/tests/UpgradeTest.h"
@@ -324,5 +325,72 @@ TEST(UpgradeSwap, AFailedCopyPutsTheOldFileBack)
     // The old b.ini is back where it was.
     EXPECT_EQ(ReadFileBytes(dir.file("b.ini")), "old b");
     EXPECT_EQ(GetFileAttributes(dir.file("BACKUP/b.20260102 030405.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(AutoUpgradeNames, OnlyBareFileNamesAreTaken)
+{
+    const struct
+    {
+        const char* name;
+        BOOL bare;
+    } cases[] = {
+        {"README.TXT", TRUE}, {"BRINDLECOVE", TRUE}, {"a.b.c", TRUE},     {"", FALSE},
+        {".", FALSE},         {"..", FALSE},         {"SKIN/QUOTE.INI", FALSE}, {"SKIN\\QUOTE.INI", FALSE},
+        {"../X", FALSE},      {"..\\X", FALSE},      {"C:X.DLL", FALSE},  {"*.DLL", FALSE},
+        {"/ETC/X", FALSE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsBareUpgradeName(c.name), c.bare) << c.name;
+    EXPECT_FALSE(IsBareUpgradeName(nullptr));
+}
+
+// The automatic install's writing: in place by write-then-rename, through a
+// copy in the temporary folder when the file cannot be replaced so, and the
+// old file put back when the copy cannot be made.
+TEST(AutoUpgradeInstall, InPlaceThroughACopyOrNotAtAll)
+{
+    testsupport::TempDir dir;
+    const std::string f = dir.path();
+    CreateDirectory((f + "/private").c_str(), nullptr);
+    const std::string temp = f + "/private";
+    std::vector<char> data{'n', 'e', 'w'};
+
+    // In place: the existing spelling is kept, a reader of the old file
+    // keeps reading the old bytes, the write time is the server's.
+    WriteFileBytes(dir.file("Quotes.dat"), "old");
+    FILE* open = fopen(dir.file("Quotes.dat").c_str(), "rb");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(InstallUpgradeFile(f.c_str(), "QUOTES.DAT", data, "20260102-030405", temp.c_str()), AUTOINSTALL_WRITTEN);
+    EXPECT_EQ(ReadFileBytes(dir.file("Quotes.dat")), "new");
+    char old[8] = {};
+    EXPECT_EQ(fread(old, 1, sizeof old, open), 3u);
+    EXPECT_STREQ(old, "old");
+    fclose(open);
+    EXPECT_EQ(WriteTime(dir.file("Quotes.dat")), "20260102-030405");
+
+    // A folder stands at the name: it cannot be replaced in place, so the
+    // bytes go through the temporary copy and the folder is moved aside.
+    CreateDirectory(dir.file("IN.USE").c_str(), nullptr);
+    EXPECT_EQ(InstallUpgradeFile(f.c_str(), "IN.USE", data, "", temp.c_str()), AUTOINSTALL_THROUGH_COPY);
+    EXPECT_EQ(ReadFileBytes(dir.file("IN.USE")), "new");
+    CString aside;
+    aside.Format("%s/IN.USE.%d", f.c_str(), (int)GetCurrentProcessId());
+    EXPECT_NE(GetFileAttributes(aside) & FILE_ATTRIBUTE_DIRECTORY, 0u) << "the old one moved aside";
+    EXPECT_EQ(GetFileAttributes((temp + "/tmp_IN.USE").c_str()), INVALID_FILE_ATTRIBUTES) << "the copy is gone";
+
+    // Neither way (no temporary folder to copy through): nothing changes.
+    CreateDirectory(dir.file("STUCK").c_str(), nullptr);
+    EXPECT_EQ(InstallUpgradeFile(f.c_str(), "STUCK", data, "", (f + "/missing").c_str()), AUTOINSTALL_NOT_WRITTEN);
+    EXPECT_NE(GetFileAttributes(dir.file("STUCK").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    // A name with a folder is never written.
+    EXPECT_EQ(InstallUpgradeFile(f.c_str(), "../OUT", data, "", temp.c_str()), AUTOINSTALL_NOT_WRITTEN);
+    EXPECT_EQ(GetFileAttributes((f + "/../OUT").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A copy that cannot be made puts the old file back.
+    WriteFileBytes(dir.file("KEEP.DLL"), "old program code");
+    EXPECT_FALSE(SwapInTemporaryCopy(dir.file("KEEP.DLL").c_str(), (temp + "/tmp_none").c_str()));
+    EXPECT_EQ(ReadFileBytes(dir.file("KEEP.DLL")), "old program code");
+    aside.Format("%s/KEEP.DLL.%d", f.c_str(), (int)GetCurrentProcessId());
+    EXPECT_EQ(GetFileAttributes(aside), INVALID_FILE_ATTRIBUTES);
 }
 } // namespace
