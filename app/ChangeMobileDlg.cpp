@@ -1,5 +1,6 @@
 #include "app/ChangeMobileDlg.h"
 
+#include "app/ChangeRequest.h"
 #include "app/SettingsResource.h"
 #include "session/Accounts.h"
 #include "session/FixRequest.h"
@@ -52,16 +53,8 @@ void CChangeMobileDlg::Clear(bool both)
 void CChangeMobileDlg::OnOK()
 {
     UpdateData(TRUE);
-    if (m_strNew.IsEmpty())
-    {
-        GotoDlgCtrl(&m_newEdit);
+    if (FocusFirstEmpty(this, {{&m_strNew, &m_newEdit}, {&m_strRepeat, &m_repeatEdit}}))
         return;
-    }
-    if (m_strRepeat.IsEmpty())
-    {
-        GotoDlgCtrl(&m_repeatEdit);
-        return;
-    }
     if (m_strNew != m_strRepeat)
     {
         MessageBox("两次输入的号码不一样！", kTitle, MB_ICONEXCLAMATION);
@@ -83,11 +76,8 @@ void CChangeMobileDlg::OnOK()
     r->SetString(610, g_recAccounts.Get(610, row));
     r->SetString(694, "20002");
     r->SetString(1779, m_strNew);
-    r->SendAndWait();
-    r->NextRow();
-    LONG answer = r->GetLong(507);
-    CString text = r->GetErrorText();
-    CFixRequest::Release(r);
+    CString text;
+    LONG answer = SendChangeRequest(r, &text);
 
     if (answer > 0)
         text = "手机号码修改成功.";

@@ -1,29 +1,12 @@
 #include "app/ChangePasswordDlg.h"
 
+#include "app/ChangeRequest.h"
 #include "app/SettingsResource.h"
+#include "platform/core/SecureZero.h"
 #include "session/Accounts.h"
 #include "session/FixRequest.h"
 #include "session/PasswordTransport.h"
 #include "session/TradeFixComm.h"
-
-namespace
-{
-void Wipe(void* buffer, size_t size)
-{
-    volatile char* p = static_cast<volatile char*>(buffer);
-    while (size--)
-        *p++ = 0;
-}
-
-void WipeText(CString& text)
-{
-    if (!text.IsEmpty())
-    {
-        Wipe(text.GetBuffer(text.GetLength()), text.GetLength());
-        text.ReleaseBuffer(0);
-    }
-}
-} // namespace
 
 CChangePasswordDlg::CChangePasswordDlg(CWnd* parent) : CDialog(IDD_CHANGEPASSWORD, parent) {}
 
@@ -31,9 +14,9 @@ CChangePasswordDlg::~CChangePasswordDlg() { WipeTyped(); }
 
 void CChangePasswordDlg::WipeTyped()
 {
-    WipeText(m_strOld);
-    WipeText(m_strNew);
-    WipeText(m_strRepeat);
+    WipePassword(m_strOld);
+    WipePassword(m_strNew);
+    WipePassword(m_strRepeat);
 }
 
 void CChangePasswordDlg::DoDataExchange(CDataExchange* dx)
@@ -83,8 +66,8 @@ BOOL CChangePasswordDlg::OnCommand(WPARAM wp, LPARAM lp)
 
 void CChangePasswordDlg::ClearNew()
 {
-    WipeText(m_strNew);
-    WipeText(m_strRepeat);
+    WipePassword(m_strNew);
+    WipePassword(m_strRepeat);
     SetDlgItemText(IDC_PASSWORD_NEW, "");
     SetDlgItemText(IDC_PASSWORD_REPEAT, "");
     GotoDlgCtrl(&m_newEdit);
@@ -93,21 +76,8 @@ void CChangePasswordDlg::ClearNew()
 void CChangePasswordDlg::OnOK()
 {
     UpdateData(TRUE);
-    if (m_strOld.IsEmpty())
-    {
-        GotoDlgCtrl(&m_oldEdit);
+    if (FocusFirstEmpty(this, {{&m_strOld, &m_oldEdit}, {&m_strNew, &m_newEdit}, {&m_strRepeat, &m_repeatEdit}}))
         return;
-    }
-    if (m_strNew.IsEmpty())
-    {
-        GotoDlgCtrl(&m_newEdit);
-        return;
-    }
-    if (m_strRepeat.IsEmpty())
-    {
-        GotoDlgCtrl(&m_repeatEdit);
-        return;
-    }
     if (m_strNew != m_strRepeat)
     {
         WipeTyped();
@@ -126,7 +96,7 @@ void CChangePasswordDlg::OnOK()
     WipeTyped();
     if (!made)
     {
-        Wipe(oldForm, sizeof oldForm);
+        SecureZeroMemory(oldForm, sizeof oldForm);
         MessageBox(error, m_strCaption, MB_ICONEXCLAMATION);
         ClearNew();
         return;
@@ -143,12 +113,9 @@ void CChangePasswordDlg::OnOK()
     r->SetString(610, g_recAccounts.Get(610, row));
     r->SetString(631, oldForm);
     r->SetString(640, newForm);
-    Wipe(oldForm, sizeof oldForm);
-    r->SendAndWait();
-    r->NextRow();
-    LONG answer = r->GetLong(507);
-    CString text = r->GetErrorText();
-    CFixRequest::Release(r);
+    SecureZeroMemory(oldForm, sizeof oldForm);
+    CString text;
+    LONG answer = SendChangeRequest(r, &text);
 
     if (answer > 0 && text.IsEmpty())
         text = m_nMode == 0 ? "交易密码修改成功." : "资金密码修改成功.";
@@ -156,10 +123,10 @@ void CChangePasswordDlg::OnOK()
     if (answer >= 1)
     {
         g_recAccounts.Set(m_nMode == 0 ? 598 : 714, newForm, row);
-        Wipe(newForm, sizeof newForm);
+        SecureZeroMemory(newForm, sizeof newForm);
         EndDialog(IDOK);
         return;
     }
-    Wipe(newForm, sizeof newForm);
+    SecureZeroMemory(newForm, sizeof newForm);
     ClearNew();
 }

@@ -1,6 +1,7 @@
 #include "app/LockDlg.h"
 
 #include "app/ConnectResource.h"
+#include "platform/core/SecureZero.h"
 #include "session/Accounts.h"
 #include "session/FixRequest.h"
 #include "session/PasswordTransport.h"
@@ -13,13 +14,6 @@ namespace
 const char kCaption[] = "解除锁定";
 // The library's answer code of a request whose link broke while it waited.
 const LONG kLinkBroken = -105;
-
-void Wipe(void* buffer, size_t size)
-{
-    volatile char* p = static_cast<volatile char*>(buffer);
-    while (size--)
-        *p++ = 0;
-}
 } // namespace
 
 CLockDlg::CLockDlg(CWnd* parent) : CDialog(IDD_LOCK, parent) {}
@@ -28,11 +22,7 @@ CLockDlg::~CLockDlg() { ClearPassword(); }
 
 void CLockDlg::ClearPassword()
 {
-    if (!m_strPassword.IsEmpty())
-    {
-        Wipe(m_strPassword.GetBuffer(m_strPassword.GetLength()), m_strPassword.GetLength());
-        m_strPassword.ReleaseBuffer(0);
-    }
+    WipePassword(m_strPassword);
 }
 
 void CLockDlg::DoDataExchange(CDataExchange* dx)
@@ -91,7 +81,7 @@ void CLockDlg::OnOK()
     r->SetString(605, GetCurrentCustomerNo());
     r->SetLong(781, mode);
     r->SetString(598, buffer);
-    Wipe(buffer, sizeof buffer);
+    SecureZeroMemory(buffer, sizeof buffer);
     r->SendAndWait();
     BOOL row = r->NextRow();
     // A complete answer without a row, or one with the library's code, is a

@@ -7,6 +7,7 @@
 #include "app/LoginProgressDlg.h"
 #include "app/ServerListDlg.h"
 #include "app/SpeedTestDlg.h"
+#include "platform/core/SecureZero.h"
 #include "platform/core/Shell.h"
 #include "records/Configure.h"
 #include "session/Accounts.h"
@@ -26,13 +27,6 @@ namespace
 const char* const kTitle = "交易登录";
 const char* const kIdCardFailed = "身份证验证失败，请使用交易所客户号登陆！";
 
-// Wipes a buffer that held a password; the compiler may not drop it.
-void Wipe(void* buffer, size_t size)
-{
-    volatile char* p = static_cast<volatile char*>(buffer);
-    while (size--)
-        *p++ = 0;
-}
 
 // Closes and deletes the session; one attached to the attempt's
 // interrupter is detached from it first.
@@ -73,7 +67,7 @@ struct CLoginDlg::Attempt
     char password[88] = {};
     int mode = 0;
     WPARAM serial = 0;
-    ~Attempt() { Wipe(password, sizeof password); }
+    ~Attempt() { SecureZeroMemory(password, sizeof password); }
 };
 
 CLoginDlg::CLoginDlg(CWnd* parent) : CDialog(IDD_LOGIN, parent) {}
@@ -81,7 +75,7 @@ CLoginDlg::CLoginDlg(CWnd* parent) : CDialog(IDD_LOGIN, parent) {}
 CLoginDlg::~CLoginDlg()
 {
     JoinWorker();
-    Wipe(m_szPassword, sizeof m_szPassword);
+    SecureZeroMemory(m_szPassword, sizeof m_szPassword);
 }
 
 void CLoginDlg::JoinWorker()
@@ -373,7 +367,7 @@ void CLoginDlg::OnOK()
         {
             m_captchaInput.SetWindowText("");
             m_captchaInput.SetFocus();
-            Wipe(typed.GetBuffer(typed.GetLength()), typed.GetLength());
+            WipePassword(typed);
             return;
         }
     }
@@ -389,7 +383,7 @@ void CLoginDlg::OnOK()
     attempt->mode = GetPasswordMode();
     CString error;
     BOOL made = MakeTransportPassword(typed, attempt->mode, attempt->password, &error);
-    Wipe(typed.GetBuffer(typed.GetLength()), typed.GetLength());
+    WipePassword(typed);
     if (!made)
     {
         EnableButtons(TRUE);

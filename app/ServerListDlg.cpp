@@ -3,6 +3,7 @@
 #include "app/ConnectResource.h"
 #include "app/ServerEditDlg.h"
 #include "records/Configure.h"
+#include "session/PasswordTransport.h"
 #include "session/ServerList.h"
 
 namespace
@@ -21,17 +22,6 @@ CString FirstAddress(const CString& entry)
     return semi < 0 ? rest : rest.Left(semi);
 }
 
-// Wipes a text that held a password before it is released.
-void Wipe(CString& text)
-{
-    if (text.IsEmpty())
-        return;
-    char* p = text.GetBuffer(text.GetLength());
-    volatile char* v = p;
-    for (int i = 0; i < text.GetLength(); ++i)
-        v[i] = 0;
-    text.ReleaseBuffer(0);
-}
 } // namespace
 
 CServerListDlg::CServerListDlg(CWnd* parent) : CDialog(IDD_SERVERLIST, parent) {}
@@ -204,7 +194,7 @@ void CServerListDlg::Save()
 void CServerListDlg::OnOK()
 {
     Save();
-    Wipe(m_strProxyPassword);
+    WipePassword(m_strProxyPassword);
     EndDialog(IDOK);
 }
 
@@ -213,7 +203,7 @@ void CServerListDlg::OnCancel()
     if (m_bChanged &&
         MessageBox("接口服务器信息已修改，是否保存？", "服务器信息", MB_ICONQUESTION | MB_YESNO) == IDYES)
         Save();
-    Wipe(m_strProxyPassword);
+    WipePassword(m_strProxyPassword);
     EndDialog(IDCANCEL);
 }
 

@@ -30,6 +30,24 @@ const HotKeyField kHotKeys[] = {
     {&CSettingsDlg::m_hkHoldings, IDC_SETTINGS_HK_CCCX, "CCCX"},
 };
 
+// A check box and the private store's flag it edits.
+struct CheckField
+{
+    int CSettingsDlg::*member;
+    int id;
+    const char* section;
+    const char* key;
+    BOOL def;
+};
+const CheckField kChecks[] = {
+    {&CSettingsDlg::m_bOrderConfirm, IDC_SETTINGS_ORDERCONFIRM, "TESSAM", "Order Confirm", TRUE},
+    {&CSettingsDlg::m_bOrderPrompt, IDC_SETTINGS_ORDERPROMPT, "TESSAM", "Order Prompt", TRUE},
+    {&CSettingsDlg::m_bWithdrawConfirm, IDC_SETTINGS_WITHDRAWCONFIRM, "TESSAM", "Withdraw Confirm", TRUE},
+    {&CSettingsDlg::m_bWithdrawPrompt, IDC_SETTINGS_WITHDRAWPROMPT, "TESSAM", "Withdraw Prompt", TRUE},
+    {&CSettingsDlg::m_bLeftAlign, IDC_SETTINGS_LEFTALIGN, "SYSTEM", "Numeric Leftalign", FALSE},
+    {&CSettingsDlg::m_bOrderPrint, IDC_SETTINGS_ORDERPRINT, "TESSAM", "Order Print", TRUE},
+};
+
 // The message that tells the main window to re-read its settings.
 const WPARAM kSettingsChanged = 0x2000000;
 
@@ -64,28 +82,20 @@ void CSettingsDlg::DoDataExchange(CDataExchange* dx)
         DDX_Control(dx, f.id, this->*f.control);
     DDX_Text(dx, IDC_SETTINGS_QUOTEFRESH, m_nQuoteFresh);
     DDX_Text(dx, IDC_SETTINGS_AUTOLOCK, m_nAutoLock);
-    DDX_Check(dx, IDC_SETTINGS_ORDERCONFIRM, m_bOrderConfirm);
-    DDX_Check(dx, IDC_SETTINGS_ORDERPROMPT, m_bOrderPrompt);
-    DDX_Check(dx, IDC_SETTINGS_WITHDRAWCONFIRM, m_bWithdrawConfirm);
-    DDX_Check(dx, IDC_SETTINGS_WITHDRAWPROMPT, m_bWithdrawPrompt);
-    DDX_Check(dx, IDC_SETTINGS_LEFTALIGN, m_bLeftAlign);
+    for (const CheckField& f : kChecks)
+        DDX_Check(dx, f.id, this->*f.member);
     DDX_Text(dx, IDC_SETTINGS_QUANTITYREMIND, m_nQuantityRemind);
     DDX_Text(dx, IDC_SETTINGS_NOTRADEREMIND, m_nNoTradeRemind);
-    DDX_Check(dx, IDC_SETTINGS_ORDERPRINT, m_bOrderPrint);
 }
 
 BOOL CSettingsDlg::OnInitDialog()
 {
     m_nQuoteFresh = ReadPrivateConfigInt("TESSAM", "Quote Fresh", 3, 1, 3600);
     m_nAutoLock = ReadPrivateConfigInt("SYSTEM", "Auto Lock", 0, 0, 3600);
-    m_bOrderConfirm = ReadPrivateConfigure("TESSAM", "Order Confirm", TRUE);
-    m_bOrderPrompt = ReadPrivateConfigure("TESSAM", "Order Prompt", TRUE);
-    m_bWithdrawConfirm = ReadPrivateConfigure("TESSAM", "Withdraw Confirm", TRUE);
-    m_bWithdrawPrompt = ReadPrivateConfigure("TESSAM", "Withdraw Prompt", TRUE);
-    m_bLeftAlign = ReadPrivateConfigure("SYSTEM", "Numeric Leftalign", FALSE);
+    for (const CheckField& f : kChecks)
+        this->*f.member = ReadPrivateConfigure(f.section, f.key, f.def);
     m_nQuantityRemind = ReminderMinutes(g_nExtWtslbztssj, "WTSLBZTSSJ", 5);
     m_nNoTradeRemind = ReminderMinutes(g_nExtWtwcjtssj, "WTWCJTSSJ", 15);
-    m_bOrderPrint = ReadPrivateConfigure("TESSAM", "Order Print", TRUE);
     m_strStoredQuoteFresh = StoredText("TESSAM", "Quote Fresh");
     m_strStoredQuantityRemind = StoredText("TESSAM", "WTSLBZTSSJ");
     m_strStoredNoTradeRemind = StoredText("TESSAM", "WTWCJTSSJ");
@@ -146,14 +156,10 @@ void CSettingsDlg::OnOK()
     UpdateData(TRUE);
     WriteBack("TESSAM", "Quote Fresh", m_strStoredQuoteFresh);
     WritePrivateConfigure("SYSTEM", "Auto Lock", m_nAutoLock);
-    WritePrivateConfigure("TESSAM", "Order Confirm", m_bOrderConfirm);
-    WritePrivateConfigure("TESSAM", "Order Prompt", m_bOrderPrompt);
-    WritePrivateConfigure("TESSAM", "Withdraw Confirm", m_bWithdrawConfirm);
-    WritePrivateConfigure("TESSAM", "Withdraw Prompt", m_bWithdrawPrompt);
-    WritePrivateConfigure("SYSTEM", "Numeric Leftalign", m_bLeftAlign);
+    for (const CheckField& f : kChecks)
+        WritePrivateConfigure(f.section, f.key, this->*f.member);
     WriteBack("TESSAM", "WTSLBZTSSJ", m_strStoredQuantityRemind);
     WriteBack("TESSAM", "WTWCJTSSJ", m_strStoredNoTradeRemind);
-    WritePrivateConfigure("TESSAM", "Order Print", m_bOrderPrint);
     for (const HotKeyField& f : kHotKeys)
         (this->*f.control).WriteProfileHotKey("HOTKEY", f.key);
     ::PostMessage(g_hMainWnd, WM_DATA_CHANGED, kSettingsChanged, 0);

@@ -1,5 +1,7 @@
 #include "session/PasswordTransport.h"
 
+#include "platform/core/SecureZero.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -225,4 +227,14 @@ void EncodeFileName(const char* keyText, char* block)
         block[2 * i + 1] = (char)('z' - v % 26);
     }
     block[16] = 0;
+}
+
+void WipePassword(CString& text)
+{
+    int n = text.GetLength();
+    if (n > 0)
+    {
+        SecureZeroMemory(text.GetBuffer(n), (SIZE_T)n);
+        text.ReleaseBuffer(0);
+    }
 }

@@ -23,6 +23,9 @@ int GetPasswordMode();
 // would be cut or break the request's framing), or in mode 3 when its
 // enciphered form would not fit the buffer (more than 31 characters).
 BOOL MakeTransportPassword(const char* typed, int mode, char* buffer, CString* error);
+// Wipes a text that held a password (its characters zeroed where they
+// stand, so no copy of them is left to the allocator) and empties it.
+void WipePassword(CString& text);
 // Fills a text shorter than n on the left with c up to n characters, cuts a
 // longer one at n; n below 1024. Returns text (which holds n + 1 bytes).
 char* PadLeft(char* text, char c, int n);

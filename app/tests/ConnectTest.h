@@ -32,6 +32,25 @@ inline std::string Read(const char* section, const char* key)
     return (const char*)ReadConfigure(section, key, "(none)");
 }
 
+// A dialog test: no answer or shown box left from before, and every
+// message box answered at once (one nobody expected is recorded, not
+// waited on).
+class DialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uitest::ClearAnswers();
+        uitest::ClearShown();
+        uitest::SetAutoAnswer(true);
+    }
+    void TearDown() override
+    {
+        uitest::ClearAnswers();
+        uitest::SetAutoAnswer(false);
+    }
+};
+
 // The shared dialog driver and input helpers.
 using dialogdrive::ClickItem;
 using dialogdrive::MessageBoxes;

@@ -5,8 +5,10 @@
 #include "app/AppResource.h"
 #include "app/LoginDlg.h"
 #include "app/tests/AppTest.h"
+#include "session/FixRequest.h"
 #include "session/ProgramState.h"
 #include "session/TradeFixComm.h"
+#include "tests/support/SimFixture.h"
 
 namespace apptest
 {
@@ -37,4 +39,24 @@ inline void LogOut()
     }
     g_nConnState = -1;
 }
+
+// A test of the program after a login: the loopback exchange, a profile
+// pointing at it and the customer logged in. Each test is a program of its
+// own: the request stop a closed main window left is cleared first.
+class LoggedInTest : public ::testing::Test
+{
+protected:
+    virtual const testsupport::SimCustomer& Customer() const { return testsupport::kSimInvestor; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok()) << sim.Error();
+        WriteProfile(sim.Address());
+        g_bStopRequests = 0;
+        uitest::ClearAnswers();
+        uitest::ClearShown();
+        ASSERT_TRUE(LogIn(Customer().number, Customer().password));
+    }
+    void TearDown() override { LogOut(); }
+    testsupport::SimFixture sim;
+};
 } // namespace apptest

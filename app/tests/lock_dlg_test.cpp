@@ -19,14 +19,12 @@ using Driven = CDriven<CLockDlg>;
 
 const char kCustomer[] = "010000000007";
 
-class LockDlgTest : public ::testing::Test
+class LockDlgTest : public DialogTest
 {
 protected:
     void SetUp() override
     {
-        uitest::ClearAnswers();
-        uitest::ClearShown();
-        uitest::SetAutoAnswer(true);
+        DialogTest::SetUp();
         WriteProfile("[SYSTEM]\n");
         server.Register("190101",
                         [this](sim::Session&, const sim::Request& r, sim::Reply& y)
@@ -55,8 +53,7 @@ protected:
     {
         g_pSession = nullptr;
         g_nExtAes = 0;
-        uitest::ClearAnswers();
-        uitest::SetAutoAnswer(false);
+        DialogTest::TearDown();
     }
     static void Unlock(Driven& d, const char* password)
     {

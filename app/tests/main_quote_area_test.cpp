@@ -70,26 +70,20 @@ CQuoteArea* MakeRecordingArea(CWnd* parent)
     return area;
 }
 
-class MainQuoteAreaTest : public ::testing::Test
+class MainQuoteAreaTest : public apptest::LoggedInTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.ok()) << sim.Error();
-        apptest::WriteProfile(sim.Address());
-        g_bStopRequests = 0;
-        uitest::ClearAnswers();
-        uitest::ClearShown();
-        ASSERT_TRUE(apptest::LogIn(kSimInvestor.number, kSimInvestor.password));
+        LoggedInTest::SetUp();
         g_calls = AreaCalls{};
         RegisterQuoteAreaFactory(&MakeRecordingArea);
     }
     void TearDown() override
     {
         RegisterQuoteAreaFactory(nullptr);
-        apptest::LogOut();
+        LoggedInTest::TearDown();
     }
-    testsupport::SimFixture sim;
 };
 
 TEST_F(MainQuoteAreaTest, AreaIsPlacedToldWhatTheWindowRoutesAndDeletedWithIt)

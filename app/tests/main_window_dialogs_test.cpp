@@ -58,27 +58,19 @@ int TabOf(CMainTradeWnd& w, int pageId)
     return -1;
 }
 
-class MainWindowDialogsTest : public ::testing::Test
+class MainWindowDialogsTest : public LoggedInTest
 {
 protected:
-    virtual const testsupport::SimCustomer& Customer() const { return kSimInvestor; }
     void SetUp() override
     {
-        ASSERT_TRUE(sim.ok()) << sim.Error();
-        WriteProfile(sim.Address());
-        // A closed main window stopped every request for good.
-        g_bStopRequests = 0;
-        uitest::ClearAnswers();
-        uitest::ClearShown();
-        ASSERT_TRUE(LogIn(Customer().number, Customer().password));
+        LoggedInTest::SetUp();
         uitest::SetAutoAnswer(true);
     }
     void TearDown() override
     {
         uitest::SetAutoAnswer(false);
-        LogOut();
+        LoggedInTest::TearDown();
     }
-    testsupport::SimFixture sim;
 };
 
 TEST_F(MainWindowDialogsTest, TheToolButtonsOpenTheirDialogs)

@@ -150,28 +150,22 @@ void ClickTab(CMainTradeWnd& w, int index)
     uitest::Pump(w.m_hWnd);
 }
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public apptest::LoggedInTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.ok()) << sim.Error();
-        apptest::WriteProfile(sim.Address());
-        g_bStopRequests = 0;
-        uitest::ClearAnswers();
-        uitest::ClearShown();
         g_received.clear();
         g_created.clear();
-        ASSERT_TRUE(apptest::LogIn(kSimInvestor.number, kSimInvestor.password));
+        LoggedInTest::SetUp();
     }
     void TearDown() override
     {
         RegisterPageFactory(1, nullptr);
         g_bStopRequests = 0;
         RegisterPageFactory(3, nullptr);
-        apptest::LogOut();
+        LoggedInTest::TearDown();
     }
-    testsupport::SimFixture sim;
 };
 
 TEST_F(MainWindowTest, PagesAreMadeOnFirstChoiceAndBroadcastsReachThem)

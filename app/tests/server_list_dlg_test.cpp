@@ -15,24 +15,17 @@ using Driven = CDriven<CServerListDlg>;
 
 const char kEditCaption[] = "服务器设置";
 
-class ServerListDlgTest : public ::testing::Test
+class ServerListDlgTest : public DialogTest
 {
 protected:
     void SetUp() override
     {
-        uitest::ClearAnswers();
-        uitest::ClearShown();
-        uitest::SetAutoAnswer(true); // a box nobody expected is recorded, not waited on
+        DialogTest::SetUp();
         WriteProfile("[SERVER]\n"
                      "SERVER1=甲,10.0.0.1@7001/tcp\n"
                      "SERVER2=乙,10.0.0.2@7002/tcp;10.0.0.3@7003/tcp;10.0.0.4@7004/tcp;10.0.0.5@7005/tcp\n"
                      "SERVERNAME=10.0.0.2@7002/tcp\n"
                      "[SYSTEM]\nKHHQZ=88\n");
-    }
-    void TearDown() override
-    {
-        uitest::ClearAnswers();
-        uitest::SetAutoAnswer(false);
     }
 
     static std::string Lines(Driven& d)

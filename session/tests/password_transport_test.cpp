@@ -193,3 +193,17 @@ TEST(MakeTransportPassword, ModeThreeTakesAnyByteButOnlyWhatFits)
             EXPECT_EQ(buffer[0], 0);
     }
 }
+
+TEST(WipePassword, ZerosTheCharactersWhereTheyStandAndEmptiesTheText)
+{
+    CString typed("s3cret!");
+    // The text's own storage: what is wiped is what held the password.
+    const char* storage = typed.GetBuffer(typed.GetLength());
+    typed.ReleaseBuffer();
+    WipePassword(typed);
+    EXPECT_TRUE(typed.IsEmpty());
+    EXPECT_EQ(memcmp(storage, "\0\0\0\0\0\0\0", 7), 0);
+    CString empty;
+    WipePassword(empty);
+    EXPECT_TRUE(empty.IsEmpty());
+}
