@@ -1139,20 +1139,6 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_RELAYOUT:
         LayoutChildren();
         return 1;
-    case WM_PAINT:
-        if (!IsIconic())
-        {
-            // Never smaller than 60% of the screen in either direction; the
-            // top-left corner stays.
-            CRect r;
-            GetWindowRect(&r);
-            int minWidth = ::GetSystemMetrics(SM_CXFULLSCREEN) * 60 / 100;
-            int minHeight = ::GetSystemMetrics(SM_CYFULLSCREEN) * 60 / 100;
-            if (r.Width() < minWidth || r.Height() < minHeight)
-                SetWindowPos(nullptr, 0, 0, std::max<int>(r.Width(), minWidth), std::max<int>(r.Height(), minHeight),
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        break;
     case CBackgroundCycle::kMainProgramReplaced:
         // The cycle replaced the program file: say so, end, start again.
         MessageBox("主程序升级成功，点[确认]重新运行。", "提示", MB_ICONINFORMATION);

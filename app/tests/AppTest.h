@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/ui/TreeCtrl.h"
 #include "records/Configure.h"
 #include "tests/support/DialogDrive.h"
 #include "tests/support/TestSupport.h"
@@ -40,6 +41,30 @@ inline void WriteProfile(const std::string& address, int threshold = 2)
                       "\nSecurityThreshold=" + std::to_string(threshold) +
                       "\nRememberLatestaccount=1\nHideaccount=0\n";
     testsupport::WriteFileBytes(folder + "/Brindlecove.INI", ini);
+}
+
+// The index of the tab whose item data is the value (-1 without one), and
+// the text of a tab.
+inline int TabOfData(CTabCtrl& tabs, LPARAM data)
+{
+    for (int i = 0; i < tabs.GetItemCount(); ++i)
+    {
+        TCITEM item{};
+        item.mask = TCIF_PARAM;
+        if (tabs.GetItem(i, &item) && item.lParam == data)
+            return i;
+    }
+    return -1;
+}
+inline std::string TabText(CTabCtrl& tabs, int index)
+{
+    char text[128] = {};
+    TCITEM item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    tabs.GetItem(index, &item);
+    return text;
 }
 
 // The shared dialog driver and input helpers.

@@ -199,47 +199,6 @@ TEST_F(MainLayoutTest, ChildrenFollowAResizeAndArePaintedAnew)
     EXPECT_EQ(treeFoot, 0xFFF0C2u) << std::hex << treeFoot;
 }
 
-TEST_F(MainLayoutTest, TheWindowIsNeverSmallerThanThreeFifthsOfTheScreen)
-{
-    const int minWidth = ::GetSystemMetrics(SM_CXFULLSCREEN) * 60 / 100;
-    const int minHeight = ::GetSystemMetrics(SM_CYFULLSCREEN) * 60 / 100;
-    struct Case
-    {
-        int width, height; // asked for
-        int expectWidth, expectHeight;
-    } cases[] = {
-        {minWidth / 2, minHeight + 40, minWidth, minHeight + 40},
-        {minWidth + 30, minHeight / 3, minWidth + 30, minHeight},
-        {100, 80, minWidth, minHeight},
-        {minWidth + 10, minHeight + 10, minWidth + 10, minHeight + 10},
-    };
-    CDrivenMain main;
-    std::vector<std::pair<int, int>> sizes;
-    CRect placedAt, endedAt;
-    main.steps = [&](CDrivenMain& w)
-    {
-        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
-        w.SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        for (const Case& c : cases)
-        {
-            w.SetWindowPos(nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
-            // The next paint enlarges it.
-            w.Invalidate();
-            PumpUntil([] { return false; }, w.m_hWnd, 100);
-            CRect r;
-            w.GetWindowRect(&r);
-            sizes.push_back({r.Width(), r.Height()});
-            endedAt = r;
-        }
-        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
-    };
-    main.DoModal();
-    ASSERT_EQ(sizes.size(), std::size(cases));
-    for (size_t i = 0; i < sizes.size(); ++i)
-        EXPECT_EQ(sizes[i], std::make_pair(cases[i].expectWidth, cases[i].expectHeight)) << i;
-    EXPECT_EQ(endedAt.TopLeft(), CPoint(40, 30)) << "the top-left corner stays";
-}
-
 TEST_F(MainLayoutTest, SidePanelsOpenFromTheTreeAndFollowTheWorkArea)
 {
     g_panelCalls = PanelCalls{};

@@ -48,14 +48,7 @@ void ClickTool(CDrivenMain& w, const char* text)
 
 int TabOf(CMainTradeWnd& w, int pageId)
 {
-    for (int i = 0; i < w.m_pageTabs.GetItemCount(); ++i)
-    {
-        TCITEM item{};
-        item.mask = TCIF_PARAM;
-        if (w.m_pageTabs.GetItem(i, &item) && (int)item.lParam == pageId)
-            return i;
-    }
-    return -1;
+    return TabOfData(w.m_pageTabs, pageId);
 }
 
 class MainWindowDialogsTest : public LoggedInTest
@@ -178,13 +171,7 @@ TEST_F(MainWindowDialogsTest, PageElevensHotKeyAndThePromotionButtonShareANumber
     main.steps = [&](CDrivenMain& w)
     {
         PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
-        char text[64] = {};
-        TCITEM item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        w.m_pageTabs.GetItem(TabOf(w, 11), &item);
-        tabText = text;
+        tabText = TabText(w.m_pageTabs, TabOf(w, 11));
         w.During("推广链接地址",
                  [&](HWND h)
                  {

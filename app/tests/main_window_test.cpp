@@ -131,15 +131,7 @@ CWnd* MakeQueryingPage(int pageId, CWnd* parent)
 
 int TabOfPage(CMainTradeWnd& w, int pageId)
 {
-    for (int i = 0; i < w.m_pageTabs.GetItemCount(); ++i)
-    {
-        TCITEM item{};
-        item.mask = TCIF_PARAM;
-        w.m_pageTabs.GetItem(i, &item);
-        if ((int)item.lParam == pageId)
-            return i;
-    }
-    return -1;
+    return apptest::TabOfData(w.m_pageTabs, pageId);
 }
 
 void ClickTab(CMainTradeWnd& w, int index)
@@ -290,15 +282,8 @@ TEST_F(MainWindowTest, PageHotKeysAndCommands)
     bool closed = false;
     main.steps = [&](CDrivenMain& w)
     {
-        char text[64] = {};
-        TCITEM item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        w.m_pageTabs.GetItem(TabOfPage(w, 1), &item);
-        tab1 = text;
-        w.m_pageTabs.GetItem(TabOfPage(w, 3), &item);
-        tab3 = text;
+        tab1 = apptest::TabText(w.m_pageTabs, TabOfPage(w, 1));
+        tab3 = apptest::TabText(w.m_pageTabs, TabOfPage(w, 3));
         ClickTab(w, TabOfPage(w, 2));
         // The keys go through the application's filter, as in the modal loop.
         uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_B, Qt::AltModifier);
