@@ -6,10 +6,15 @@
 // address that a buy order of goods carries.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 #include "pages/OrderEntryPage.h"
 #include "pages/OrderResource.h"
 #include "pages/OrderVoucher.h"
 #include "pages/tests/OrderTest.h"
+#include "platform/core/CodePage.h"
 #include "session/OrderTicket.h"
 #include "session/PageRegistry.h"
 
@@ -176,6 +181,82 @@ TEST_F(OrderEntry, OrderThatTradesAndItsVoucher)
     EXPECT_EQ(g_vouchers[0].path, "EntrustViduz.DLL");
 }
 
+// The voucher of an order printed through the program's own path: the
+// library and the order voucher template beside the program, on a printer
+// that writes a PDF file.
+TEST_F(OrderEntry, VoucherOfAnOrderPrintsFromTheProgramsTemplate)
+{
+    testsupport::TempDir dir;
+    const std::string pdf = dir.file("voucher.pdf");
+    setenv("BRINDLE_PRINT_PDF", pdf.c_str(), 1);
+    g_nParam0609 = 3;
+    Open();
+    TypeCode("100001");
+    Type(Field(IDC_ORDER_QUANTITY), "300");
+    uitest::PushAnswer(IDYES); // 申报确认
+    uitest::PushAnswer(IDYES); // 打印凭证
+    uitest::SetAutoAnswer(true); // the print-progress dialog
+    uitest::ClearShown();
+    Submit();
+    uitest::SetAutoAnswer(false);
+    unsetenv("BRINDLE_PRINT_PDF");
+    auto orders = OrdersOf(kSimInvestor.number);
+    ASSERT_EQ(orders.size(), 1u);
+    ASSERT_EQ(access(pdf.c_str(), F_OK), 0) << "no page was printed";
+    FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        text.append(buffer, n);
+    pclose(p);
+    for (std::string expect : {GbkToUtf8("产权交易委托凭证"), GbkToUtf8("委托号"), orders[0].number,
+                               std::string("100001"), std::string(kSimInvestor.number)})
+        EXPECT_NE(text.find(expect), std::string::npos) << expect << "\n" << text;
+    for (auto& shown : Boxes())
+        EXPECT_EQ(shown.flags & MB_ICONSTOP, 0u) << "no error was shown: " << GbkToUtf8(shown.text.c_str());
+}
+
+// Without the template or the library nothing can print: the customer is
+// told which one is missing, and the order itself stands.
+TEST_F(OrderEntry, MissingVoucherTemplateOrLibraryIsShown)
+{
+    testsupport::TempDir dir;
+    struct Case
+    {
+        bool withTemplate;
+        std::string text;
+    } cases[] = {
+        {false, "无法打印凭证:找不到凭证模板 " + dir.file("EntrustViduz.DLL")},
+        {true, "无法打印凭证:找不到凭证库 " + dir.file("libviduz.so")},
+    };
+    g_nParam0609 = 3;
+    SetVoucherFolder(dir.path().c_str());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        if (c.withTemplate)
+            testsupport::WriteFileBytes(dir.file("EntrustViduz.DLL"), "<Report/>");
+        Open();
+        TypeCode("100001");
+        Type(Field(IDC_ORDER_QUANTITY), "100");
+        uitest::PushAnswer(IDYES); // 申报确认
+        uitest::PushAnswer(IDYES); // 打印凭证
+        uitest::ClearShown();
+        Submit();
+        auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 4u);
+        EXPECT_EQ(boxes[2].caption, "打印凭证");
+        EXPECT_EQ(boxes[2].text, c.text);
+        EXPECT_EQ(boxes[2].flags & MB_ICONSTOP, (UINT)MB_ICONSTOP);
+        EXPECT_EQ(boxes[3].caption, "申报提示");
+        panel->DestroyWindow();
+    }
+    SetVoucherFolder(nullptr);
+    EXPECT_EQ(OrdersOf(kSimInvestor.number).size(), 2u);
+}
+
 TEST_F(OrderEntry, RefusalsShowTheServersTextWhateverThePromptSays)
 {
     struct Case
@@ -209,6 +290,52 @@ TEST_F(OrderEntry, RefusalsShowTheServersTextWhateverThePromptSays)
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(FieldText(IDC_ORDER_QUANTITY), c.quantity) << "the fields keep their values";
         EXPECT_TRUE(OrdersOf(kSimInvestor.number).empty());
+        panel->DestroyWindow();
+    }
+}
+
+// A category chosen with the keys on the closed box is the one the order
+// carries, and it stays chosen for the next order. (Up and Down move on to
+// the neighbouring field in this panel; Right and End move in the box.)
+TEST_F(OrderEntry, CategoryChosenByKeyboardIsSentAndKept)
+{
+    struct Case
+    {
+        LONG param0611;
+        int key;
+        const char* chosen;
+        const char* sent;
+    } cases[] = {
+        {0, Qt::Key_Right, "卖出", "2"},
+        {1, Qt::Key_End, "意向卖出", "56"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chosen);
+        g_nParam0611 = c.param0611;
+        WritePrivateConfigure("TESSAM", "Order Prompt", 0);
+        WritePrivateConfigure("TESSAM", "Order Confirm", 0);
+        sim.Server().ClearRequests();
+        Open();
+        TypeCode("100001");
+        HWND box = Field(IDC_ORDER_CATEGORY);
+        ::SetFocus(box);
+        uitest::Pump();
+        uitest::TypeKey(box, c.key);
+        uitest::Pump();
+        EXPECT_EQ(FieldText(IDC_ORDER_CATEGORY), c.chosen);
+        EXPECT_EQ(FieldText(IDC_ORDER_TITLE), c.chosen) << "the title follows the applied category";
+        for (int order = 0; order < 2; ++order)
+        {
+            SCOPED_TRACE(order);
+            Retype(Field(IDC_ORDER_PRICE), "6.60");
+            Type(Field(IDC_ORDER_QUANTITY), "100");
+            Submit();
+            auto sent = Orders();
+            ASSERT_EQ(sent.size(), (size_t)order + 1);
+            EXPECT_EQ(sent.back().items.Get(683), c.sent);
+            EXPECT_EQ(FieldText(IDC_ORDER_CATEGORY), c.chosen) << "kept after the order";
+        }
         panel->DestroyWindow();
     }
 }

@@ -168,6 +168,40 @@ TEST_F(QuoteTable, FirstShowListsEveryProductWithOneBookRequestEachAndItsOwnFiel
     EXPECT_EQ(Rec().GetDouble(1588, 0), g_recProducts.GetDouble(1588, 0));
 }
 
+// The issue date keeps all ten characters of the product's date, and the
+// trading mode is the text of each product's own set.
+TEST_F(QuoteTable, IssueDateWholeAndTradingModeOfEachProductsSet)
+{
+    Open();
+    ASSERT_EQ(Rec().GetCount(), 30);
+    for (int i = 0; i < Rec().GetCount(); ++i)
+    {
+        int p = (int)Rec().GetLong(788, i);
+        EXPECT_EQ(Rec().Get(1410, i), g_recProducts.Get(1410, p)) << Rec().Get(2007, i);
+        EXPECT_EQ(Rec().Get(639, i), GetProductSetText((int)g_recProducts.GetLong(9025, p))) << Rec().Get(2007, i);
+    }
+    struct Case
+    {
+        const char* code;
+        const char* date;
+        const char* mode;
+    } cases[] = {
+        {"100001", "2020.01.01", "股权"},
+        {"100025", "2020.01.25", "商品"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        int row = -1;
+        for (int i = 0; i < Rec().GetCount(); ++i)
+            if (Rec().Get(2007, i) == c.code)
+                row = i;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(Rec().Get(1410, row), c.date);
+        EXPECT_EQ(Rec().Get(639, row), c.mode);
+    }
+}
+
 TEST_F(QuoteTable, RebuildWhileTheLinkIsDownSendsNoBookRequests)
 {
     g_nConnState = 0;

@@ -207,6 +207,21 @@ LRESULT CALLBACK ComboEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp)
     return CallWindowProc(base, e, msg, wp, lp);
 }
 
+// The selection moved by a key or the wheel. On a closed drop-down list the
+// choice is made at once, so the parent hears CBN_SELENDOK before
+// CBN_SELCHANGE, as when a pick closes the list; while the list is dropped
+// the choice is made when it closes.
+void SelectionMoved(HWND h, ComboState& s)
+{
+    if (!s.dropped && Kind(Style(h)) == CBS_DROPDOWNLIST)
+    {
+        Notify(h, CBN_SELENDOK);
+        if (!IsWindow(h))
+            return;
+    }
+    Notify(h, CBN_SELCHANGE);
+}
+
 void MoveSelection(HWND h, ComboState& s, int delta, bool toEnd)
 {
     int n = (int)SendMessage(s.list, LB_GETCOUNT, 0, 0);
@@ -218,7 +233,7 @@ void MoveSelection(HWND h, ComboState& s, int delta, bool toEnd)
         return;
     SendMessage(s.list, LB_SETCURSEL, (WPARAM)next, 0);
     SyncEdit(h, s);
-    Notify(h, CBN_SELCHANGE);
+    SelectionMoved(h, s);
 }
 
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -457,7 +472,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             {
                 SendMessage(s.list, LB_SETCURSEL, (WPARAM)i, 0);
                 SyncEdit(h, s);
-                Notify(h, CBN_SELCHANGE);
+                SelectionMoved(h, s);
             }
         }
         return 0;

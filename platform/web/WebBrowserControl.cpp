@@ -18,9 +18,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/ui/UiTest.h"
 #include "platform/web/WebBrowser.h"
+#include "platform/web/WebSandbox.h"
 
 const CLSID CLSID_WebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 const IID IID_IWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
@@ -609,10 +611,12 @@ IUnknown* MakeWebBrowser(CWnd* wnd)
     return static_cast<IWebBrowser2*>(b);
 }
 
-// Qt WebEngine shares its GL contexts; this must be asked before the
-// application object exists, so it is asked when the library loads.
+// Qt WebEngine shares its GL contexts and reads its sandbox setting when it
+// starts; both must be settled before the application object exists, so
+// they are when the library loads.
 const bool g_registered = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    AfxWebSandboxForUser(geteuid());
     AfxRegisterControl(CLSID_WebBrowser, &MakeWebBrowser);
     return true;
 }();

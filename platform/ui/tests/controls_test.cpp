@@ -238,6 +238,88 @@ TEST(Controls, ComboBoxDropDownListPicks)
     DestroyWindow(p);
 }
 
+// Keys on a closed drop-down list choose at once: the selection moves and
+// the parent hears CBN_SELENDOK then CBN_SELCHANGE (a parent that acts on
+// the ended choice sees a keyboard pick too); a key that moves nothing
+// sends nothing; on the dropped list a key only moves the selection, and
+// the choice ends when the list closes.
+TEST(Controls, ClosedDropDownListKeysChooseAndEndTheChoice)
+{
+    struct Case
+    {
+        const char* name;
+        int start;
+        int key;
+        const char* text;
+        int expect; // the selection after the key
+    };
+    const Case cases[] = {
+        {"down", 1, Qt::Key_Down, "", 2},
+        {"up", 1, Qt::Key_Up, "", 0},
+        {"home", 4, Qt::Key_Home, "", 0},
+        {"end", 0, Qt::Key_End, "", 11},
+        {"page down", 0, Qt::Key_PageDown, "", 8},
+        {"page up", 10, Qt::Key_PageUp, "", 2},
+        {"letter", 0, Qt::Key_D, "D", 3},
+        {"up at the top", 0, Qt::Key_Up, "", 0},
+        {"end at the end", 11, Qt::Key_End, "", 11},
+        {"letter of no item", 2, Qt::Key_Z, "Z", 2},
+    };
+    const char* items[] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot",
+                           "Golf", "Hotel", "India", "Juliet", "Kilo", "Lima"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HWND p = Parent();
+        HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL,
+                                 5, 5, 120, 150, p, (HMENU)9, nullptr, nullptr);
+        for (const char* s : items)
+            SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+        SendMessage(cb, CB_SETCURSEL, (WPARAM)c.start, 0);
+        SetFocus(cb);
+        uitest::Pump();
+        g_notes.clear();
+        uitest::TypeKey(cb, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+        uitest::Pump();
+        EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), c.expect);
+        std::vector<int> sel;
+        for (auto& n : g_notes)
+            if (n.first == 9 && n.second != CBN_SETFOCUS && n.second != CBN_KILLFOCUS)
+                sel.push_back(n.second);
+        std::vector<int> expect;
+        if (c.expect != c.start)
+            expect = {CBN_SELENDOK, CBN_SELCHANGE};
+        EXPECT_EQ(sel, expect);
+        char buf[32];
+        GetWindowText(cb, buf, sizeof(buf));
+        EXPECT_STREQ(buf, items[c.expect]);
+        DestroyWindow(p);
+    }
+    // Dropped: Down moves the selection only; Enter ends the choice.
+    HWND p = Parent();
+    HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 5,
+                             5, 120, 150, p, (HMENU)9, nullptr, nullptr);
+    for (const char* s : items)
+        SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+    SendMessage(cb, CB_SETCURSEL, 0, 0);
+    SetFocus(cb);
+    uitest::TypeKey(cb, Qt::Key_F4);
+    uitest::Pump();
+    ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+    g_notes.clear();
+    uitest::TypeKey(cb, Qt::Key_Down);
+    uitest::Pump();
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+    uitest::TypeKey(cb, Qt::Key_Return);
+    uitest::Pump();
+    std::vector<int> sel;
+    for (auto& n : g_notes)
+        if (n.first == 9 && n.second != CBN_SETFOCUS && n.second != CBN_KILLFOCUS)
+            sel.push_back(n.second);
+    EXPECT_EQ(sel, (std::vector<int>{CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+    DestroyWindow(p);
+}
+
 TEST(Controls, DroppedListShowsEveryItemThatFitsAfterAChoice)
 {
     HWND p = Parent();
