@@ -604,6 +604,7 @@ void CLoginDlg::RunAttempt(Attempt* a)
             memcpy(m_szCustomerNo, a->customerNo, sizeof m_szCustomerNo);
         }
     }
+    m_bRetypePassword = counted;
     if (counted)
     {
         LONG failures = ++m_nFailures;
@@ -644,7 +645,12 @@ void CLoginDlg::OnResult()
     if (m_bRenewCaptcha.exchange(0))
         RefreshCaptcha();
     m_password.SetWindowText("");
-    GetDlgItem(IDC_LOGIN_ACCOUNT)->SetFocus();
+    // A refused password is retyped in its emptied field; any other failure
+    // (connection, unknown identity card, account state) leads to the account.
+    if (m_bRetypePassword.exchange(0))
+        m_password.SetFocus();
+    else
+        GetDlgItem(IDC_LOGIN_ACCOUNT)->SetFocus();
 }
 
 void CLoginDlg::OnCancel()

@@ -55,6 +55,8 @@ public:
     std::atomic<LONG> m_nCaptchaState{0x01};
     std::atomic<LONG> m_nFailures{0};
     std::atomic<LONG> m_bRenewCaptcha{0};
+    // The attempt's login check refused the password.
+    std::atomic<LONG> m_bRetypePassword{0};
     LONG m_nThreshold = 2;
     CString m_strError;
     char m_szCustomerNo[32] = {};

@@ -408,6 +408,9 @@ BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
                 if (m_pToolStrip)
                     m_pToolStrip->SetButtonText(32846, "显示交易区");
             }
+            // Children moved and shown or hidden: paint them all at their
+            // new places, with nothing left where they were.
+            RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         }
         return TRUE;
     case 32777:
@@ -622,6 +625,11 @@ void CMainTradeWnd::LayoutChildren()
         CRect q;
         m_pQuotePanel->GetWindowRect(&q);
         ScreenToClient(&q);
+        if (m_nWorkArea == 0 && m_nShownQuoteHeight > 0)
+        {
+            q.bottom = q.top + m_nShownQuoteHeight;
+            m_nShownQuoteHeight = 0;
+        }
         if (q.Height() > limit)
             q.bottom = q.top + limit;
         if (q.right > client.right)
@@ -647,6 +655,7 @@ void CMainTradeWnd::LayoutChildren()
     ScreenToClient(&tree);
     int height = bottom - top > 0 ? bottom - top : 0;
     m_tree.MoveWindow(tree.left, top, tree.Width(), height);
+    m_tree.ShowWindow(SW_SHOW);
     int left = tree.left + tree.Width() + 1;
     CWnd* panel = m_pSidePanel ? m_pSidePanel->GetWindow() : nullptr;
     if (panel && panel->m_hWnd)
@@ -739,6 +748,12 @@ BOOL CMainTradeWnd::ShowSidePanel(int kind, int mode)
         m_pSidePanel->GetWindow()->ShowWindow(SW_HIDE);
     m_pSidePanel = wanted;
     FitPageTabs();
+    if (m_nWorkArea != 0 && !(m_pageTabs.GetStyle() & WS_VISIBLE))
+    {
+        // The work area is hidden: the panel comes with it when it shows.
+        m_nWorkArea = wanted ? 2 : 1;
+        return TRUE;
+    }
     if (wanted)
     {
         CWnd* panel = wanted->GetWindow();
@@ -763,11 +778,16 @@ void CMainTradeWnd::HideWorkArea()
     }
     GetDlgItem(IDC_MAIN_SPLITTER)->ShowWindow(SW_HIDE);
     m_pageTabs.ShowWindow(SW_HIDE);
+    // The tree belongs to the work area: left shown it would lie over the
+    // stretched quote table.
+    m_tree.ShowWindow(SW_HIDE);
     if (m_pQuotePanel && m_pQuotePanel->m_hWnd && m_pStatusBar)
     {
         CRect q, st;
         m_pQuotePanel->GetWindowRect(&q);
         ScreenToClient(&q);
+        if (m_nShownQuoteHeight == 0)
+            m_nShownQuoteHeight = q.Height();
         m_pStatusBar->GetWindowRect(&st);
         ScreenToClient(&st);
         q.bottom = st.top;
@@ -966,7 +986,19 @@ void CMainTradeWnd::SelectPage(int tabIndex)
         page->ShowWindow(SW_SHOW);
         page->SendMessage(WM_TRADE_COMMAND, 2, 0);
     }
+    // The transfer records page works with the bank transfer form beside
+    // it; leaving the page gives the tree item's own panel back.
+    if (id == 6)
+        ShowSidePanel(CSidePanel::BANK_TRANSFER, 0);
+    else if (m_pSidePanel && m_pSidePanel == FindMadeSidePanel(CSidePanel::BANK_TRANSFER))
+        ShowSidePanel(m_nTreeItem >= 1 && m_nTreeItem <= 3 ? CSidePanel::ORDER_ENTRY : 0, 0);
     FitPageTabs();
+}
+
+CSidePanel* CMainTradeWnd::FindMadeSidePanel(int kind) const
+{
+    auto found = m_sidePanels.find(kind);
+    return found == m_sidePanels.end() ? nullptr : found->second;
 }
 
 BOOL CMainTradeWnd::SelectPageById(int pageId)

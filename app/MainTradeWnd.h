@@ -81,6 +81,8 @@ public:
     // entry, 2 bank transfer, any other value none), creating it on first
     // use. FALSE when the kind has no panel.
     BOOL ShowSidePanel(int kind, int mode);
+    // The side panel of the kind when it was made, else none.
+    CSidePanel* FindMadeSidePanel(int kind) const;
     // The page tabs from the side panel (or the tree) to the right edge.
     void FitPageTabs();
     // Fits the current page into the page tabs' display area.
@@ -125,6 +127,9 @@ public:
     // Work area: 0 shown, 1 hidden, 2 hidden while a side panel was open.
     int m_nWorkArea = 0;
     BOOL m_bFirstLayout = TRUE;
+    // The quote table's height while the work area was shown, given back
+    // when the work area shows again (0: none kept).
+    int m_nShownQuoteHeight = 0;
     int m_nTreeItem = -1;
     // The quote table panel (none until the pages provide it); Esc and F5
     // of the main window go to its filter.

@@ -64,10 +64,40 @@ BOOL CStatusBarDlg::OnInitDialog()
         name = g_recAccounts.Get(613, row);
     SetFieldText(IDC_STATUS_CUSTOMER, name, 8);
     UpdateFunds();
+    FitClock();
     SetItemAlign(IDC_STATUS_TOPLINE, 4);
     SetItemAlign(IDC_STATUS_CLOCK, 1);
     SetTimer(1, 1000, nullptr);
     return TRUE;
+}
+
+void CStatusBarDlg::FitClock()
+{
+    CWnd* clock = GetDlgItem(IDC_STATUS_CLOCK);
+    CWnd* message = GetDlgItem(IDC_STATUS_MESSAGE);
+    if (!clock || !message)
+        return;
+    CClientDC dc(this);
+    CFont* font = GetFont();
+    CFont* before = font ? dc.SelectObject(font) : nullptr;
+    CSize extent = dc.GetTextExtent(CString("00:00:00"));
+    if (before)
+        dc.SelectObject(before);
+    CRect outer, inner;
+    clock->GetWindowRect(&outer);
+    ScreenToClient(&outer);
+    clock->GetClientRect(&inner);
+    // The whole time with a little room either side inside the sunken edge.
+    int wanted = extent.cx + 8 + (outer.Width() - inner.Width());
+    int more = wanted - outer.Width();
+    if (more <= 0)
+        return;
+    // The clock keeps its right edge; the message line gives up the room.
+    clock->MoveWindow(outer.left - more, outer.top, wanted, outer.Height());
+    CRect line;
+    message->GetWindowRect(&line);
+    ScreenToClient(&line);
+    message->MoveWindow(line.left, line.top, line.Width() - more > 0 ? line.Width() - more : 0, line.Height());
 }
 
 void CStatusBarDlg::SetMessage(const char* text, int kind)

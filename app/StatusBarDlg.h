@@ -23,6 +23,9 @@ public:
     void SetFieldText(UINT id, const char* text, int gap);
     // The clock's text for a moment of the local clock.
     static CString FormatClock(time_t localNow);
+    // Widens the clock to hold a whole time, taking the room from the
+    // message line.
+    void FitClock();
 
     LONG m_nPendingBits = 0;
     int m_nMessageKind = 0;

@@ -84,12 +84,15 @@ TEST_F(LoginDialogTest, WrongPasswordsAreCountedAndTheCaptchaFollowsTheThreshold
     std::string latestAfterSecond = "?";
     int loginsBeforeWrongCaptcha = 0, loginsAfterWrongCaptcha = 0;
     std::string pictureBefore, pictureAfterWrong;
+    HWND focusAfterWrong = nullptr, passwordEdit = nullptr;
     dlg.steps = [&](CDrivenLogin& d)
     {
         EXPECT_FALSE(::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_INPUT))) << "no captcha before a failure";
         uitest::PushAnswer(IDOK);
         Attempt(d, kSimInvestor.number, "000000");
         captchaAfterFirst = ::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_INPUT));
+        focusAfterWrong = ::GetFocus();
+        passwordEdit = d.Item(IDC_LOGIN_PASSWORD);
         uitest::PushAnswer(IDOK);
         Attempt(d, kSimInvestor.number, "000001");
         captchaAfterSecond = ::IsWindowVisible(d.Item(IDC_LOGIN_CAPTCHA_INPUT)) &&
@@ -123,6 +126,7 @@ TEST_F(LoginDialogTest, WrongPasswordsAreCountedAndTheCaptchaFollowsTheThreshold
     for (auto& t : texts)
         EXPECT_EQ(t, "交易密码错误");
     EXPECT_FALSE(captchaAfterFirst);
+    EXPECT_EQ(focusAfterWrong, passwordEdit) << "a refused password is retyped where it was typed";
     EXPECT_TRUE(captchaAfterSecond);
     EXPECT_EQ(latestAfterSecond, "") << "the remembered account is emptied when the captcha comes";
     EXPECT_EQ(dlg.m_nFailures.load(), 2);

@@ -258,6 +258,96 @@ TEST_F(MainLayoutTest, SidePanelsOpenFromTheTreeAndFollowTheWorkArea)
     EXPECT_EQ(tabsLeftWithout, treeRight + 1);
 }
 
+// A click on the page tab of the id.
+void ClickPageTab(CMainTradeWnd& w, int pageId)
+{
+    for (int i = 0; i < w.m_pageTabs.GetItemCount(); ++i)
+    {
+        TCITEM item{};
+        item.mask = TCIF_PARAM;
+        w.m_pageTabs.GetItem(i, &item);
+        if ((int)item.lParam != pageId)
+            continue;
+        RECT r{};
+        w.m_pageTabs.GetItemRect(i, &r);
+        uitest::Click(w.m_pageTabs.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        uitest::Pump(w.m_hWnd);
+        return;
+    }
+    ADD_FAILURE() << "no page tab " << pageId;
+}
+
+int g_bankPanelsMade = 0;
+CSidePanel* MakeBankPanel(int kind, int mode, CWnd* parent)
+{
+    CSidePanel* panel = MakeRecordingPanel(kind, mode, parent);
+    --g_panelCalls.created;
+    if (panel)
+        ++g_bankPanelsMade;
+    return panel;
+}
+
+TEST_F(MainLayoutTest, TheTransferRecordsTabBringsTheBankTransferPanel)
+{
+    g_panelCalls = PanelCalls{};
+    g_bankPanelsMade = 0;
+    RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, MakeRecordingPanel);
+    RegisterSidePanelFactory(CSidePanel::BANK_TRANSFER, MakeBankPanel);
+    CDrivenMain main;
+    struct Seen
+    {
+        bool bankShown = false, orderShown = false;
+        int tabsLeft = 0, panelRight = 0;
+    };
+    Seen onRecords, onOrders, afterRecharge, onRecordsAgain;
+    bool bankHiddenWithArea = false, bankBack = false;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        HWND order = w.m_pSidePanel ? w.m_pSidePanel->GetWindow()->m_hWnd : nullptr;
+        auto look = [&]
+        {
+            Seen s;
+            CSidePanel* bank = w.FindMadeSidePanel(CSidePanel::BANK_TRANSFER);
+            s.bankShown = bank && ::IsWindowVisible(bank->GetWindow()->m_hWnd);
+            s.orderShown = order && ::IsWindowVisible(order);
+            s.tabsLeft = ChildRect(w, w.m_pageTabs.m_hWnd).left;
+            s.panelRight = w.m_pSidePanel ? ChildRect(w, w.m_pSidePanel->GetWindow()->m_hWnd).right
+                                          : ChildRect(w, w.m_tree.m_hWnd).right + 1;
+            return s;
+        };
+        ClickPageTab(w, 6);
+        onRecords = look();
+        ClickToolButton(w, 32846);
+        CSidePanel* bank = w.FindMadeSidePanel(CSidePanel::BANK_TRANSFER);
+        bankHiddenWithArea = bank && !::IsWindowVisible(bank->GetWindow()->m_hWnd);
+        ClickToolButton(w, 32846);
+        bankBack = bank && ::IsWindowVisible(bank->GetWindow()->m_hWnd);
+        ClickPageTab(w, 2);
+        onOrders = look();
+        ClickTreeItem(w, "充值提现");
+        ClickPageTab(w, 6);
+        ClickPageTab(w, 2);
+        afterRecharge = look();
+        ClickPageTab(w, 6);
+        onRecordsAgain = look();
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, nullptr);
+    RegisterSidePanelFactory(CSidePanel::BANK_TRANSFER, nullptr);
+    EXPECT_TRUE(onRecords.bankShown && !onRecords.orderShown) << "the transfer form beside the records";
+    EXPECT_EQ(onRecords.tabsLeft, onRecords.panelRight);
+    EXPECT_TRUE(bankHiddenWithArea);
+    EXPECT_TRUE(bankBack);
+    EXPECT_TRUE(!onOrders.bankShown && onOrders.orderShown) << "another page gives the order panel back";
+    EXPECT_EQ(onOrders.tabsLeft, onOrders.panelRight);
+    EXPECT_TRUE(!afterRecharge.bankShown && !afterRecharge.orderShown) << "充值提现 has no panel";
+    EXPECT_EQ(afterRecharge.tabsLeft, afterRecharge.panelRight);
+    EXPECT_TRUE(onRecordsAgain.bankShown);
+    EXPECT_EQ(g_bankPanelsMade, 1) << "made once, on first use";
+}
+
 TEST_F(MainLayoutTest, AboutDialogAndTheHelpKey)
 {
     std::vector<std::vector<std::string>> started;

@@ -6,6 +6,8 @@
 #include "app/MainTradeWnd.h"
 
 #include "app/AppResource.h"
+#include "app/StatusBarDlg.h"
+#include "app/ToolStripDlg.h"
 #include "app/TradeApp.h"
 #include "app/tests/LoginHelper.h"
 #include "records/Configure.h"
@@ -199,4 +201,72 @@ TEST_F(MainQuoteAreaTest, HeightFromTheTemplateTheStoreAndTheSplitter)
     }
     WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", "0");
 }
+
+void ClickToolButton(CMainTradeWnd& w, UINT command)
+{
+    int index = w.m_pToolStrip->FindButton(command);
+    ASSERT_GE(index, 0);
+    HWND button = w.m_pToolStrip->GetButton(index)->m_hWnd;
+    RECT r{};
+    ::GetClientRect(button, &r);
+    uitest::Click(button, r.right / 2, r.bottom / 2);
+    uitest::Pump(w.m_hWnd);
+}
+
+TEST_F(MainQuoteAreaTest, HidingAndShowingTheWorkAreaKeepsTheLayout)
+{
+    CDrivenMain main;
+    struct Seen
+    {
+        CRect quote, tree, tabs, bar;
+        bool treeShown = false, tabsShown = false;
+        std::string button;
+    };
+    Seen shown, hidden, shownAgain, hiddenAgain;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        w.SetWindowPos(nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER);
+        uitest::Pump(w.m_hWnd);
+        auto look = [&]
+        {
+            Seen s;
+            s.quote = ChildRect(w, w.m_pQuotePanel->m_hWnd);
+            s.tree = ChildRect(w, w.m_tree.m_hWnd);
+            s.tabs = ChildRect(w, w.m_pageTabs.m_hWnd);
+            s.bar = ChildRect(w, w.m_pStatusBar->m_hWnd);
+            s.treeShown = ::IsWindowVisible(w.m_tree.m_hWnd);
+            s.tabsShown = ::IsWindowVisible(w.m_pageTabs.m_hWnd);
+            int index = w.m_pToolStrip->FindButton(32846);
+            s.button = apptest::WindowText(w.m_pToolStrip->GetButton(index)->m_hWnd);
+            return s;
+        };
+        shown = look();
+        ClickToolButton(w, 32846);
+        hidden = look();
+        ClickToolButton(w, 32846);
+        shownAgain = look();
+        ClickToolButton(w, 32846);
+        hiddenAgain = look();
+        ClickToolButton(w, 32846);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_TRUE(shown.treeShown && shown.tabsShown);
+    EXPECT_EQ(shown.button, "隐藏交易区");
+    for (const Seen* h : {&hidden, &hiddenAgain})
+    {
+        EXPECT_FALSE(h->treeShown) << "the tree goes with the work area";
+        EXPECT_FALSE(h->tabsShown);
+        EXPECT_EQ(h->quote.top, shown.quote.top);
+        EXPECT_EQ(h->quote.bottom, h->bar.top) << "the quote table reaches the status bar";
+        EXPECT_EQ(h->button, "显示交易区");
+    }
+    EXPECT_TRUE(shownAgain.treeShown && shownAgain.tabsShown);
+    EXPECT_EQ(shownAgain.quote, shown.quote) << "the quote table gets its height back";
+    EXPECT_EQ(shownAgain.tree, shown.tree);
+    EXPECT_EQ(shownAgain.tabs, shown.tabs) << "the pages are not squeezed";
+    EXPECT_EQ(shownAgain.button, "隐藏交易区");
+}
+
 } // namespace

@@ -248,6 +248,22 @@ TEST_F(MainWindowTest, StatusBarShowsServerCustomerFundsAndMessages)
         server = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_SERVER));
         customer = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_CUSTOMER));
         funds = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_FUNDS));
+        {
+            // The clock holds a whole time inside its edge, beside the message line.
+            CRect clock, inner, line, strip;
+            HWND clockWnd = ::GetDlgItem(bar, IDC_STATUS_CLOCK);
+            ::GetWindowRect(clockWnd, &clock);
+            ::GetClientRect(clockWnd, &inner);
+            ::GetWindowRect(::GetDlgItem(bar, IDC_STATUS_MESSAGE), &line);
+            ::GetWindowRect(bar, &strip);
+            CClientDC dc(w.m_pStatusBar);
+            CFont* before = dc.SelectObject(w.m_pStatusBar->GetFont());
+            CSize extent = dc.GetTextExtent(CString("14:24:54"));
+            dc.SelectObject(before);
+            EXPECT_GE(inner.Width(), extent.cx + 4) << "the time is not clipped";
+            EXPECT_EQ(clock.right, strip.right);
+            EXPECT_LE(line.right, clock.left) << "the message line ends before the clock";
+        }
         ShowStatusMessage("查询完成", 2);
         message = apptest::WindowText(::GetDlgItem(bar, IDC_STATUS_MESSAGE));
         EXPECT_EQ(w.m_pStatusBar->m_nMessageKind, 2);
