@@ -303,7 +303,8 @@ TEST_F(MainLayoutTest, TheTransferRecordsTabBringsTheBankTransferPanel)
     bool bankHiddenWithArea = false, bankBack = false;
     main.steps = [&](CDrivenMain& w)
     {
-        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        // Shown, with the first tree item's panel open.
+        PumpUntil([&] { return w.m_nWorkArea == 0 && w.m_pSidePanel; }, w.m_hWnd, 2000);
         HWND order = w.m_pSidePanel ? w.m_pSidePanel->GetWindow()->m_hWnd : nullptr;
         auto look = [&]
         {
@@ -316,6 +317,9 @@ TEST_F(MainLayoutTest, TheTransferRecordsTabBringsTheBankTransferPanel)
                                           : ChildRect(w, w.m_tree.m_hWnd).right + 1;
             return s;
         };
+        // Wide enough for every page tab to be in view.
+        w.SetWindowPos(nullptr, 0, 0, 1300, 700, SWP_NOMOVE | SWP_NOZORDER);
+        uitest::Pump(w.m_hWnd);
         ClickPageTab(w, 6);
         onRecords = look();
         ClickToolButton(w, 32846);
