@@ -212,10 +212,10 @@ BOOL CHttpFile::SendRequest(LPCSTR headers, DWORD headersLen, LPVOID optional, D
         curl_easy_setopt(h, CURLOPT_USERAGENT, s.agent.c_str());
         if (s.direct)
             curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-        if (s.share)
+        if (s.share && !(m_dwFlags & INTERNET_FLAG_NO_COOKIES)) {
             curl_easy_setopt(h, CURLOPT_SHARE, s.share);
-        if (!(m_dwFlags & INTERNET_FLAG_NO_COOKIES))
-            curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // the session's store, nothing on disk
+            curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // the process store, nothing on disk
+        }
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         if (const char* ca = std::getenv("BRINDLE_HTTP_CA_FILE"); ca && *ca)

@@ -1,5 +1,5 @@
 // The framework's HTTP client classes over libcurl: CInternetSession (the
-// agent, time-outs and cookies of one session), CHttpConnection (a server
+// agent and time-outs of one session; cookies are the process's), CHttpConnection (a server
 // and port) and CHttpFile (one request and its answer), with the WinInet
 // option, flag, query and error numbers they use. Failures are thrown as
 // CInternetException pointers (catch, then Delete()).
@@ -85,3 +85,4 @@ typedef WORD INTERNET_PORT;
 #include "platform/http/InternetSession.h"
 #include "platform/http/HttpConnection.h"
 #include "platform/http/HttpFile.h"
+#include "platform/http/InternetCookie.h"

@@ -1,41 +1,13 @@
-// CInternetSession: the options and the cookie store of a session.
+// CInternetSession: the options of a session; its requests use the
+// process's cookie store.
 #include "platform/http/Internet.h"
 #include "platform/http/SessionState.h"
 
 #include <algorithm>
 
-namespace
-{
-void ShareLock(CURL*, curl_lock_data, curl_lock_access, void* user)
-{
-    static_cast<std::mutex*>(user)->lock();
-}
-void ShareUnlock(CURL*, curl_lock_data, void* user) { static_cast<std::mutex*>(user)->unlock(); }
+CInternetSession::State::State() : share(ProcessCookieShare()) {}
 
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-} // namespace
-
-CInternetSession::State::State()
-{
-    GlobalInit();
-    share = curl_share_init();
-    if (share) {
-        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, ShareLock);
-        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, ShareUnlock);
-        curl_share_setopt(share, CURLSHOPT_USERDATA, &lock);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    }
-}
-
-CInternetSession::State::~State()
-{
-    if (share)
-        curl_share_cleanup(share);
-}
+CInternetSession::State::~State() = default;
 
 CInternetSession::CInternetSession(LPCSTR agent, DWORD_PTR context, DWORD accessType, LPCSTR, LPCSTR, DWORD)
     : m_strAgent(agent ? agent : "HttpClient"), m_dwContext(context), m_state(std::make_shared<State>())

@@ -1,7 +1,7 @@
 // CInternetSession: one HTTP session: its agent name, access type, the
-// time-outs and connect retries of its requests, and its cookie store
-// (cookies a server sets go back to it on the session's later requests,
-// and go with the session).
+// time-outs and connect retries of its requests. Cookies a server sets are
+// kept in the process's store (InternetCookie.h) and go back to it on any
+// session's later requests.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
 // What a session shares with its connections and requests: the time-outs,
-// the agent, the access type and the cookie store (a libcurl share handle).
+// the agent and the access type. The cookie store is the process's.
 #pragma once
 
 #include <curl/curl.h>
@@ -9,12 +9,14 @@
 
 #include "platform/http/InternetSession.h"
 
+// The process's cookie store (a libcurl share handle), made on first use.
+CURLSH* ProcessCookieShare();
+
 struct CInternetSession::State
 {
     State();
     ~State();
-    std::mutex lock;    // the share handle's data
-    CURLSH* share = nullptr;
+    CURLSH* share = nullptr; // the process's cookie store
     bool closed = false;
     std::string agent;
     bool direct = false; // no proxy

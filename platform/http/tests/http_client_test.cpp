@@ -1,6 +1,6 @@
 // The HTTP client classes against a loopback server: GET and POST with
 // their headers and bodies, the answer's status, headers and body read back,
-// the session's cookies, answers without, with chunked, and with a wrong
+// the process's cookies, answers without, with chunked, and with a wrong
 // Content-Length, redirects, time-outs, https with a trusted certificate and
 // an untrusted one refused, and input that would change the request.
 #include <chrono>
@@ -178,8 +178,12 @@ TEST(HttpClient, GetFollowsRedirectsUnlessToldNot)
     EXPECT_EQ(x.status, 302u);
 }
 
-TEST(HttpClient, CookiesGoBackWithinTheSessionOnly)
+// Cookies are the process's, as WinInet keeps them: another session of the
+// same process sends them too, by their path; a request that asks for no
+// cookies sends none.
+TEST(HttpClient, CookiesGoBackByTheirPathFromAnySession)
 {
+    InternetCookies::Clear();
     HttpTestServer server([](const SeenRequest& r) {
         if (r.head.rfind("POST", 0) == 0)
             return std::vector<Piece>{{Answer(200, "ok", "Set-Cookie: CASTGC=TGT-42-abc; Path=/CASServer\r\n")}};
@@ -195,12 +199,39 @@ TEST(HttpClient, CookiesGoBackWithinTheSessionOnly)
     {
         CInternetSession fresh("HttpClient");
         Exchange1(fresh, server.Port(), CHttpConnection::HTTP_VERB_GET, "/CASServer/login?service=sync");
+        Exchange1(fresh, server.Port(), CHttpConnection::HTTP_VERB_GET, "/CASServer/login?service=sync", "", "",
+                  INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_COOKIES);
     }
     auto seen = server.Seen();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[1].Header("Cookie"), "CASTGC=TGT-42-abc");
     EXPECT_EQ(seen[2].Header("Cookie"), "<none>"); // outside the cookie's path
-    EXPECT_EQ(seen[3].Header("Cookie"), "<none>"); // another session
+    EXPECT_EQ(seen[3].Header("Cookie"), "CASTGC=TGT-42-abc"); // another session of the process
+    EXPECT_EQ(seen[4].Header("Cookie"), "<none>"); // INTERNET_FLAG_NO_COOKIES
+    char buf[100];
+    DWORD n = sizeof buf;
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/CASServer/login";
+    ASSERT_TRUE(InternetGetCookie(url.c_str(), nullptr, buf, &n));
+    EXPECT_STREQ(buf, "CASTGC=TGT-42-abc"); // what the server set is in the process's store
+    InternetCookies::Clear();
+}
+
+// A cookie set with InternetSetCookie goes out on a session's request.
+TEST(HttpClient, RequestsSendACookieSetByTheProcess)
+{
+    InternetCookies::Clear();
+    HttpTestServer server([](const SeenRequest&) { return std::vector<Piece>{{Answer(200, "page")}}; });
+    std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+    ASSERT_TRUE(InternetSetCookie((base + "/pay/").c_str(), "CASTGC", "TGT-9; path=/pay"));
+    ASSERT_TRUE(InternetSetCookie((base + "/").c_str(), nullptr, "lang=zh; path=/"));
+    CInternetSession s("HttpClient");
+    Exchange1(s, server.Port(), CHttpConnection::HTTP_VERB_GET, "/pay/index.html");
+    Exchange1(s, server.Port(), CHttpConnection::HTTP_VERB_GET, "/payment");
+    auto seen = server.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Header("Cookie"), "CASTGC=TGT-9; lang=zh");
+    EXPECT_EQ(seen[1].Header("Cookie"), "lang=zh"); // "/payment" is not under "/pay"
+    InternetCookies::Clear();
 }
 
 TEST(HttpClient, BodiesWithoutOrWithAWrongLength)
