@@ -22,6 +22,7 @@
 
 #include "platform/ui/UiTest.h"
 #include "platform/web/WebBrowser.h"
+#include "platform/web/WebCookieBridge.h"
 #include "platform/web/WebSandbox.h"
 
 const CLSID CLSID_WebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
@@ -308,6 +309,7 @@ WebBrowser::WebBrowser(CWnd* wnd, QWidget* host) : m_hwnd(wnd->m_hWnd), m_host(h
     m_view = new QWebEngineView(host);
     m_page = new Page(this, m_view);
     m_view->setPage(m_page);
+    WebCookieBridge::For(m_page->profile()); // the browser's cookies reach the process's store from now on
     m_view->setGeometry(host->rect());
     m_view->show();
     Watch(host);
@@ -435,7 +437,13 @@ HRESULT WebBrowser::Navigate2(VARIANT* url, VARIANT* flags, VARIANT* frame, VARI
             req.setHeader("Content-Type", "application/x-www-form-urlencoded");
     }
     m_pendingUrl.clear();
-    m_view->load(req);
+    // The browser shares the process's cookies: what the HTTP client
+    // received or InternetSetCookie set goes with this request.
+    QPointer<QWebEngineView> view = m_view;
+    WebCookieBridge::For(m_page->profile())->Push(m_view, [view, req] {
+        if (view)
+            view->load(req);
+    });
     return S_OK;
 }
 

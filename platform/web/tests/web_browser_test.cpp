@@ -3,7 +3,7 @@
 // navigation with extra headers and post data reaches a loopback server,
 // the events come in order with the control as their source, a page from
 // memory and the body's inner HTML keep GBK text, F5 is taken by the host
-// while other keys reach the page, bad input is refused, and a screenshot.
+// while other keys reach the page, the cookies shared with the HTTP client, bad input is refused, and a screenshot.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/CodePage.h"
+#include "platform/http/Internet.h"
 #include "platform/http/tests/HttpTestServer.h"
 #include "platform/ui/Afx.h"
 #include "platform/ui/UiTest.h"
@@ -230,6 +232,66 @@ TEST_F(WebBrowserTest, NavigatesWithHeadersAndPostData)
     host->GetWindowRect(&wr);
     QColor c = shot.pixelColor(wr.left + 300, wr.top + 300);
     EXPECT_EQ(c, QColor(0x33, 0x66, 0xcc));
+}
+
+// The browser and the HTTP client share the process's cookies: a page
+// gets (and its script reads) what the HTTP client received and what
+// InternetSetCookie set, and a cookie the page's answer sets goes out on
+// the HTTP client's next request.
+TEST_F(WebBrowserTest, SharesTheProcesssCookiesWithTheHttpClient)
+{
+    InternetCookies::Clear();
+    HttpTestServer server([](const SeenRequest& r) {
+        if (r.head.rfind("POST /CASServer/", 0) == 0)
+            return std::vector<Piece>{{Answer(200, "ok", "Set-Cookie: CASTGC=TGT-31; Path=/\r\n")}};
+        if (r.head.rfind("GET /pay/", 0) == 0) {
+            std::string body = "<html><body><p id=\"c\"></p><script>"
+                               "document.getElementById('c').textContent='seen:'+document.cookie;</script></body></html>";
+            return std::vector<Piece>{{Answer(200, body, "Content-Type: text/html\r\nSet-Cookie: JSESSIONID=web-5; Path=/\r\n")}};
+        }
+        return std::vector<Piece>{{Answer(200, "plain")}};
+    });
+    const int port = server.Port();
+    std::string base = "http://127.0.0.1:" + std::to_string(port);
+    auto request = [&](int verb, const char* path) {
+        CInternetSession s("HttpClient");
+        std::unique_ptr<CHttpConnection> c(s.GetHttpConnection("127.0.0.1", (INTERNET_PORT)port));
+        std::unique_ptr<CHttpFile> f(c->OpenRequest(verb, path));
+        std::string body = "u=1";
+        f->SendRequest(nullptr, 0, verb == CHttpConnection::HTTP_VERB_POST ? (void*)body.data() : nullptr,
+                       verb == CHttpConnection::HTTP_VERB_POST ? (DWORD)body.size() : 0);
+    };
+    request(CHttpConnection::HTTP_VERB_POST, "/CASServer/login");
+    ASSERT_TRUE(InternetSetCookie((base + "/pay/").c_str(), "lang", "zh_CN; path=/pay"));
+
+    ASSERT_EQ(host->Navigate((base + "/pay/index.html").c_str()), S_OK);
+    ASSERT_TRUE(Loaded(1));
+    // The page's request and the HTTP client's last one (the browser may ask
+    // for an icon as well).
+    auto sentTo = [&](const std::string& start) {
+        auto seen = server.Seen();
+        auto it = std::find_if(seen.rbegin(), seen.rend(), [&](const SeenRequest& r) { return r.head.rfind(start, 0) == 0; });
+        return it == seen.rend() ? std::string("<not asked>") : it->Header("Cookie");
+    };
+    std::string sent = sentTo("GET /pay/index.html");
+    EXPECT_NE(sent.find("CASTGC=TGT-31"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("lang=zh_CN"), std::string::npos) << sent;
+    std::string html;
+    ASSERT_TRUE(WaitFor([&] { return (html = host->BodyHtml()).find("seen:") != std::string::npos; }));
+    EXPECT_NE(html.find("CASTGC=TGT-31"), std::string::npos) << html;
+    EXPECT_NE(html.find("lang=zh_CN"), std::string::npos) << html;
+
+    // The page's own cookie reaches the HTTP client.
+    char buf[256];
+    ASSERT_TRUE(WaitFor([&] {
+        DWORD n = sizeof buf;
+        return InternetGetCookie((base + "/").c_str(), nullptr, buf, &n) && std::strstr(buf, "JSESSIONID=web-5");
+    }));
+    request(CHttpConnection::HTTP_VERB_GET, "/after");
+    sent = sentTo("GET /after");
+    EXPECT_NE(sent.find("JSESSIONID=web-5"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("CASTGC=TGT-31"), std::string::npos) << sent;
+    InternetCookies::Clear();
 }
 
 TEST_F(WebBrowserTest, ShowsHtmlFromMemoryAndSetsTheBody)
