@@ -1,6 +1,7 @@
 #include "sim/SimHttpServer.h"
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -27,6 +28,7 @@ const char* StatusText(int status)
     switch (status)
     {
     case 200: return "OK";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -34,6 +36,21 @@ const char* StatusText(int status)
     case 413: return "Payload Too Large";
     default: return "Error";
     }
+}
+
+// A path as a query value.
+std::string UrlEncode(const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+    {
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
+            out += (char)c;
+        else
+            out += {'%', hex[c >> 4], hex[c & 15]};
+    }
+    return out;
 }
 
 std::string Page(const std::string& title, const std::string& content)
@@ -419,11 +436,72 @@ SimHttpServer::Response SimHttpServer::KeepAlive(const std::string& ticket)
     return r;
 }
 
-SimHttpServer::Response SimHttpServer::PaidPage(const std::string& ticket, const char* title)
+SimHttpServer::Response SimHttpServer::Redirect(const std::string& location)
 {
+    Response r;
+    r.status = 302;
+    r.headers.push_back("Location: " + location);
+    return r;
+}
+
+SimHttpServer::Response SimHttpServer::SignOnFor(const std::string& ticket, const std::string& service)
+{
+    // Only a page of this site: a service elsewhere would send the
+    // customer's ticket away.
+    if (service[0] != '/' || service.size() < 2 || service[1] == '/' || service[1] == '\\' ||
+        service.find_first_of("\r\n?#") != std::string::npos)
+        return Response{400, "text/html; charset=gbk", {}, Page("错误", "不支持的服务地址")};
     std::string owner = TicketOwner(ticket);
     if (owner.empty())
-        return LoginPage("<p>请先登录</p>");
+        return LoginPage("");
+    std::string st;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        st = "ST-" + std::to_string(++m_serial) + "-" + RandomHex(16);
+        m_serviceTickets[st] = {owner, service};
+        if (m_serviceTickets.size() > 1000)
+            m_serviceTickets.erase(m_serviceTickets.begin());
+    }
+    return Redirect(service + "?ticket=" + st);
+}
+
+SimHttpServer::Response SimHttpServer::StartSession(const std::string& serviceTicket, const std::string& path)
+{
+    std::string owner;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        // A service ticket is good once, for the page it was given for.
+        auto it = m_serviceTickets.find(serviceTicket);
+        if (it != m_serviceTickets.end())
+        {
+            if (it->second.second == path)
+                owner = it->second.first;
+            m_serviceTickets.erase(it);
+        }
+    }
+    if (owner.empty())
+        return Redirect("/CASServer/login?service=" + UrlEncode(path));
+    std::string session = RandomHex(16);
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_sessions[session] = owner;
+        if (m_sessions.size() > 1000)
+            m_sessions.erase(m_sessions.begin());
+    }
+    Response r = Redirect(path);
+    r.headers.push_back("Set-Cookie: JSESSIONID=" + session + "; Path=/; HttpOnly");
+    return r;
+}
+
+std::string SimHttpServer::SessionOwner(const std::string& session)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto it = m_sessions.find(session);
+    return session.empty() || it == m_sessions.end() ? std::string() : it->second;
+}
+
+SimHttpServer::Response SimHttpServer::PaidPage(const std::string& owner, const char* title)
+{
     std::string name, balance;
     {
         std::lock_guard<std::mutex> g(m_exchange.mutex);
@@ -471,16 +549,30 @@ SimHttpServer::Response SimHttpServer::Handle(const std::string& method, const s
             return Login(body);
         if (method != "GET")
             return Response{405, "text/html; charset=gbk", {}, Page("错误", "不支持的请求")};
+        std::string service;
         if (FormField(query, "service") == "sync")
             return KeepAlive(ticket);
+        if (UrlDecode(FormField(query, "service"), service) && !service.empty())
+            return SignOnFor(ticket, service);
         return LoginPage("");
     }
     if (method != "GET")
         return Response{405, "text/html; charset=gbk", {}, Page("错误", "不支持的请求")};
-    if (path == "/recharge.html")
-        return PaidPage(ticket, "充值提现");
-    if (path == "/payment.html")
-        return PaidPage(ticket, "第三方支付充值");
+    if (path == "/recharge.html" || path == "/payment.html")
+    {
+        const char* title = path == "/recharge.html" ? "充值提现" : "第三方支付充值";
+        std::string owner = TicketOwner(ticket);
+        if (owner.empty())
+            owner = SessionOwner(CookieValue(headers, "JSESSIONID"));
+        std::string serviceTicket;
+        if (owner.empty() && !UrlDecode(FormField(query, "ticket"), serviceTicket))
+            serviceTicket.clear();
+        if (owner.empty() && serviceTicket.empty())
+            return Redirect("/CASServer/login?service=" + UrlEncode(path));
+        if (owner.empty())
+            return StartSession(serviceTicket, path);
+        return PaidPage(owner, title);
+    }
     if (path == "/xtgg.html")
     {
         Response r;

@@ -67,7 +67,15 @@ private:
     Response LoginPage(const std::string& note);
     Response Login(const std::string& body);
     Response KeepAlive(const std::string& ticket);
-    Response PaidPage(const std::string& ticket, const char* title);
+    // The account's pages: a page asked for without a session goes to the
+    // sign-on with itself as the service; the sign-on sends a customer with
+    // a valid CASTGC back with a one-time service ticket, which starts the
+    // page's session (JSESSIONID).
+    Response PaidPage(const std::string& owner, const char* title);
+    Response Redirect(const std::string& location);
+    Response SignOnFor(const std::string& ticket, const std::string& service);
+    Response StartSession(const std::string& serviceTicket, const std::string& path);
+    std::string SessionOwner(const std::string& session);
 
     SimExchange& m_exchange;
     int m_listen = -1;
@@ -84,6 +92,8 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::set<std::string> m_loginTokens;            // "lt" values handed out, used once
     std::map<std::string, std::string> m_tickets;   // CASTGC -> customer number
+    std::map<std::string, std::pair<std::string, std::string>> m_serviceTickets; // ST -> customer, page
+    std::map<std::string, std::string> m_sessions;  // JSESSIONID -> customer number
     std::mutex m_seenLock;
     std::vector<SeenRequest> m_seen;                // guarded by m_seenLock
     long long m_serial = 0;

@@ -1,6 +1,6 @@
 // The web side of the fixture exchange over real loopback HTTP: the single
 // sign-on login with its one-time "lt" and the CASTGC ticket, the
-// keep-alive, the pages that need the ticket, the information pages, the
+// keep-alive, the pages that need the ticket and their sign-on redirects, the information pages, the
 // update files with their signatures, and malformed requests.
 #include <gtest/gtest.h>
 
@@ -134,6 +134,69 @@ protected:
 };
 } // namespace
 
+namespace
+{
+std::string HeaderOf(const HttpAnswer& a, const std::string& name)
+{
+    size_t at = a.head.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return "<none>";
+    at += name.size() + 4;
+    return a.head.substr(at, a.head.find("\r\n", at) - at);
+}
+} // namespace
+
+// A page of the account asked for without a session goes round the sign-on:
+// to the login with itself as the service, back with a one-time service
+// ticket when the browser holds a CASTGC, and on to the page with a session
+// cookie of its own.
+TEST_F(ExchangeHttp, AnAccountPageSignsOnThroughTheSignOnsRedirects)
+{
+    std::string ticket = Ticket(Login(kSimInvestor.number, ScramblePassword(kSimInvestor.password)));
+    ASSERT_FALSE(ticket.empty());
+    const std::string withTicket = "Cookie: CASTGC=" + ticket + "\r\n";
+
+    HttpAnswer first = Get(sim.HttpPort(), "/recharge.html");
+    ASSERT_EQ(first.status, 302);
+    const std::string signOn = HeaderOf(first, "Location");
+    EXPECT_EQ(signOn, "/CASServer/login?service=%2Frecharge.html");
+    EXPECT_NE(Get(sim.HttpPort(), signOn).body.find("id=\"password\""), std::string::npos) << "no CASTGC: the form";
+
+    HttpAnswer back = Get(sim.HttpPort(), signOn, withTicket);
+    ASSERT_EQ(back.status, 302);
+    const std::string served = HeaderOf(back, "Location");
+    ASSERT_EQ(served.rfind("/recharge.html?ticket=ST-", 0), 0u) << served;
+
+    HttpAnswer start = Get(sim.HttpPort(), served);
+    ASSERT_EQ(start.status, 302);
+    EXPECT_EQ(HeaderOf(start, "Location"), "/recharge.html");
+    std::string cookie = HeaderOf(start, "Set-Cookie");
+    ASSERT_EQ(cookie.rfind("JSESSIONID=", 0), 0u) << start.head;
+    EXPECT_NE(cookie.find("; Path=/"), std::string::npos);
+    HttpAnswer page = Get(sim.HttpPort(), "/recharge.html", "Cookie: " + cookie.substr(0, cookie.find(';')) + "\r\n");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find(kSimInvestor.name), std::string::npos);
+    EXPECT_NE(page.body.find("500000.00"), std::string::npos);
+
+    // A service ticket serves once, and only the page it was given for.
+    HttpAnswer again = Get(sim.HttpPort(), served);
+    EXPECT_EQ(HeaderOf(again, "Location"), signOn);
+    EXPECT_EQ(HeaderOf(again, "Set-Cookie"), "<none>");
+    std::string other = HeaderOf(Get(sim.HttpPort(), "/CASServer/login?service=%2Frecharge.html", withTicket), "Location");
+    HttpAnswer elsewhere = Get(sim.HttpPort(), "/payment.html" + other.substr(other.find('?')));
+    EXPECT_EQ(HeaderOf(elsewhere, "Location"), "/CASServer/login?service=%2Fpayment.html");
+    EXPECT_EQ(HeaderOf(Get(sim.HttpPort(), "/recharge.html", "Cookie: JSESSIONID=forged\r\n"), "Location"), signOn);
+
+    // The ticket goes to no other site.
+    for (const char* service : {"http%3A%2F%2Fother.test%2F", "%2F%2Fother.test%2F", "%2F%5Cother.test",
+                                "%2Frecharge.html%0D%0ASet-Cookie%3A%20x%3D1"})
+    {
+        HttpAnswer refused = Get(sim.HttpPort(), std::string("/CASServer/login?service=") + service, withTicket);
+        EXPECT_EQ(refused.status, 400) << service;
+        EXPECT_EQ(HeaderOf(refused, "Location"), "<none>") << service;
+    }
+}
+
 TEST_F(ExchangeHttp, SingleSignOnGivesATicketForTheStoredPasswordForm)
 {
     HttpAnswer page = Get(sim.HttpPort(), "/CASServer/login?");
@@ -163,8 +226,9 @@ TEST_F(ExchangeHttp, SingleSignOnGivesATicketForTheStoredPasswordForm)
         HttpAnswer payment = Get(sim.HttpPort(), "/payment.html", "Cookie: other=1; CASTGC=" + ticket + "\r\n");
         EXPECT_NE(payment.body.find(kSimInvestor.name), std::string::npos);
     }
-    EXPECT_NE(Get(sim.HttpPort(), "/recharge.html").body.find("id=\"password\""), std::string::npos)
-        << "no ticket, no page";
+    HttpAnswer anonymous = Get(sim.HttpPort(), "/recharge.html");
+    EXPECT_EQ(anonymous.status, 302) << "no ticket, no page";
+    EXPECT_EQ(anonymous.body.find(kSimInvestor.name), std::string::npos);
 
     struct Case
     {
