@@ -2,7 +2,8 @@
 // test's own: the address made of the parameter's three fields (https when
 // the parameter names it), the single sign-on at the first showing and at
 // every product selection against the loopback exchange's web side, the
-// cookie navigation and the plain one after it, the keep-alive every two
+// cookie navigation and the plain one after it (which ends on the logged-in
+// page through the site's sign-on and the cookies the browser shares), the keep-alive every two
 // minutes with the ticket, nothing of the ticket or the password in the
 // program's output, and the main window's factories for pages 18 and 19.
 // The X server and its application (registered by this header) come before
@@ -26,6 +27,7 @@
 #include "pages/tests/PageTest.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Shell.h"
+#include "platform/http/Internet.h"
 #include "platform/http/tests/HttpTestServer.h"
 #include "platform/web/WebBrowser.h"
 #include "session/CasClient.h"
@@ -69,6 +71,31 @@ std::string Location(CWebBrowserHost& host)
         if (SUCCEEDED(doc->get_URL(&url)) && url)
             out = AfxGbkFromBstr(url).GetString();
         SysFreeString(url);
+        doc->Release();
+    }
+    d->Release();
+    return out;
+}
+
+// The text of the browser's page (empty before it has one).
+std::string BodyText(CWebBrowserHost& host)
+{
+    IDispatch* d = host.GetDocument();
+    if (!d)
+        return "";
+    std::string out;
+    IHTMLDocument2* doc = nullptr;
+    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
+    {
+        IHTMLElement* body = nullptr;
+        if (SUCCEEDED(doc->get_body(&body)) && body)
+        {
+            BSTR text = nullptr;
+            if (SUCCEEDED(body->get_innerText(&text)) && text)
+                out = AfxGbkFromBstr(text).GetString();
+            SysFreeString(text);
+            body->Release();
+        }
         doc->Release();
     }
     d->Release();
@@ -146,11 +173,19 @@ private:
 class PaymentPages : public PageTest
 {
 protected:
+    // The process's cookies (shared by the HTTP client and the browser)
+    // start empty for every test.
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        InternetCookies::Clear();
+    }
     void TearDown() override
     {
         if (page && page->m_hWnd)
             page->DestroyWindow();
         page.reset();
+        InternetCookies::Clear();
         g_strRechargeUrl = "";
         g_strPayProviderUrl = "";
         PageTest::TearDown();
@@ -260,6 +295,35 @@ TEST_F(PaymentPages, SignsOnAtTheFirstShowingAndAgainAtEveryProductSelection)
 
     page->DestroyWindow();
     EXPECT_LT(FindPageWnd(page->m_hWnd), 0);
+}
+
+// The plain navigation after the cookie one finds the site's session: the
+// browser holds the ticket the program's HTTP sign-on received, so the
+// site's sign-on sends it back to the page logged in, not to its form.
+TEST_F(PaymentPages, TheRechargePageEndsOnTheLoggedInPage)
+{
+    const std::string port = std::to_string(sim.HttpPort());
+    Open<CRechargePage>("127.0.0.1|" + port + "|recharge.html");
+    ASSERT_TRUE(ShowAndLoad());
+    const std::string url = "http://127.0.0.1:" + port + "/recharge.html";
+    auto plainServed = [&] {
+        bool plain = false, served = false;
+        for (auto& r : sim.Http().Seen())
+        {
+            if (r.target == "/recharge.html" && !r.headers.count("cookie"))
+                plain = true;
+            if (plain && r.target.rfind("/recharge.html?ticket=ST-", 0) == 0)
+                served = true;
+        }
+        return served;
+    };
+    ASSERT_TRUE(WaitFor(plainServed)) << "the plain navigation went round the sign-on";
+    std::string text;
+    EXPECT_TRUE(WaitFor([&] {
+        text = BodyText(page->GetBrowser());
+        return Location(page->GetBrowser()) == url && text.find("资金余额") != std::string::npos;
+    })) << Location(page->GetBrowser()) << " " << text;
+    EXPECT_NE(text.find(kSimInvestor.name), std::string::npos) << text;
 }
 
 TEST_F(PaymentPages, CookieThenPlainNavigationAndTheKeepAliveWithTheTicket)
