@@ -252,13 +252,35 @@ BOOL CHttpFile::SendRequest(LPCSTR headers, DWORD headersLen, LPVOID optional, D
         }
         // The request's headers; the body's length is always its real one
         // and no "Expect" pause is asked for.
+        // A Cookie header of the request's own joins the store's cookies on
+        // one Cookie line, without the pairs the store sends anyway.
+        const bool withStore = s.share && !(m_dwFlags & INTERNET_FLAG_NO_COOKIES);
+        const std::vector<std::string> stored =
+            withStore ? ProcessCookiePairs(m_strUrl.GetString()) : std::vector<std::string>();
+        std::string ownCookies;
         curl_slist* list = nullptr;
         for (const Header& hd : m_request) {
             if (SameName(hd.name, "Content-Length") || SameName(hd.name, "Expect") || SameName(hd.name, "Host") ||
                 SameName(hd.name, "Transfer-Encoding"))
                 continue;
+            if (withStore && SameName(hd.name, "Cookie")) {
+                for (size_t at = 0; at <= hd.value.size();) {
+                    size_t semi = hd.value.find(';', at);
+                    std::string pair = hd.value.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
+                    pair.erase(0, pair.find_first_not_of(' '));
+                    pair.erase(pair.find_last_not_of(' ') + 1);
+                    if (!pair.empty() && std::find(stored.begin(), stored.end(), pair) == stored.end())
+                        ownCookies += (ownCookies.empty() ? "" : "; ") + pair;
+                    if (semi == std::string::npos)
+                        break;
+                    at = semi + 1;
+                }
+                continue;
+            }
             list = curl_slist_append(list, (hd.name + ": " + hd.value).c_str());
         }
+        if (!ownCookies.empty())
+            curl_easy_setopt(h, CURLOPT_COOKIE, ownCookies.c_str());
         list = curl_slist_append(list, "Expect:");
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
         CURLcode rc = curl_easy_perform(h);

@@ -267,6 +267,32 @@ BOOL InternetSetCookie(LPCSTR url, LPCSTR name, LPCSTR data)
     return TRUE;
 }
 
+namespace
+{
+// The cookies a request to the URL sends, longer paths first.
+std::vector<InternetCookieItem> CookiesFor(const Url& u, bool withHttpOnly)
+{
+    std::vector<InternetCookieItem> match;
+    for (InternetCookieItem& c : InternetCookies::All())
+        if ((withHttpOnly || !c.httpOnly) && DomainMatches(c, u.host) && PathMatches(c.path, u.path) &&
+            (!c.secure || u.https))
+            match.push_back(std::move(c));
+    std::stable_sort(match.begin(), match.end(),
+                     [](const InternetCookieItem& a, const InternetCookieItem& b) { return a.path.size() > b.path.size(); });
+    return match;
+}
+} // namespace
+
+std::vector<std::string> ProcessCookiePairs(const char* url)
+{
+    std::vector<std::string> out;
+    Url u = ParseUrl(url);
+    if (u.ok)
+        for (const InternetCookieItem& c : CookiesFor(u, true))
+            out.push_back(c.name + '=' + c.value);
+    return out;
+}
+
 BOOL InternetGetCookie(LPCSTR url, LPCSTR, LPSTR data, LPDWORD size)
 {
     Url u = ParseUrl(url);
@@ -274,17 +300,11 @@ BOOL InternetGetCookie(LPCSTR url, LPCSTR, LPSTR data, LPDWORD size)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::vector<InternetCookieItem> match;
-    for (InternetCookieItem& c : InternetCookies::All())
-        if (!c.httpOnly && DomainMatches(c, u.host) && PathMatches(c.path, u.path) && (!c.secure || u.https))
-            match.push_back(std::move(c));
+    std::vector<InternetCookieItem> match = CookiesFor(u, false);
     if (match.empty()) {
         SetLastError(ERROR_NO_MORE_ITEMS);
         return FALSE;
     }
-    // The longer paths first, as a request sends them.
-    std::stable_sort(match.begin(), match.end(),
-                     [](const InternetCookieItem& a, const InternetCookieItem& b) { return a.path.size() > b.path.size(); });
     std::string text;
     for (const InternetCookieItem& c : match)
         text += (text.empty() ? "" : "; ") + c.name + '=' + c.value;

@@ -6,11 +6,14 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/http/InternetSession.h"
 
 // The process's cookie store (a libcurl share handle), made on first use.
 CURLSH* ProcessCookieShare();
+// The "name=value" pairs the store sends to the URL (HttpOnly ones too).
+std::vector<std::string> ProcessCookiePairs(const char* url);
 
 struct CInternetSession::State
 {

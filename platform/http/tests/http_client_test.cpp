@@ -201,9 +201,15 @@ TEST(HttpClient, CookiesGoBackByTheirPathFromAnySession)
         Exchange1(fresh, server.Port(), CHttpConnection::HTTP_VERB_GET, "/CASServer/login?service=sync");
         Exchange1(fresh, server.Port(), CHttpConnection::HTTP_VERB_GET, "/CASServer/login?service=sync", "", "",
                   INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_COOKIES);
+        Exchange1(fresh, server.Port(), CHttpConnection::HTTP_VERB_GET, "/CASServer/login?service=sync",
+                  "Cookie: CASTGC=TGT-42-abc; lang=zh\r\n");
     }
     auto seen = server.Seen();
-    ASSERT_EQ(seen.size(), 5u);
+    ASSERT_EQ(seen.size(), 6u);
+    // The request's own Cookie header and the store's cookies: one line,
+    // a pair the store sends anyway only once.
+    EXPECT_EQ(seen[5].Header("Cookie"), "CASTGC=TGT-42-abc; lang=zh");
+    EXPECT_EQ(seen[5].head.find("Cookie", seen[5].head.find("Cookie") + 1), std::string::npos) << seen[5].head;
     EXPECT_EQ(seen[1].Header("Cookie"), "CASTGC=TGT-42-abc");
     EXPECT_EQ(seen[2].Header("Cookie"), "<none>"); // outside the cookie's path
     EXPECT_EQ(seen[3].Header("Cookie"), "CASTGC=TGT-42-abc"); // another session of the process
