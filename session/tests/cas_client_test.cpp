@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/http/Internet.h"
 #include "platform/http/tests/HttpTestServer.h"
 #include "session/Accounts.h"
 #include "session/CasClient.h"
@@ -49,6 +50,7 @@ protected:
         g_recAccounts.Create(g_hdrAccounts);
         AddAccount(0, "010000000001", "0101", nullptr, "a+b/c=d", nullptr);
         g_strMachineInfo = "W127.0.0.1,4523AA,L127.0.0.1,0A1B2C3D4E5F";
+        InternetCookies::Clear(); // each test's servers start without the cookies earlier ones set
     }
 };
 } // namespace
