@@ -218,9 +218,6 @@ int main(int argc, char** argv)
     sim::SimHttpServer http(exchange);
     if (!http.Start(0))
         return 1;
-    // Chromium's sandbox cannot run as root, as a build container may.
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     std::string address = "127.0.0.1@" + std::to_string(port) + "/TCP";
     CTradeFixComm* comm = new CTradeFixComm;
     if (!comm->Connect(address.c_str()))

@@ -78,9 +78,6 @@ public:
 int main(int argc, char** argv)
 {
     std::string out = argc > 1 ? argv[1] : ".";
-    // The web engine's sandbox cannot run as root, as a build machine may.
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     static int qargc = 1;
     static char name[] = "info_screens";
     static char* qargv[] = {name, nullptr};

@@ -65,13 +65,6 @@ Shown ShownPage(CWebBrowserHost& host)
 class RiskNotice : public OrderTest
 {
 protected:
-    // Chromium's sandbox cannot run as root, as tests may; the program
-    // itself keeps it.
-    static void SetUpTestSuite()
-    {
-        if (geteuid() == 0)
-            setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    }
     void SetUp() override
     {
         OrderTest::SetUp();

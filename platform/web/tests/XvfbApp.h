@@ -51,10 +51,6 @@ public:
         display = ":" + display.substr(0, display.find('\n'));
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // Chromium's sandbox cannot run as root, as tests may; the program
-        // itself keeps it.
-        if (geteuid() == 0)
-            setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
         static int argc = 1;
         static char name[] = "web_test";
         static char* argv[] = {name, nullptr};
