@@ -2,24 +2,6 @@
 
 namespace
 {
-// Subclasses the dialog's control as the bar; the orientation it takes.
-DWORD Bind(CWnd* bar, CWnd* dialog, DWORD id, DWORD orientation)
-{
-    if (!dialog || !dialog->m_hWnd)
-        return 0;
-    HWND h = ::GetDlgItem(dialog->m_hWnd, (int)id);
-    if (!h || !bar->SubclassWindow(h))
-        return 0;
-    bar->ModifyStyle(0, SS_NOTIFY);
-    if (orientation == 0)
-    {
-        RECT r;
-        ::GetWindowRect(h, &r);
-        orientation = (r.bottom - r.top) < (r.right - r.left) ? 1 : 2;
-    }
-    return orientation;
-}
-
 HWND ItemOf(CWnd* dialog, DWORD id)
 {
     return dialog && dialog->m_hWnd ? ::GetDlgItem(dialog->m_hWnd, (int)id) : nullptr;
@@ -39,13 +21,69 @@ void ReplaceBrush(HBRUSH& brush, COLORREF color)
     brush = CreateSolidBrush(color);
 }
 
-// The bar's rectangle in the dialog's client coordinates (screen ones
-// without a dialog), where the drag starts from.
-void BarRect(HWND bar, CWnd* dialog, RECT* r)
+// What both bars do, each handing in its own fields.
+
+// Subclasses the dialog's control as the bar and keeps the dialog and the
+// orientation (0 derives it from the control's shape); 0 on failure, else 1.
+int BindBar(CWnd* bar, CWnd* dialog, DWORD id, DWORD orientation, CWnd*& barDialog,
+            DWORD& barOrientation)
 {
-    ::GetWindowRect(bar, r);
+    if (!dialog || !dialog->m_hWnd)
+        return 0;
+    HWND h = ::GetDlgItem(dialog->m_hWnd, (int)id);
+    if (!h || !bar->SubclassWindow(h))
+        return 0;
+    bar->ModifyStyle(0, SS_NOTIFY);
+    if (orientation == 0)
+    {
+        RECT r;
+        ::GetWindowRect(h, &r);
+        orientation = (r.bottom - r.top) < (r.right - r.left) ? 1 : 2;
+    }
+    barDialog = dialog;
+    barOrientation = orientation;
+    return 1;
+}
+
+// The side flags of a control to attach, with the stretch bit; FALSE when
+// the control or the bar has no window.
+bool AttachFlags(HWND bar, CWnd* control, DWORD orientation, int stretch, DWORD* flags)
+{
+    if (!control || !::IsWindow(control->m_hWnd) || !bar)
+        return false;
+    *flags = splitter::SideOf(bar, control->m_hWnd, orientation);
+    if (stretch)
+        *flags |= splitter::kStretch;
+    return true;
+}
+
+// The reflected WM_CTLCOLOR: a transparent background over the bar's brush
+// (a null brush leaves the colour to the default handling).
+HBRUSH BarColor(CDC* dc, HBRUSH brush)
+{
+    if (dc)
+        dc->SetBkMode(TRANSPARENT);
+    return brush;
+}
+
+// The split cursor for an oriented bar; FALSE leaves it to the default.
+bool SetBarCursor(DWORD orientation)
+{
+    if (!orientation)
+        return false;
+    splitter::SetSplitCursor(orientation);
+    return true;
+}
+
+// Takes the bar's rectangle in the dialog's client coordinates (screen ones
+// without a dialog), where the drag starts from, and runs the drag.
+void StartDrag(CWnd* bar, CWnd* dialog, DWORD orientation, RECT* barRect,
+               const std::vector<splitter::Attached>& items, bool useMax, POINT press)
+{
+    ::GetWindowRect(bar->m_hWnd, barRect);
     if (dialog)
-        ::MapWindowPoints(nullptr, dialog->m_hWnd, (LPPOINT)r, 2);
+        ::MapWindowPoints(nullptr, dialog->m_hWnd, (LPPOINT)barRect, 2);
+    splitter::Drag(bar, dialog, orientation, items, useMax, press);
 }
 } // namespace
 
@@ -65,21 +103,16 @@ CSplitterWndXp::~CSplitterWndXp()
 
 int CSplitterWndXp::BindWithControl(CWnd* dialog, DWORD controlId, DWORD orientation)
 {
-    DWORD o = Bind(this, dialog, controlId, orientation);
-    if (!o)
-        return 0;
-    m_pDialog = dialog;
-    m_dwOrientation = o;
-    return 1;
+    return BindBar(this, dialog, controlId, orientation, m_pDialog, m_dwOrientation);
 }
 
 int CSplitterWndXp::SetAttachItem(CWnd* control, int stretch, int minSize)
 {
-    if (!control || !::IsWindow(control->m_hWnd) || !m_hWnd)
+    DWORD flags = 0;
+    if (!AttachFlags(m_hWnd, control, m_dwOrientation, stretch, &flags))
         return 0;
-    DWORD flags = splitter::SideOf(m_hWnd, control->m_hWnd, m_dwOrientation);
     if (stretch)
-        flags |= splitter::kStretch | ((DWORD)(minSize & 0xFFFF) << 16);
+        flags |= (DWORD)(minSize & 0xFFFF) << 16;
     m_attached.push_back(control->m_hWnd);
     m_flags.push_back(flags);
     return 1;
@@ -105,17 +138,12 @@ void CSplitterWndXp::SetBkColor(COLORREF color)
 
 HBRUSH CSplitterWndXp::CtlColor(CDC* dc, UINT)
 {
-    if (dc)
-        dc->SetBkMode(TRANSPARENT);
-    return m_hBrush;
+    return BarColor(dc, m_hBrush);
 }
 
 BOOL CSplitterWndXp::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    if (!m_dwOrientation)
-        return CWnd::OnSetCursor(wnd, hitTest, message);
-    splitter::SetSplitCursor(m_dwOrientation);
-    return TRUE;
+    return SetBarCursor(m_dwOrientation) ? TRUE : CWnd::OnSetCursor(wnd, hitTest, message);
 }
 
 void CSplitterWndXp::OnLButtonDown(UINT, CPoint point)
@@ -123,8 +151,7 @@ void CSplitterWndXp::OnLButtonDown(UINT, CPoint point)
     std::vector<splitter::Attached> items;
     for (size_t i = 0; i < m_attached.size(); i++)
         items.push_back({m_attached[i], (int)(m_flags[i] >> 16), 0, m_flags[i] & 0xFFFF});
-    BarRect(m_hWnd, m_pDialog, &m_rcBar);
-    splitter::Drag(this, m_pDialog, m_dwOrientation, items, false, point);
+    StartDrag(this, m_pDialog, m_dwOrientation, &m_rcBar, items, false, point);
 }
 
 // ---- CFlexSplitterWnd ----------------------------------------------------------
@@ -143,22 +170,15 @@ CFlexSplitterWnd::~CFlexSplitterWnd()
 
 int CFlexSplitterWnd::BindWithControl(CWnd* dialog, DWORD controlId, DWORD orientation)
 {
-    DWORD o = Bind(this, dialog, controlId, orientation);
-    if (!o)
-        return 0;
-    m_pDialog = dialog;
-    m_dwOrientation = o;
-    return 1;
+    return BindBar(this, dialog, controlId, orientation, m_pDialog, m_dwOrientation);
 }
 
 int CFlexSplitterWnd::SetAttachItem(CWnd* control, int stretch, int minSize, int maxSize)
 {
-    if (!control || !::IsWindow(control->m_hWnd) || !m_hWnd)
+    DWORD flags = 0;
+    if (!AttachFlags(m_hWnd, control, m_dwOrientation, stretch, &flags))
         return 0;
-    DWORD flags = splitter::SideOf(m_hWnd, control->m_hWnd, m_dwOrientation);
-    if (stretch)
-        flags |= splitter::kStretch;
-    else
+    if (!stretch)
         minSize = maxSize = 0;
     m_items.push_back(new splitter::Attached{control->m_hWnd, minSize, maxSize, flags});
     return 1;
@@ -185,17 +205,12 @@ void CFlexSplitterWnd::SetBkColor(COLORREF color)
 
 HBRUSH CFlexSplitterWnd::CtlColor(CDC* dc, UINT)
 {
-    if (dc)
-        dc->SetBkMode(TRANSPARENT);
-    return m_hBrush;
+    return BarColor(dc, m_hBrush);
 }
 
 BOOL CFlexSplitterWnd::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    if (!m_dwOrientation)
-        return CWnd::OnSetCursor(wnd, hitTest, message);
-    splitter::SetSplitCursor(m_dwOrientation);
-    return TRUE;
+    return SetBarCursor(m_dwOrientation) ? TRUE : CWnd::OnSetCursor(wnd, hitTest, message);
 }
 
 void CFlexSplitterWnd::OnLButtonDown(UINT, CPoint point)
@@ -203,6 +218,5 @@ void CFlexSplitterWnd::OnLButtonDown(UINT, CPoint point)
     std::vector<splitter::Attached> items;
     for (splitter::Attached* a : m_items)
         items.push_back(*a);
-    BarRect(m_hWnd, m_pDialog, &m_rcBar);
-    splitter::Drag(this, m_pDialog, m_dwOrientation, items, true, point);
+    StartDrag(this, m_pDialog, m_dwOrientation, &m_rcBar, items, true, point);
 }
