@@ -83,12 +83,12 @@ int CEnumComboBox::GetEnumCount()
 
 CString CEnumComboBox::GetEnumValue(int index)
 {
-    return CString(EnumField(m_dict, index < 0 ? m_nIndex : index, 0).c_str());
+    return EnumFieldAt(m_dict, index, m_nIndex, 0);
 }
 
 CString CEnumComboBox::GetEnumText(int index)
 {
-    return CString(EnumField(m_dict, index < 0 ? m_nIndex : index, 1).c_str());
+    return EnumFieldAt(m_dict, index, m_nIndex, 1);
 }
 
 BOOL CEnumComboBox::SetEnumIndex(int index)
@@ -217,14 +217,10 @@ BOOL CEnumComboBox::PreTranslateMessage(MSG* msg)
     if (msg->message == WM_KEYDOWN && IsWindowEnabled() && !GetDroppedState() &&
         (msg->hwnd == m_hWnd || msg->hwnd == EditPart()))
     {
-        if (m_nPrevKey && msg->wParam == m_nPrevKey)
+        int previous = EnumSpinStep(msg->wParam, m_nPrevKey, m_nNextKey);
+        if (previous >= 0)
         {
-            Rotate(1);
-            return TRUE;
-        }
-        if (m_nNextKey && msg->wParam == m_nNextKey)
-        {
-            Rotate(0);
+            Rotate(previous);
             return TRUE;
         }
     }

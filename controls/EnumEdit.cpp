@@ -21,21 +21,17 @@ void CEnumEdit::SetEnumDict(const char* dictionary)
 
 int CEnumEdit::GetEnumCount()
 {
-    int n = 1;
-    for (char c : m_dict)
-        if (c == '|')
-            ++n;
-    return n;
+    return EnumCount(m_dict);
 }
 
 CString CEnumEdit::GetEnumValue(int index)
 {
-    return CString(EnumField(m_dict, index < 0 ? m_nIndex : index, 0).c_str());
+    return EnumFieldAt(m_dict, index, m_nIndex, 0);
 }
 
 CString CEnumEdit::GetEnumText(int index)
 {
-    return CString(EnumField(m_dict, index < 0 ? m_nIndex : index, 1).c_str());
+    return EnumFieldAt(m_dict, index, m_nIndex, 1);
 }
 
 BOOL CEnumEdit::SetEnumIndex(int index)
@@ -72,14 +68,10 @@ BOOL CEnumEdit::PreTranslateMessage(MSG* msg)
 {
     if (msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN && IsWindowEnabled())
     {
-        if (m_nPrevKey && msg->wParam == m_nPrevKey)
+        int previous = EnumSpinStep(msg->wParam, m_nPrevKey, m_nNextKey);
+        if (previous >= 0)
         {
-            Rotate(1);
-            return TRUE;
-        }
-        if (m_nNextKey && msg->wParam == m_nNextKey)
-        {
-            Rotate(0);
+            Rotate(previous);
             return TRUE;
         }
     }
