@@ -29,19 +29,24 @@ CGridData::~CGridData()
     delete m_pGroup;
 }
 
+void CGridData::DropFilter()
+{
+    m_bFilter = false;
+    m_filterPairs.clear();
+    m_filterFunctor = nullptr;
+    m_nFilterCount = -1;
+    m_filterList.clear();
+    m_filterImages.clear();
+    m_filterPos.clear();
+}
+
 void CGridData::ResetView()
 {
     delete m_pGroup;
     m_pGroup = nullptr;
     m_dwState &= ~GRID_GROUPED;
-    m_bFilter = false;
-    m_filterPairs.clear();
-    m_filterFunctor = nullptr;
+    DropFilter();
     m_filterUser = 0;
-    m_filterList.clear();
-    m_filterImages.clear();
-    m_filterPos.clear();
-    m_nFilterCount = -1;
     m_groupTable.clear();
     m_groupImages.clear();
     m_viewMap.clear();
@@ -158,13 +163,7 @@ void CGridData::SetFilter(CFixRecord::FieldValues pairs)
 
 void CGridData::SetFilter(const CFixFieldValue* pairs, size_t n)
 {
-    m_bFilter = false;
-    m_filterPairs.clear();
-    m_filterFunctor = nullptr;
-    m_nFilterCount = -1;
-    m_filterList.clear();
-    m_filterImages.clear();
-    m_filterPos.clear();
+    DropFilter();
     if (!m_pRecord || !m_pMem || m_pMem->GetCount() == 0)
         return;
     for (size_t i = 0; i < n; ++i)
@@ -184,13 +183,7 @@ void CGridData::SetFilter(const CFixFieldValue* pairs, size_t n)
 
 void CGridData::SetFilterFunctor(GRIDFILTERFUNCTOR functor, long user)
 {
-    m_bFilter = false;
-    m_filterPairs.clear();
-    m_filterFunctor = nullptr;
-    m_nFilterCount = -1;
-    m_filterList.clear();
-    m_filterImages.clear();
-    m_filterPos.clear();
+    DropFilter();
     if (!functor || !m_pMem || m_pMem->GetCount() == 0)
         return;
     m_filterFunctor = functor;

@@ -163,6 +163,9 @@ public:
     void ResetView();
 
 private:
+    // Forgets the criteria and the passing records (the functor's user
+    // value stays).
+    void DropFilter();
     void RunFilter();
     BOOL FilterIsCurrent() const;
     void SnapshotOrder();

@@ -5,6 +5,22 @@
 #include "controls/GifWalker.h"
 #include "platform/core/File.h"
 
+namespace
+{
+// A frame record with the place, size, delay and disposal the walker found.
+CPictureCtrl::Frame FrameOf(const GifFrameInfo& g)
+{
+    CPictureCtrl::Frame info;
+    info.width = g.width;
+    info.height = g.height;
+    info.left = g.left;
+    info.top = g.top;
+    info.delay = g.delay;
+    info.disposal = g.disposal;
+    return info;
+}
+} // namespace
+
 BEGIN_MESSAGE_MAP(CPictureCtrl, CStatic)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
@@ -111,15 +127,7 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
         m_nParsePos = (int)layout.headerSize;
         if (layout.graphicBlocks == 1)
         {
-            Frame info;
-            const GifFrameInfo& g = layout.frames[0];
-            info.width = g.width;
-            info.height = g.height;
-            info.left = g.left;
-            info.top = g.top;
-            info.delay = g.delay;
-            info.disposal = g.disposal;
-            AddPicture(bytes, length, info, GMEM_MOVEABLE, TRUE);
+            AddPicture(bytes, length, FrameOf(layout.frames[0]), GMEM_MOVEABLE, TRUE);
         }
         else if (layout.graphicBlocks > 1)
         {
@@ -127,14 +135,7 @@ BOOL CPictureCtrl::LoadPicture(void* data, UINT length)
             for (const GifFrameInfo& g : layout.frames)
             {
                 std::vector<BYTE> one = GifFrameFile(bytes, layout, g);
-                Frame info;
-                info.width = g.width;
-                info.height = g.height;
-                info.left = g.left;
-                info.top = g.top;
-                info.delay = g.delay;
-                info.disposal = g.disposal;
-                AddPicture(one.data(), (UINT)one.size(), info, GMEM_FIXED, TRUE);
+                AddPicture(one.data(), (UINT)one.size(), FrameOf(g), GMEM_FIXED, TRUE);
             }
         }
     }
