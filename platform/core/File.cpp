@@ -289,22 +289,30 @@ int FileDescriptor(HANDLE file)
     return f ? f->m_fd : -1;
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped)
+namespace
 {
-    if (read)
-        *read = 0;
+// ReadFile and WriteFile at the file's position: the count done is 0 until
+// the call has a file and a buffer; overlapped transfers are not offered. A
+// descriptor opened without the direction asked for fails with EBADF, which
+// Win32 reports as access denied.
+template <class Transfer>
+BOOL TransferAtPosition(HANDLE file, const void* buffer, DWORD count, LPDWORD done,
+                        LPOVERLAPPED overlapped, Transfer transfer)
+{
+    if (done)
+        *done = 0;
     CFileObject* f = FileOrError(file);
     if (!f)
         return FALSE;
-    if (overlapped || (!buffer && toRead))
+    if (overlapped || (!buffer && count))
     {
         SetLastError(overlapped ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    size_t done = 0;
-    bool ok = ReadAll(f->m_fd, static_cast<char*>(buffer), toRead, -1, &done);
-    if (read)
-        *read = (DWORD)done;
+    size_t moved = 0;
+    bool ok = transfer(f->m_fd, &moved);
+    if (done)
+        *done = (DWORD)moved;
     if (!ok)
     {
         SetErrnoError(errno == EBADF ? EACCES : errno);
@@ -312,29 +320,22 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
     }
     return TRUE;
 }
+} // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped)
+{
+    return TransferAtPosition(file, buffer, toRead, read, overlapped,
+                              [&](int fd, size_t* moved) {
+                                  return ReadAll(fd, static_cast<char*>(buffer), toRead, -1, moved);
+                              });
+}
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped)
 {
-    if (written)
-        *written = 0;
-    CFileObject* f = FileOrError(file);
-    if (!f)
-        return FALSE;
-    if (overlapped || (!buffer && toWrite))
-    {
-        SetLastError(overlapped ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    size_t done = 0;
-    bool ok = WriteAll(f->m_fd, static_cast<const char*>(buffer), toWrite, -1, &done);
-    if (written)
-        *written = (DWORD)done;
-    if (!ok)
-    {
-        SetErrnoError(errno == EBADF ? EACCES : errno);
-        return FALSE;
-    }
-    return TRUE;
+    return TransferAtPosition(
+        file, buffer, toWrite, written, overlapped,
+        [&](int fd, size_t* moved)
+        { return WriteAll(fd, static_cast<const char*>(buffer), toWrite, -1, moved); });
 }
 
 long long FileReadAt(HANDLE file, void* buffer, size_t n, unsigned long long offset)

@@ -8,6 +8,18 @@ namespace
 {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where the digits of s[0..n) start, past leading white space and one sign.
+size_t SkipBlanksAndSign(const char* s, size_t n, bool* negative)
+{
+    size_t i = 0;
+    while (i < n && s[i] && IsBlank(s[i]))
+        ++i;
+    *negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        *negative = s[i++] == '-';
+    return i;
+}
 } // namespace
 
 int ParseDecimalDoubleN(const char* s, size_t n, double* out)
@@ -18,12 +30,8 @@ int ParseDecimalDoubleN(const char* s, size_t n, double* out)
     *out = 0.0;
     if (!s)
         return 0;
-    size_t i = 0;
-    while (i < n && s[i] && IsBlank(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
+    bool negative;
+    size_t i = SkipBlanksAndSign(s, n, &negative);
     size_t start = i;
     size_t intDigits = 0, fracDigits = 0;
     while (i < n && IsDigit(s[i]))
@@ -103,12 +111,8 @@ int ParseDecimalLongN(const char* s, size_t n, LONG* out)
     *out = 0;
     if (!s)
         return 0;
-    size_t i = 0;
-    while (i < n && s[i] && IsBlank(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
+    bool negative;
+    size_t i = SkipBlanksAndSign(s, n, &negative);
     size_t start = i;
     long long v = 0;
     while (i < n && IsDigit(s[i]))
