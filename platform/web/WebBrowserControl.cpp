@@ -77,6 +77,21 @@ public:
     {
         return DISP_E_MEMBERNOTFOUND;
     }
+
+protected:
+    // QueryInterface of an object that is IUnknown, IDispatch and I (own).
+    HRESULT AnswerQuery(REFIID riid, const IID& own, void** object)
+    {
+        if (!object)
+            return E_POINTER;
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDispatch) || IsEqualGUID(riid, own)) {
+            *object = static_cast<I*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
 };
 
 class WebBrowser;
@@ -135,15 +150,7 @@ public:
     explicit Body(WebBrowser* owner) : m_owner(owner) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDispatch) || IsEqualGUID(riid, IID_IHTMLElement)) {
-            *object = static_cast<IHTMLElement*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return AnswerQuery(riid, IID_IHTMLElement, object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -170,15 +177,7 @@ public:
     WebBrowser(CWnd* wnd, QWidget* host);
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDispatch) || IsEqualGUID(riid, IID_IWebBrowser2)) {
-            *object = static_cast<IWebBrowser2*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return AnswerQuery(riid, IID_IWebBrowser2, object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -450,18 +449,12 @@ HRESULT WebBrowser::Navigate2(VARIANT* url, VARIANT* flags, VARIANT* frame, VARI
 // ---- the document ----
 HRESULT Document::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDispatch) || IsEqualGUID(riid, IID_IHTMLDocument2))
-        *object = static_cast<IHTMLDocument2*>(this);
-    else if (IsEqualGUID(riid, IID_IPersistStreamInit))
+    if (object && IsEqualGUID(riid, IID_IPersistStreamInit)) {
         *object = static_cast<IPersistStreamInit*>(this);
-    else {
-        *object = nullptr;
-        return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
-    AddRef();
-    return S_OK;
+    return AnswerQuery(riid, IID_IHTMLDocument2, object);
 }
 
 HRESULT Document::get_body(IHTMLElement** body)
