@@ -12,6 +12,7 @@
 
 #include "sim/SimCrypto.h"
 #include "sim/SimExchange.h"
+#include "sim/SimListener.h"
 #include "sim/SimPassword.h"
 
 namespace sim
@@ -206,39 +207,17 @@ SimHttpServer::~SimHttpServer()
 
 int SimHttpServer::Start(int port)
 {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listen < 0)
-        return 0;
-    int one = 1;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons((uint16_t)port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(m_listen, (sockaddr*)&addr, sizeof addr) != 0 || listen(m_listen, 16) != 0)
-    {
-        close(m_listen);
-        m_listen = -1;
-        return 0;
-    }
-    socklen_t len = sizeof addr;
-    getsockname(m_listen, (sockaddr*)&addr, &len);
-    m_port = ntohs(addr.sin_port);
-    m_stopping = false;
-    m_acceptThread = std::thread([this] { AcceptLoop(); });
-    return m_port;
+    int bound =
+        StartLoopbackListener(port, m_listen, m_stopping, m_acceptThread, [this] { AcceptLoop(); });
+    if (bound)
+        m_port = bound;
+    return bound;
 }
 
 void SimHttpServer::Stop()
 {
-    if (m_listen < 0)
+    if (!StopLoopbackListener(m_listen, m_stopping, m_acceptThread))
         return;
-    m_stopping = true;
-    shutdown(m_listen, SHUT_RDWR);
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
-    close(m_listen);
-    m_listen = -1;
     std::vector<std::unique_ptr<Connection>> all;
     {
         std::lock_guard<std::mutex> g(m_mutex);

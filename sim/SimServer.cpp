@@ -13,6 +13,8 @@
 
 #include <openssl/ssl.h>
 
+#include "sim/SimListener.h"
+
 namespace sim
 {
 namespace
@@ -88,27 +90,11 @@ bool SimServer::CheckCredentials(const std::string& user, const std::string& pas
 
 int SimServer::Start(int port)
 {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listen < 0)
-        return 0;
-    int one = 1;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons((uint16_t)port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(m_listen, (sockaddr*)&addr, sizeof addr) != 0 || listen(m_listen, 16) != 0)
-    {
-        close(m_listen);
-        m_listen = -1;
-        return 0;
-    }
-    socklen_t len = sizeof addr;
-    getsockname(m_listen, (sockaddr*)&addr, &len);
-    m_port = ntohs(addr.sin_port);
-    m_stopping = false;
-    m_acceptThread = std::thread([this] { AcceptLoop(); });
-    return m_port;
+    int bound =
+        StartLoopbackListener(port, m_listen, m_stopping, m_acceptThread, [this] { AcceptLoop(); });
+    if (bound)
+        m_port = bound;
+    return bound;
 }
 
 void SimServer::AcceptLoop()
@@ -149,14 +135,8 @@ void SimServer::AcceptLoop()
 
 void SimServer::Stop()
 {
-    if (m_listen < 0)
+    if (!StopLoopbackListener(m_listen, m_stopping, m_acceptThread))
         return;
-    m_stopping = true;
-    shutdown(m_listen, SHUT_RDWR);
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
-    close(m_listen);
-    m_listen = -1;
     std::vector<std::unique_ptr<Session>> sessions;
     {
         std::lock_guard<std::mutex> g(m_mutex);
