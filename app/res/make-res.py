@@ -3,44 +3,19 @@
 frames scaled from the controls' button frames) and one 16x16 picture per
 tool strip button, each a coloured sign on the mask colour 0xFF00FF."""
 import math
-import struct
-
-def read_bmp(path):
-    d = open(path, 'rb').read()
-    off = struct.unpack('<I', d[10:14])[0]
-    w, h = struct.unpack('<ii', d[18:26])
-    row = (w * 3 + 3) & ~3
-    px = [[None] * w for _ in range(h)]
-    for y in range(h):
-        base = off + (h - 1 - y) * row
-        for x in range(w):
-            b, g, r = d[base + 3 * x: base + 3 * x + 3]
-            px[y][x] = (r, g, b)
-    return px
-
-def write_bmp(path, px):
-    h, w = len(px), len(px[0])
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = px[y][x]
-            line += bytes((b, g, r))
-        line += b'\0' * (row - len(line))
-        data += line
-    head = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    open(path, 'wb').write(head + info + data)
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+from resimage import bmp24_rows, canvas, read_bmp24
 
 def frames():
-    src = read_bmp('../../controls/res/flexbtn0.bmp')
-    out = [[None] * 95 for _ in range(19)]
+    src = read_bmp24('../../controls/res/flexbtn0.bmp')
+    out = canvas(95, 19, None)
     for f in range(5):
         for y in range(19):
             for x in range(19):
                 out[y][f * 19 + x] = src[y * 22 // 19][f * 22 + x * 22 // 19]
-    write_bmp('toolframe.bmp', out)
+    bmp24_rows('toolframe.bmp', out)
 
 MASK = (255, 0, 255)
 SIGNS = {
@@ -55,7 +30,7 @@ SIGNS = {
 }
 
 def sign(kind, colour):
-    px = [[MASK] * 16 for _ in range(16)]
+    px = canvas(16, 16, MASK)
     for y in range(16):
         for x in range(16):
             dx, dy = x - 7.5, y - 7.5
@@ -81,16 +56,16 @@ def sign(kind, colour):
 
 def tree_images():
     # Two 16x16 images: a closed and an open folder of the trade tree.
-    px = [[MASK] * 32 for _ in range(16)]
+    px = canvas(32, 16, MASK)
     for i, colour in enumerate(((200, 160, 40), (240, 200, 80))):
         for y in range(4, 13):
             for x in range(2, 14):
                 if y > 4 or x < 7:
                     px[y][i * 16 + x] = colour
-    write_bmp('treeimages.bmp', px)
+    bmp24_rows('treeimages.bmp', px)
 
 if __name__ == '__main__':
     frames()
     tree_images()
     for name, (colour, kind) in SIGNS.items():
-        write_bmp('tool-%s.bmp' % name, sign(kind, colour))
+        bmp24_rows('tool-%s.bmp' % name, sign(kind, colour))

@@ -4,6 +4,9 @@
 # the list header's check and sort images (102) and the dialog bar's
 # sizing cursors (117 up-down, 118 left-right).
 
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
 from resimage import bmp24, cur
 MASK = (128, 0, 128)
 

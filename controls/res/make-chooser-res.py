@@ -2,6 +2,9 @@
 # Makes the record lists' own pictures (kept in this folder; run again only
 # to change them): the column chooser's two 17x17 tree images (140: an empty
 # box, a box with a green tick; purple 0x800080 transparent).
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
 from resimage import bmp24
 
 PURPLE = (128, 0, 128)

@@ -3,6 +3,9 @@
 # to change them): the two button frame strips (100, 101: five 22x22 frames,
 # magenta transparent, 3-pixel border), the balloon and keyboard icons
 # (112-116, 16x16), and the soft keyboard's dialog (130, forms.rc block).
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
 from resimage import bmp24, mix, ico
 
 MAGENTA = (255, 0, 255)

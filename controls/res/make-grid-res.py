@@ -4,6 +4,9 @@
 # RGB(128, 0, 128): unchecked, checked, partly checked, group expanded
 # (minus), group collapsed (plus), sorted ascending (up), sorted descending
 # (down).
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
 from resimage import bmp24
 
 MASK = (128, 0, 128)

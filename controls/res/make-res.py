@@ -2,6 +2,9 @@
 # Makes the controls library's own pictures and sounds (kept in this folder;
 # run again only to change them): the notifier panel (107), its three close
 # images (104) and the four alert sounds (108-111).
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
 from resimage import bmp24, mix
 import math
 import struct

@@ -1,27 +1,15 @@
 #!/usr/bin/env python3
 """Makes the order panel's pictures: the detail-quote toggle off (115) and
 on (116), 16x16, a quote-board sign on the mask colour 0xFF00FF."""
-import struct
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+from resimage import bmp24_rows, canvas
 
 MASK = (255, 0, 255)
 
-def write_bmp(path, px):
-    h, w = len(px), len(px[0])
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = px[y][x]
-            line += bytes((b, g, r))
-        line += b'\0' * (row - len(line))
-        data += line
-    head = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    open(path, 'wb').write(head + info + data)
-
 def board(on):
-    px = [[MASK] * 16 for _ in range(16)]
+    px = canvas(16, 16, MASK)
     frame = (40, 40, 40)
     fill = (255, 255, 255)
     for y in range(2, 14):
@@ -36,5 +24,5 @@ def board(on):
             px[y + 1][x] = colour
     return px
 
-write_bmp('detailquote-off.bmp', board(False))
-write_bmp('detailquote-on.bmp', board(True))
+bmp24_rows('detailquote-off.bmp', board(False))
+bmp24_rows('detailquote-on.bmp', board(True))

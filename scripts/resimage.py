@@ -1,7 +1,12 @@
-# Writers of the picture formats the resource generators of this folder make
-# (imported by make-*.py): 24-bit bitmaps, and icons and cursors of 32-bit
-# BGRA with an AND mask. `pixel(x, y)` gives (r, g, b) for bitmaps and
-# (r, g, b, a) for icons and cursors; a = 0 is transparent.
+# Readers and writers of the picture formats the resource generators make
+# (imported by the make-*.py of every res/ folder, which put this folder on
+# their path with the two lines below): 24-bit bitmaps, and icons and cursors
+# of 32-bit BGRA with an AND mask. `pixel(x, y)` gives (r, g, b) for bitmaps
+# and (r, g, b, a) for icons and cursors; a = 0 is transparent. A generator
+# that paints into a grid of rows (`canvas`) writes it with `bmp24_rows`.
+#
+#   import os, sys
+#   sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
 import struct
 
 
@@ -14,6 +19,31 @@ def bmp24(path, w, h, pixel):
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
     head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 54)
     open(path, "wb").write(head + info + rows)
+
+
+def canvas(w, h, fill):
+    # A picture of h rows of w pixels, top row first, every pixel `fill`.
+    return [[fill] * w for _ in range(h)]
+
+
+def bmp24_rows(path, px):
+    # Writes a picture made by `canvas` (rows top first) as a 24-bit bitmap.
+    bmp24(path, len(px[0]), len(px), lambda x, y: px[y][x])
+
+
+def read_bmp24(path):
+    # Reads a 24-bit bitmap into rows of (r, g, b), top row first.
+    d = open(path, "rb").read()
+    off = struct.unpack("<I", d[10:14])[0]
+    w, h = struct.unpack("<ii", d[18:26])
+    stride = (w * 3 + 3) & ~3
+    px = canvas(w, h, None)
+    for y in range(h):
+        base = off + (h - 1 - y) * stride
+        for x in range(w):
+            b, g, r = d[base + 3 * x: base + 3 * x + 3]
+            px[y][x] = (r, g, b)
+    return px
 
 
 def mix(a, b, t):
