@@ -4,16 +4,8 @@
 // fixed fees, the bank transfer panel, the transfer records, the holding
 // details and the recharge and payment pages from the exchange's web side,
 // for the investor of the fixture after an order of the day has traded.
-#include <QApplication>
-#include <QPainter>
-
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
-
-#include <unistd.h>
 
 #include "pages/AssetPage.h"
 #include "pages/BankTransferPanel.h"
@@ -31,11 +23,9 @@
 #include "pages/TodayOrderPage.h"
 #include "pages/TodayTradePage.h"
 #include "pages/TransferRecordPage.h"
-#include "platform/core/CodePage.h"
-#include "platform/web/WebBrowser.h"
-#include "platform/ui/Afx.h"
+#include "pages/screens/ScreenPictures.h"
+#include "pages/screens/ScreenSession.h"
 #include "platform/ui/UiTest.h"
-#include "records/Configure.h"
 #include "session/Accounts.h"
 #include "session/FixRequest.h"
 #include "session/PasswordTransport.h"
@@ -44,42 +34,22 @@
 #include "session/ReferenceTables.h"
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
-#include "sim/SimExchange.h"
-#include "sim/SimHttpServer.h"
-#include "sim/SimServer.h"
 
 namespace
 {
+using screens::CHost;
+using screens::PumpFor;
+
 const char kCustomer[] = "010000000001";
 const char kPassword[] = "111111";
 const char kBankPassword[] = "654321";
-
-void PumpFor(int ms, const std::function<bool()>& done = nullptr)
-{
-    for (int i = 0; i < ms / 10; ++i)
-    {
-        uitest::Pump();
-        if (done && done())
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-class Host : public CWnd
-{
-public:
-    Host(int w, int h)
-    {
-        CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
-    }
-};
 
 // A page of the main window's work area: shown, queried (again with the
 // bits given, as its query button does), pictured.
 template <class Page>
 bool Picture(const std::string& path, int w, int h, DWORD ask = 0)
 {
-    Host host(w, h);
+    CHost host(w, h);
     Page page;
     if (!page.Create(&host))
         return false;
@@ -143,53 +113,19 @@ void TransferIn(CTradeFixComm* comm, double amount)
     CFixRequest::Release(r);
 }
 
-// The page's title once its document has arrived (empty before).
-std::string DocumentTitle(CWebBrowserHost& browser)
-{
-    IDispatch* d = browser.GetDocument();
-    if (!d)
-        return "";
-    std::string title;
-    IHTMLDocument2* doc = nullptr;
-    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
-    {
-        BSTR text = nullptr;
-        if (SUCCEEDED(doc->get_title(&text)) && text)
-            title = AfxGbkFromBstr(text).GetString();
-        SysFreeString(text);
-        doc->Release();
-    }
-    d->Release();
-    return title;
-}
-
-// A payment page with its web page drawn in: the page is a Qt widget of
-// its own that the layer's surfaces do not hold.
+// A payment page with its web page drawn in.
 template <class Page>
 bool PictureWebPage(const std::string& path, int w, int h)
 {
-    Host host(w, h);
+    CHost host(w, h);
     Page page;
     if (!page.Create(&host))
         return false;
     page.MoveWindow(0, 0, w, h);
     page.ShowWindow(SW_SHOW);
-    PumpFor(10000, [&] { return !DocumentTitle(page.GetBrowser()).empty(); });
+    PumpFor(10000, [&] { return !screens::DocumentTitle(page.GetBrowser()).empty(); });
     PumpFor(1500);
-    QImage img = uitest::RenderWindow(host.m_hWnd);
-    bool ok = !img.isNull();
-    if (ok && page.GetBrowser().m_hWnd)
-        if (QWidget* browser = uitest::WidgetOf(page.GetBrowser().m_hWnd))
-        {
-            CRect outer, inner;
-            host.GetWindowRect(&outer);
-            page.GetBrowser().GetWindowRect(&inner);
-            QPainter painter(&img);
-            for (QWidget* view : browser->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                painter.drawPixmap(inner.left - outer.left + view->x(), inner.top - outer.top + view->y(),
-                                   view->grab());
-        }
-    ok = ok && img.save(QString::fromStdString(path), "PNG");
+    bool ok = screens::SavePictureWithBrowser(host.m_hWnd, page.GetBrowser().m_hWnd, path);
     page.DestroyWindow();
     return ok;
 }
@@ -198,40 +134,12 @@ bool PictureWebPage(const std::string& path, int w, int h)
 int main(int argc, char** argv)
 {
     std::string out = argc > 1 ? argv[1] : ".";
-    static int qargc = 1;
-    static char name[] = "account_screens";
-    static char* qargv[] = {name, nullptr};
-    QApplication qapp(qargc, qargv);
-    CWinApp app("AccountScreens");
-    sim::SimExchange exchange;
-    std::string error;
-    if (!exchange.Load(BRINDLE_SIM_DATA, error))
-    {
-        fprintf(stderr, "account screens: %s\n", error.c_str());
+    CScreenSession session("account_screens", "AccountScreens", "account screens");
+    if (!session.Start(true))
         return 1;
-    }
-    sim::SimServer server;
-    sim::RegisterExchangeFunctions(server, exchange);
-    int port = server.Start(0);
-    if (!port)
-        return 1;
-    sim::SimHttpServer http(exchange);
-    if (!http.Start(0))
-        return 1;
-    std::string address = "127.0.0.1@" + std::to_string(port) + "/TCP";
-    CTradeFixComm* comm = new CTradeFixComm;
-    if (!comm->Connect(address.c_str()))
-    {
-        fprintf(stderr, "account screens: no connection\n");
-        return 1;
-    }
-    // The private store in a folder of its own.
-    std::string profile = out + "/account-screens-private.ini";
-    SetPrivateRegistryKey("");
-    SetPrivateProfileName(profile.c_str());
-    g_pSession = comm;
-    g_nConnState = 1;
-    uitest::SetAutoAnswer(true);
+    session.UsePrivateProfile(out + "/account-screens-private.ini");
+    CTradeFixComm* comm = session.Comm();
+    sim::SimHttpServer& http = session.Http();
     char transport[PASSWORD_BUFFER_SIZE];
     MakeTransportPassword(kPassword, 0, transport, nullptr);
     g_recAccounts.Create(g_hdrAccounts);
@@ -283,7 +191,7 @@ int main(int argc, char** argv)
         login->SendAndWait();
         login->NextRow();
         CFixRequest::Release(login);
-        Host host(640, 260);
+        CHost host(640, 260);
         CHoldingDetailDlg dlg;
         dlg.m_strCustomer = kCustomer;
         dlg.m_strAccount = "A000000001";
@@ -299,7 +207,7 @@ int main(int argc, char** argv)
     }
     {
         // The fund details of today with the funds bar below them.
-        Host host(900, 340);
+        CHost host(900, 340);
         CFundDetailPage page;
         CFundsBar bar;
         if (!page.Create(&host) || !bar.Create(&host))
@@ -316,7 +224,7 @@ int main(int argc, char** argv)
         page.DestroyWindow();
     }
     {
-        Host host(230, 320);
+        CHost host(230, 320);
         CBankTransferPanel panel;
         if (!panel.Create(&host))
             return 1;
@@ -327,11 +235,5 @@ int main(int argc, char** argv)
             rc = 1;
         panel.DestroyWindow();
     }
-    g_pSession = nullptr;
-    delete comm;
-    http.Stop();
-    server.Stop();
-    SetPrivateProfileName("");
-    remove(profile.c_str());
     return rc;
 }

@@ -2,46 +2,26 @@
 // side (scripts/screens runs it on an X server of its own, since web pages
 // are drawn by the web engine on a real display): the product page "资讯"
 // of the first product and the start-up announcement.
-#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
 #include "pages/ProductWebPage.h"
 #include "pages/StartupNoticeDlg.h"
-#include "platform/ui/Afx.h"
-#include "platform/ui/UiTest.h"
+#include "pages/screens/ScreenPictures.h"
+#include "pages/screens/ScreenSession.h"
 #include "session/ProductTable.h"
-#include "session/ProgramState.h"
 #include "session/ReferenceTables.h"
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
-#include "sim/SimExchange.h"
-#include "sim/SimHttpServer.h"
-#include "sim/SimServer.h"
 
 namespace
 {
-void PumpFor(int ms, const std::function<bool()>& done = nullptr)
-{
-    for (int i = 0; i < ms / 10; ++i)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        uitest::Pump();
-        if (done && done())
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
+using screens::CHost;
+using screens::PumpFor;
 
 // The window as the screen shows it (the web engine draws on the display,
 // not into the window's own picture).
@@ -64,57 +44,24 @@ size_t PagesServed(sim::SimHttpServer& http)
             ++n;
     return n;
 }
-
-class Host : public CWnd
-{
-public:
-    Host(int w, int h)
-    {
-        CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string out = argc > 1 ? argv[1] : ".";
-    static int qargc = 1;
-    static char name[] = "info_screens";
-    static char* qargv[] = {name, nullptr};
-    QApplication qapp(qargc, qargv);
-    CWinApp app("InfoScreens");
-    sim::SimExchange exchange;
-    std::string error;
-    if (!exchange.Load(BRINDLE_SIM_DATA, error))
-    {
-        fprintf(stderr, "info screens: %s\n", error.c_str());
+    CScreenSession session("info_screens", "InfoScreens", "info screens");
+    if (!session.Start(true))
         return 1;
-    }
-    sim::SimServer server;
-    sim::RegisterExchangeFunctions(server, exchange);
-    sim::SimHttpServer http(exchange);
-    const int httpPort = http.Start(0);
-    exchange.SetHttpPort(httpPort);
-    int port = server.Start(0);
-    if (!port || !httpPort)
-        return 1;
-    std::string address = "127.0.0.1@" + std::to_string(port) + "/TCP";
-    CTradeFixComm* comm = new CTradeFixComm;
-    if (!comm->Connect(address.c_str()))
-    {
-        fprintf(stderr, "info screens: no connection\n");
-        return 1;
-    }
-    g_pSession = comm;
-    g_nConnState = 1;
-    uitest::SetAutoAnswer(true);
+    CTradeFixComm* comm = session.Comm();
+    sim::SimHttpServer& http = session.Http();
+    const int httpPort = http.Port();
     LoadReferenceData(comm);
     LoadProductList(comm);
     g_strInfoUrl = ("http://127.0.0.1:" + std::to_string(httpPort) + "/ggtx.html?GQDM=@gqdm@").c_str();
 
     int rc = 0;
     {
-        Host host(760, 360);
+        CHost host(760, 360);
         CProductWebPage page;
         if (!page.Create(&host))
             return 1;
@@ -167,9 +114,5 @@ int main(int argc, char** argv)
         if (!notice.saved)
             rc = 1;
     }
-    g_pSession = nullptr;
-    delete comm;
-    http.Stop();
-    server.Stop();
     return rc;
 }

@@ -4,15 +4,9 @@
 // quote, the agreement buy board, the pre-order page with saved, sent and
 // voided pre-orders, the delivery application and address dialogs and the
 // risk notice with the product's risk page.
-#include <QApplication>
-#include <QPainter>
-#include <QWidget>
-
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "pages/AgreementOrderPage.h"
 #include "pages/DeliveryAddressDlg.h"
@@ -21,10 +15,9 @@
 #include "pages/OrderResource.h"
 #include "pages/PreOrderPage.h"
 #include "pages/RiskNoticeDlg.h"
-#include "platform/ui/Afx.h"
+#include "pages/screens/ScreenPictures.h"
+#include "pages/screens/ScreenSession.h"
 #include "platform/ui/UiTest.h"
-#include "platform/web/WebBrowser.h"
-#include "records/Configure.h"
 #include "session/Accounts.h"
 #include "session/ExtendedProfile.h"
 #include "session/FixRequest.h"
@@ -36,34 +29,12 @@
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
 #include "session/TradingSessions.h"
-#include "sim/SimExchange.h"
-#include "sim/SimHttpServer.h"
-#include "sim/SimServer.h"
 #include "tests/support/DialogDrive.h"
-
-#include <unistd.h>
 
 namespace
 {
-void PumpFor(int ms, const std::function<bool()>& done = nullptr)
-{
-    for (int i = 0; i < ms / 10; ++i)
-    {
-        uitest::Pump();
-        if (done && done())
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-class Host : public CWnd
-{
-public:
-    Host(int w, int h)
-    {
-        CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
-    }
-};
+using screens::CHost;
+using screens::PumpFor;
 
 void LogIn(CTradeFixComm* comm, const char* customer, const char* password)
 {
@@ -83,7 +54,7 @@ void LogIn(CTradeFixComm* comm, const char* customer, const char* password)
 // The panel with a ticket for the product, a quantity typed in, pictured.
 bool Picture(const std::string& path, const char* code, double price, int quantity)
 {
-    Host host(200, 420);
+    CHost host(200, 420);
     COrderEntryPage panel;
     if (!panel.Create(&host))
         return false;
@@ -104,7 +75,7 @@ bool Picture(const std::string& path, const char* code, double price, int quanti
 // A page of the main window's work area, shown until its query is back.
 template <class Page> bool PicturePage(const std::string& path, Page& page, int w, int h)
 {
-    Host host(w, h);
+    CHost host(w, h);
     if (!page.Create(&host))
         return false;
     page.MoveWindow(0, 0, w, h);
@@ -116,29 +87,9 @@ template <class Page> bool PicturePage(const std::string& path, Page& page, int 
     return ok;
 }
 
-// The dialog as uitest draws it, with the web page of a browser child
-// drawn in: the page is a Qt widget of its own that the layer's surfaces
-// do not hold.
-bool SaveDialogPicture(HWND dlg, const std::string& path)
-{
-    QImage img = uitest::RenderWindow(dlg);
-    if (img.isNull())
-        return false;
-    if (HWND browser = ::GetDlgItem(dlg, IDC_RISK_BROWSER))
-        if (QWidget* host = uitest::WidgetOf(browser))
-        {
-            CRect outer, inner;
-            ::GetWindowRect(dlg, &outer);
-            ::GetWindowRect(browser, &inner);
-            QPainter painter(&img);
-            for (QWidget* page : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                painter.drawPixmap(inner.left - outer.left + page->x(), inner.top - outer.top + page->y(), page->grab());
-        }
-    return img.save(QString::fromStdString(path), "PNG");
-}
-
 // A modal dialog pictured from inside its modal loop once done() holds
-// (or after a few seconds), then closed.
+// (or after a few seconds), with the web page of its risk notice browser
+// (when it has one) drawn in, then closed.
 template <class D>
 bool PictureDialog(const std::string& path, dialogdrive::CDrivenDialog<D>& dlg,
                    const std::function<bool(dialogdrive::CDrivenDialog<D>&)>& done = nullptr)
@@ -148,7 +99,7 @@ bool PictureDialog(const std::string& path, dialogdrive::CDrivenDialog<D>& dlg,
     {
         PumpFor(8000, [&] { return !done || done(d); });
         PumpFor(500);
-        ok = SaveDialogPicture(d.m_hWnd, path);
+        ok = screens::SavePictureWithBrowser(d.m_hWnd, ::GetDlgItem(d.m_hWnd, IDC_RISK_BROWSER), path);
         d.EndDialog(IDCANCEL);
     };
     dlg.DoModal();
@@ -187,62 +138,17 @@ void ActOnPreOrder(CTradeFixComm* comm, const char* number, bool send)
     CFixRequest::Release(r);
 }
 
-// The risk notice's page has arrived when its document has the title.
-bool RiskPageShown(CRiskNoticeDlg& dlg)
-{
-    IDispatch* d = dlg.GetBrowser().GetDocument();
-    if (!d)
-        return false;
-    bool shown = false;
-    IHTMLDocument2* doc = nullptr;
-    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
-    {
-        BSTR title = nullptr;
-        shown = SUCCEEDED(doc->get_title(&title)) && AfxGbkFromBstr(title) == "风险提示";
-        SysFreeString(title);
-        doc->Release();
-    }
-    d->Release();
-    return shown;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string out = argc > 1 ? argv[1] : ".";
-    static int qargc = 1;
-    static char name[] = "order_screens";
-    static char* qargv[] = {name, nullptr};
-    QApplication qapp(qargc, qargv);
-    CWinApp app("OrderScreens");
-    sim::SimExchange exchange;
-    std::string error;
-    if (!exchange.Load(BRINDLE_SIM_DATA, error))
-    {
-        fprintf(stderr, "order screens: %s\n", error.c_str());
+    CScreenSession session("order_screens", "OrderScreens", "order screens");
+    if (!session.Start(true))
         return 1;
-    }
-    sim::SimServer server;
-    sim::RegisterExchangeFunctions(server, exchange);
-    int port = server.Start(0);
-    if (!port)
-        return 1;
-    sim::SimHttpServer http(exchange);
-    if (!http.Start(0))
-        return 1;
-    std::string address = "127.0.0.1@" + std::to_string(port) + "/TCP";
-    CTradeFixComm* comm = new CTradeFixComm;
-    if (!comm->Connect(address.c_str()))
-    {
-        fprintf(stderr, "order screens: no connection\n");
-        return 1;
-    }
-    std::string profile = out + "/order-screens-private.ini";
-    SetPrivateRegistryKey("");
-    SetPrivateProfileName(profile.c_str());
-    g_pSession = comm;
-    g_nConnState = 1;
-    uitest::SetAutoAnswer(true);
+    session.UsePrivateProfile(out + "/order-screens-private.ini");
+    CTradeFixComm* comm = session.Comm();
+    sim::SimHttpServer& http = session.Http();
 
     int rc = 0;
     LogIn(comm, "010000000001", "111111");
@@ -273,7 +179,7 @@ int main(int argc, char** argv)
         ActOnPreOrder(comm, SavePreOrder(comm, "100002", 1, 11.80, 300), true);
         ActOnPreOrder(comm, SavePreOrder(comm, "100005", 1, 20.00, 100), false);
         CPreOrderPage page;
-        Host host(760, 320);
+        CHost host(760, 320);
         if (!page.Create(&host))
             rc = 1;
         else
@@ -316,12 +222,8 @@ int main(int argc, char** argv)
         dialogdrive::CDrivenDialog<CRiskNoticeDlg> dlg;
         if (!PictureDialog<CRiskNoticeDlg>(out + "/pages-risk-notice.png", dlg,
                                            [](dialogdrive::CDrivenDialog<CRiskNoticeDlg>& d)
-                                           { return RiskPageShown(d); }))
+                                           { return screens::DocumentTitle(d.GetBrowser()) == "风险提示"; }))
             rc = 1;
     }
-    g_pSession = nullptr;
-    delete comm;
-    http.Stop();
-    server.Stop();
     return rc;
 }
