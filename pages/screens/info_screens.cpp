@@ -1,12 +1,6 @@
 // Pictures of the information pages against the loopback exchange's web
-// side (scripts/screens runs it on an X server of its own, since web pages
-// are drawn by the web engine on a real display): the product page "资讯"
-// of the first product and the start-up announcement.
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
-
+// side (scripts/screens): the product page "资讯" of the first product and
+// the start-up announcement, each with its web page drawn in.
 #include <string>
 
 #include "pages/ProductWebPage.h"
@@ -18,33 +12,10 @@
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
 
-namespace
-{
 using screens::CHost;
+using screens::DocumentTitle;
 using screens::PumpFor;
-
-// The window as the screen shows it (the web engine draws on the display,
-// not into the window's own picture).
-bool GrabToPng(HWND h, const std::string& path)
-{
-    RECT r{};
-    ::GetWindowRect(h, &r);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return false;
-    QImage shot = screen->grabWindow(0).toImage().copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    return !shot.isNull() && shot.save(QString::fromLocal8Bit(path.c_str()));
-}
-
-size_t PagesServed(sim::SimHttpServer& http)
-{
-    size_t n = 0;
-    for (auto& r : http.Seen())
-        if (r.target.find("favicon") == std::string::npos)
-            ++n;
-    return n;
-}
-} // namespace
+using screens::SavePictureWithBrowser;
 
 int main(int argc, char** argv)
 {
@@ -53,11 +24,9 @@ int main(int argc, char** argv)
     if (!session.Start(true))
         return 1;
     CTradeFixComm* comm = session.Comm();
-    sim::SimHttpServer& http = session.Http();
-    const int httpPort = http.Port();
     LoadReferenceData(comm);
     LoadProductList(comm);
-    g_strInfoUrl = ("http://127.0.0.1:" + std::to_string(httpPort) + "/ggtx.html?GQDM=@gqdm@").c_str();
+    g_strInfoUrl = ("http://127.0.0.1:" + std::to_string(session.Http().Port()) + "/ggtx.html?GQDM=@gqdm@").c_str();
 
     int rc = 0;
     {
@@ -67,9 +36,9 @@ int main(int argc, char** argv)
             return 1;
         page.MoveWindow(0, 0, 760, 360);
         page.ShowWindow(SW_SHOW);
-        PumpFor(20000, [&] { return PagesServed(http) >= 1; });
+        PumpFor(20000, [&] { return !DocumentTitle(page.GetBrowser()).empty(); });
         PumpFor(1500);
-        if (!GrabToPng(host.m_hWnd, out + "/pages-info-page.png"))
+        if (!SavePictureWithBrowser(host.m_hWnd, page.GetBrowser().m_hWnd, out + "/pages-info-page.png"))
             rc = 1;
         page.DestroyWindow();
     }
@@ -79,14 +48,13 @@ int main(int argc, char** argv)
         class CPictured : public CStartupNoticeDlg
         {
         public:
-            CPictured(sim::SimHttpServer& http, const std::string& path) : m_http(http), m_path(path) {}
+            explicit CPictured(const std::string& path) : m_path(path) {}
             bool saved = false;
 
         protected:
             BOOL OnInitDialog() override
             {
                 BOOL r = CStartupNoticeDlg::OnInitDialog();
-                SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
                 PostMessage(WM_APP + 0x54);
                 return r;
             }
@@ -95,9 +63,9 @@ int main(int argc, char** argv)
                 if (msg == WM_APP + 0x54)
                 {
                     ShowWindow(SW_SHOW);
-                    PumpFor(20000, [&] { return PagesServed(m_http) >= 1; });
+                    PumpFor(20000, [&] { return !DocumentTitle(GetBrowser()).empty(); });
                     PumpFor(1500);
-                    saved = GrabToPng(m_hWnd, m_path);
+                    saved = SavePictureWithBrowser(m_hWnd, GetBrowser().m_hWnd, m_path);
                     EndDialog(IDCANCEL);
                     return 0;
                 }
@@ -105,11 +73,9 @@ int main(int argc, char** argv)
             }
 
         private:
-            sim::SimHttpServer& m_http;
             std::string m_path;
         };
-        http.ClearSeen();
-        CPictured notice(http, out + "/pages-startup-notice.png");
+        CPictured notice(out + "/pages-startup-notice.png");
         notice.DoModal();
         if (!notice.saved)
             rc = 1;
