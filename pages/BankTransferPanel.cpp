@@ -6,6 +6,7 @@
 
 #include "pages/ListPage.h"
 #include "pages/QueryResource.h"
+#include "platform/core/SecureZero.h"
 #include "session/Accounts.h"
 #include "session/FixRequest.h"
 #include "session/Milliseconds.h"
@@ -32,28 +33,6 @@ namespace
 const char kNotUpdated[] = "余额未更新";
 const char kQuerying[] = "正在查询...";
 
-// Overwrites the text's characters before it is emptied.
-void Wipe(CString& text)
-{
-    const int n = text.GetLength();
-    if (n > 0)
-    {
-        char* p = text.GetBuffer(n);
-        volatile char* v = p;
-        for (int i = 0; i < n; ++i)
-            v[i] = 0;
-        text.ReleaseBuffer(0);
-    }
-    text.Empty();
-}
-
-void WipeBuffer(char* buffer, size_t size)
-{
-    volatile char* v = buffer;
-    for (size_t i = 0; i < size; ++i)
-        v[i] = 0;
-}
-
 void EnableItem(CWnd* dialog, UINT id, BOOL enable)
 {
     if (CWnd* item = dialog->GetDlgItem((int)id))
@@ -64,6 +43,30 @@ BOOL IsItemEnabled(CWnd* dialog, UINT id)
 {
     CWnd* item = dialog->GetDlgItem((int)id);
     return item && item->IsWindowEnabled();
+}
+
+// Puts the distinct values of the field among the rows that pass into the
+// combo (first seen first, each with its name) and selects the first.
+template <class Pass, class Name>
+void FillDistinct(CFlexComboBox& combo, CFixRecord& rows, int field, Pass pass, Name name)
+{
+    combo.ResetContent();
+    CStringArray seen;
+    for (int i = 0; i < rows.GetCount(); ++i)
+    {
+        if (!pass(i))
+            continue;
+        CString value = rows.Get(field, i);
+        BOOL known = FALSE;
+        for (int k = 0; k < seen.GetSize() && !known; ++k)
+            known = seen[k] == value;
+        if (known)
+            continue;
+        seen.Add(value);
+        combo.AddString(value, name(value));
+    }
+    if (combo.GetCount() > 0)
+        combo.SetCurSel(0);
 }
 } // namespace
 
@@ -77,8 +80,8 @@ CBankTransferPanel::~CBankTransferPanel()
     m_nPoller.fetch_or(POLLER_STOP);
     if (m_poller.joinable())
         m_poller.join();
-    Wipe(m_strBankPassword);
-    Wipe(m_strTradePassword);
+    WipePassword(m_strBankPassword);
+    WipePassword(m_strTradePassword);
 }
 
 BOOL CBankTransferPanel::Create(CWnd* parent)
@@ -191,21 +194,7 @@ void CBankTransferPanel::OnKindChanged()
                 m_recFiltered.Append(&m_recSigned, s);
     m_recSigned.releaseLockShared();
 
-    m_cbCurrency.ResetContent();
-    CStringArray seen;
-    for (int i = 0; i < m_recFiltered.GetCount(); ++i)
-    {
-        CString currency = m_recFiltered.Get(511, i);
-        BOOL known = FALSE;
-        for (int k = 0; k < seen.GetSize() && !known; ++k)
-            known = seen[k] == currency;
-        if (known)
-            continue;
-        seen.Add(currency);
-        m_cbCurrency.AddString(currency, GetCurrencyName(currency));
-    }
-    if (m_cbCurrency.GetCount() > 0)
-        m_cbCurrency.SetCurSel(0);
+    FillDistinct(m_cbCurrency, m_recFiltered, 511, [](int) { return true; }, GetCurrencyName);
     OnCurrencyChanged();
 }
 
@@ -214,23 +203,9 @@ void CBankTransferPanel::OnCurrencyChanged()
     const int sel = m_cbCurrency.GetCurSel();
     m_strCurrency = sel >= 0 ? m_cbCurrency.GetString(sel) : CString();
     UpdatePasswordFields();
-    m_cbBank.ResetContent();
-    CStringArray seen;
-    for (int i = 0; i < m_recFiltered.GetCount(); ++i)
-    {
-        if (m_recFiltered.Get(511, i) != m_strCurrency)
-            continue;
-        CString bank = m_recFiltered.Get(692, i);
-        BOOL known = FALSE;
-        for (int k = 0; k < seen.GetSize() && !known; ++k)
-            known = seen[k] == bank;
-        if (known)
-            continue;
-        seen.Add(bank);
-        m_cbBank.AddString(bank, GetInstitutionName(bank));
-    }
-    if (m_cbBank.GetCount() > 0)
-        m_cbBank.SetCurSel(0);
+    FillDistinct(
+        m_cbBank, m_recFiltered, 692, [&](int i) { return m_recFiltered.Get(511, i) == m_strCurrency; },
+        GetInstitutionName);
     OnBankChanged();
 }
 
@@ -335,8 +310,8 @@ void CBankTransferPanel::ShowBankBalance()
 
 void CBankTransferPanel::WipePasswords()
 {
-    Wipe(m_strBankPassword);
-    Wipe(m_strTradePassword);
+    WipePassword(m_strBankPassword);
+    WipePassword(m_strTradePassword);
     if (m_hWnd)
     {
         SetDlgItemText(IDC_BANK_BANKPASSWORD, "");
@@ -399,8 +374,8 @@ void CBankTransferPanel::SendTransfer(double amount)
         refused = IDC_BANK_TRADEPASSWORD;
     if (refused)
     {
-        WipeBuffer(bankBuffer, sizeof bankBuffer);
-        WipeBuffer(tradeBuffer, sizeof tradeBuffer);
+        SecureZeroMemory(bankBuffer, sizeof bankBuffer);
+        SecureZeroMemory(tradeBuffer, sizeof tradeBuffer);
         WipePasswords();
         MessageBox(error, "银商转账", MB_OK | MB_ICONEXCLAMATION);
         GotoDlgCtrl(GetDlgItem((int)refused));
@@ -418,8 +393,8 @@ void CBankTransferPanel::SendTransfer(double amount)
         items = request->SetString(910, bankBuffer);
     if (items && tradePassword)
         items = request->SetLong(781, mode) && request->SetString(714, tradeBuffer);
-    WipeBuffer(bankBuffer, sizeof bankBuffer);
-    WipeBuffer(tradeBuffer, sizeof tradeBuffer);
+    SecureZeroMemory(bankBuffer, sizeof bankBuffer);
+    SecureZeroMemory(tradeBuffer, sizeof tradeBuffer);
     CString message;
     LONG result = 0;
     if (items)
@@ -469,7 +444,7 @@ void CBankTransferPanel::SendBalanceQuery()
                  request->SetString(511, m_strCurrency) && request->SetLong(680, g_nOrderMethod);
     if (items && bankPassword)
         items = request->SetString(910, bankBuffer);
-    WipeBuffer(bankBuffer, sizeof bankBuffer);
+    SecureZeroMemory(bankBuffer, sizeof bankBuffer);
     CString message, serial;
     LONG result = 0;
     if (items)
