@@ -6,6 +6,7 @@
 
 #include "platform/core/CString.h"
 #include "platform/core/File.h"
+#include "platform/core/HexDigits.h"
 #include "platform/core/Sync.h"
 #include "platform/core/WinError.h"
 
@@ -277,18 +278,6 @@ DWORD CopyValue(std::string v, bool stripQuotes, LPSTR buffer, DWORD size)
     return (DWORD)len;
 }
 
-const char kHex[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 } // namespace
 
 std::string ProfileFilePath(LPCSTR fileName)
@@ -414,7 +403,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
     UINT v = 0;
     for (;; ++s)
     {
-        int d = HexValue(*s);
+        int d = hexdigits::Value(*s);
         if (d < 0 || (unsigned)d >= base)
             break;
         v = v * base + (UINT)d; // wraps at 32 bits, as Win32 does
@@ -526,7 +515,7 @@ BOOL GetPrivateProfileStruct(LPCSTR section, LPCSTR key, LPVOID data, UINT size,
     unsigned sum = 0;
     for (size_t i = 0; i <= size; ++i)
     {
-        int hi = HexValue(v[2 * i]), lo = HexValue(v[2 * i + 1]);
+        int hi = hexdigits::Value(v[2 * i]), lo = hexdigits::Value(v[2 * i + 1]);
         if (hi < 0 || lo < 0)
         {
             SetLastError(ERROR_INVALID_DATA);
@@ -556,11 +545,9 @@ BOOL WritePrivateProfileStruct(LPCSTR section, LPCSTR key, LPCVOID data, UINT si
     auto* b = static_cast<const unsigned char*>(data);
     for (UINT i = 0; i < size; ++i)
     {
-        text += kHex[b[i] >> 4];
-        text += kHex[b[i] & 15];
+        hexdigits::AppendByte(text, b[i]);
         sum += b[i];
     }
-    text += kHex[(sum >> 4) & 15];
-    text += kHex[sum & 15];
+    hexdigits::AppendByte(text, (unsigned char)(sum & 0xFF));
     return WritePrivateProfileString(section, key, text.c_str(), fileName);
 }

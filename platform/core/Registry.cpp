@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/CString.h"
+#include "platform/core/HexDigits.h"
 #include "platform/core/Sync.h"
 
 // File format, one item a line (LF):
@@ -94,18 +95,6 @@ Path SplitPath(const char* s)
     return out;
 }
 
-const char kHex[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string Escape(const std::string& s)
 {
@@ -117,8 +106,7 @@ std::string Escape(const std::string& s)
         else
         {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            hexdigits::AppendByte(out, c);
         }
     }
     return out;
@@ -136,7 +124,7 @@ bool Unescape(const std::string& s, std::string* out)
         }
         if (i + 2 >= s.size())
             return false;
-        int hi = HexValue(s[i + 1]), lo = HexValue(s[i + 2]);
+        int hi = hexdigits::Value(s[i + 1]), lo = hexdigits::Value(s[i + 2]);
         if (hi < 0 || lo < 0)
             return false;
         *out += (char)(hi * 16 + lo);
@@ -236,7 +224,7 @@ Store Parse(const std::string& text, bool* damaged)
             ok = ok && hex.size() % 2 == 0;
             for (size_t i = 0; ok && i < hex.size(); i += 2)
             {
-                int hi = HexValue(hex[i]), lo = HexValue(hex[i + 1]);
+                int hi = hexdigits::Value(hex[i]), lo = hexdigits::Value(hex[i + 1]);
                 ok = hi >= 0 && lo >= 0;
                 v.bytes += (char)(hi * 16 + lo);
             }
@@ -279,10 +267,7 @@ std::string Serialise(const Store& store)
             out += std::to_string(v.type);
             out += ' ';
             for (unsigned char c : v.bytes)
-            {
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            }
+                hexdigits::AppendByte(out, c);
             out += '\n';
         }
     }

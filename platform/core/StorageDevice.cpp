@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/HexDigits.h"
 #include "platform/core/Sync.h"
 
 namespace
@@ -74,17 +75,10 @@ bool IsPhysical(const std::string& name)
     return true;
 }
 
+// A blank counts as the digit 0 in a serial number's hexadecimal form.
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c == ' ')
-        return 0;
-    return -1;
+    return c == ' ' ? 0 : hexdigits::Value(c);
 }
 } // namespace
 
@@ -164,14 +158,10 @@ std::string EncodeStorageSerialNumber(const std::string& serial)
     std::string s = serial;
     if (s.size() % 2)
         s += ' '; // the decoder drops a lone last byte and trims blanks
-    static const char hex[] = "0123456789abcdef";
     std::string out;
     for (size_t i = 0; i < s.size(); i += 2)
         for (unsigned char c : {(unsigned char)s[i + 1], (unsigned char)s[i]})
-        {
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
+            hexdigits::AppendByte(out, c, true);
     return out;
 }
 
