@@ -60,14 +60,7 @@ CString CReport::ExpandHtmlText(const char* source, const CDataSetGroup* group)
     // No print job runs: page 1 of 1.
     text.Replace("&p", "1");
     text.Replace("&a", "1");
-    strftime(buffer, sizeof buffer, "%Y年%m月%d日", &local);
-    text.Replace("&D", buffer);
-    strftime(buffer, sizeof buffer, "%Y.%m.%d", &local);
-    text.Replace("&d", buffer);
-    strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
-    text.Replace("&T", buffer);
-    strftime(buffer, sizeof buffer, "%I:%M:%S %p", &local);
-    text.Replace("&t", buffer);
+    SubstituteDateCodes(text, local);
     SubstituteVariables(text, group ? group->Variables : Document.Variables);
     return text;
 }

@@ -71,14 +71,7 @@ CString CRptView::ExpandText(const char* source, const char* combName, LONG grou
     text.Replace("&p", number);
     number.Format("%d", (int)PageCount);
     text.Replace("&a", number);
-    strftime(buffer, sizeof buffer, "%Y年%m月%d日", &local);
-    text.Replace("&D", buffer);
-    strftime(buffer, sizeof buffer, "%Y.%m.%d", &local);
-    text.Replace("&d", buffer);
-    strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
-    text.Replace("&T", buffer);
-    strftime(buffer, sizeof buffer, "%I:%M:%S %p", &local);
-    text.Replace("&t", buffer);
+    SubstituteDateCodes(text, local);
 
     if (combName && *combName)
     {

@@ -94,3 +94,16 @@ CString SubstituteVariables(CString& text, const std::vector<CReportVariable*>& 
         SubstituteWord(text, v->Name, PadValue(v->Value, v->Length));
     return text;
 }
+
+void SubstituteDateCodes(CString& text, const struct tm& local)
+{
+    char buffer[64];
+    strftime(buffer, sizeof buffer, "%Y年%m月%d日", &local);
+    text.Replace("&D", buffer);
+    strftime(buffer, sizeof buffer, "%Y.%m.%d", &local);
+    text.Replace("&d", buffer);
+    strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
+    text.Replace("&T", buffer);
+    strftime(buffer, sizeof buffer, "%I:%M:%S %p", &local);
+    text.Replace("&t", buffer);
+}

@@ -180,3 +180,17 @@ TEST(Substitution, VariablesPadAndReplacePercentFormsFirst)
         delete v;
     EXPECT_EQ(PadValue("ab", 10), "        ab");
 }
+
+TEST(Substitution, DateCodesOfHeadersAndFooters)
+{
+    struct tm local = {};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 4;
+    local.tm_mday = 6;
+    local.tm_hour = 13;
+    local.tm_min = 4;
+    local.tm_sec = 5;
+    CString text = "&D|&d|&T|&t|&p";
+    SubstituteDateCodes(text, local);
+    EXPECT_EQ(text, "2024年05月06日|2024.05.06|13:04:05|01:04:05 PM|&p");
+}
