@@ -8,37 +8,28 @@
 
 #include "pages/DeclareQueueDlg.h"
 #include "pages/tests/OrderTest.h"
+#include "tests/support/DialogDrive.h"
 
 using namespace ordertest;
 
 namespace
 {
-class CDrivenQueue : public CDeclareQueueDlg
-{
-public:
-    std::function<void(CDrivenQueue&)> steps;
-    BOOL OnInitDialog() override
-    {
-        BOOL r = CDeclareQueueDlg::OnInitDialog();
-        PostMessage(WM_APP + 0x27);
-        return r;
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
-    {
-        if (msg == WM_APP + 0x27)
-        {
-            steps(*this);
-            // Escape closes it.
-            uitest::TypeKey(m_hWnd, Qt::Key_Escape);
-            uitest::Pump(m_hWnd);
-            return 0;
-        }
-        return CDeclareQueueDlg::WindowProc(msg, wp, lp);
-    }
-};
+using CDrivenQueue = dialogdrive::CDrivenDialog<CDeclareQueueDlg>;
 
 class DeclareQueue : public OrderTest
 {
+protected:
+    // Runs the dialog: look() once it is up, then Escape closes it.
+    INT_PTR Run(CDrivenQueue& dlg, std::function<void(CDrivenQueue&)> look)
+    {
+        dlg.steps = [look](CDrivenQueue& d)
+        {
+            look(d);
+            uitest::TypeKey(d.m_hWnd, Qt::Key_Escape);
+            uitest::Pump(d.m_hWnd);
+        };
+        return dlg.DoModal();
+    }
 };
 
 TEST_F(DeclareQueue, BothSidesOfAProduct)
@@ -59,7 +50,7 @@ TEST_F(DeclareQueue, BothSidesOfAProduct)
         std::string caption, name, side;
         int buys = -1, sells = -1;
         double first = 0;
-        dlg.steps = [&](CDrivenQueue& d)
+        auto look = [&](CDrivenQueue& d)
         {
             CString text;
             d.GetWindowText(text);
@@ -73,7 +64,7 @@ TEST_F(DeclareQueue, BothSidesOfAProduct)
                 first = d.GetBuys().GetDouble(682, 0);
             }
         };
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(Run(dlg, look), IDCANCEL);
         EXPECT_EQ(caption, std::string("名称(") + c.code + ") 允许协议委托的申报记录");
         EXPECT_EQ(buys, c.buys);
         EXPECT_EQ(sells, c.sells);
@@ -97,8 +88,8 @@ TEST_F(DeclareQueue, ACodeTheTableLacksIsItsOwnName)
     CDrivenQueue dlg;
     dlg.m_strCode = "888888";
     std::string name;
-    dlg.steps = [&](CDrivenQueue& d) { name = d.GetSells().Get(2010, 0); };
-    dlg.DoModal();
+    auto look = [&](CDrivenQueue& d) { name = d.GetSells().Get(2010, 0); };
+    Run(dlg, look);
     EXPECT_EQ(name, "888888");
 }
 } // namespace

@@ -11,36 +11,15 @@
 #include "pages/tests/OrderTest.h"
 #include "platform/core/Shell.h"
 #include "session/ExtendedProfile.h"
+#include "tests/support/DialogDrive.h"
 
 using namespace ordertest;
 
 namespace
 {
-// Runs the steps once the dialog is up, from inside its modal loop.
-class CDrivenAddress : public CDeliveryAddressDlg
-{
-public:
-    std::function<void(CDrivenAddress&)> steps;
-    // The steps end the dialog through its OK button themselves.
-    bool clickedOk = false;
-    BOOL OnInitDialog() override
-    {
-        BOOL r = CDeliveryAddressDlg::OnInitDialog();
-        PostMessage(WM_APP + 0x27);
-        return r;
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
-    {
-        if (msg == WM_APP + 0x27)
-        {
-            steps(*this);
-            if (!clickedOk)
-                EndDialog(IDABORT);
-            return 0;
-        }
-        return CDeliveryAddressDlg::WindowProc(msg, wp, lp);
-    }
-};
+// Runs the steps once the dialog is up, from inside its modal loop; steps
+// that leave it open end it with IDABORT.
+using CDrivenAddress = dialogdrive::CDrivenDialog<CDeliveryAddressDlg>;
 
 class DeliveryAddress : public OrderTest
 {
@@ -62,6 +41,7 @@ protected:
 TEST_F(DeliveryAddress, PrefilledFromTheCustomerAndComposedByteForByte)
 {
     CDrivenAddress dlg;
+    dlg.endWhenLeftOpen = IDABORT;
     dlg.m_strTitle = "100005:北山林场";
     std::string province, city, district, street, mobile;
     dlg.steps = [&](CDrivenAddress& d)
@@ -76,7 +56,6 @@ TEST_F(DeliveryAddress, PrefilledFromTheCustomerAndComposedByteForByte)
         ::SetWindowText(Item(&d, IDC_ADDRESS_STREET), "东长安街1号");
         Retype(Item(&d, IDC_ADDRESS_POSTCODE), "100000");
         Retype(Item(&d, IDC_ADDRESS_MOBILE), "13800000000");
-        d.clickedOk = true;
         ClickItem(Item(&d, IDC_ADDRESS_OK));
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -95,6 +74,7 @@ TEST_F(DeliveryAddress, PrefilledFromTheCustomerAndComposedByteForByte)
 TEST_F(DeliveryAddress, CascadeAndChecksInOrder)
 {
     CDrivenAddress dlg;
+    dlg.endWhenLeftOpen = IDABORT;
     std::vector<std::string> cities, districts;
     std::vector<int> focus;
     std::vector<size_t> boxes;
@@ -135,6 +115,7 @@ TEST_F(DeliveryAddress, PackageRowWithTheSetting)
     g_nExtCheckBzbh = 1;
     g_strBzbhUrl = "http://127.0.0.1/bzbh.html";
     CDrivenAddress dlg;
+    dlg.endWhenLeftOpen = IDABORT;
     dlg.m_strTitle = "100001:兰溪茶业";
     dlg.m_strCode = "100001";
     std::vector<std::string> packages;
@@ -173,6 +154,7 @@ TEST_F(DeliveryAddress, PackageLinkOpensTheSettingsAddressThroughTheOpener)
             return 0;
         });
     CDrivenAddress dlg;
+    dlg.endWhenLeftOpen = IDABORT;
     dlg.m_strTitle = "100001:兰溪茶业";
     dlg.m_strCode = "100001";
     bool visited = false;

@@ -9,44 +9,25 @@
 #include "pages/DeliveryApplyDlg.h"
 #include "pages/OrderResource.h"
 #include "pages/tests/OrderTest.h"
+#include "tests/support/DialogDrive.h"
 
 using namespace ordertest;
 using testsupport::kSimInvestor;
 
 namespace
 {
-class CDrivenApply : public CDeliveryApplyDlg
-{
-public:
-    std::function<void(CDrivenApply&)> steps;
-    BOOL OnInitDialog() override
-    {
-        BOOL r = CDeliveryApplyDlg::OnInitDialog();
-        PostMessage(WM_APP + 0x27);
-        return r;
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
-    {
-        if (msg == WM_APP + 0x27)
-        {
-            steps(*this);
-            if (!ended)
-                EndDialog(IDABORT);
-            return 0;
-        }
-        return CDeliveryApplyDlg::WindowProc(msg, wp, lp);
-    }
-    bool ended = false;
-};
+using CDrivenApply = dialogdrive::CDrivenDialog<CDeliveryApplyDlg>;
 
 class DeliveryApply : public OrderTest
 {
 protected:
     // Opens the dialog for the investor's holding of 100005, types each
-    // quantity and presses OK, answering the confirmation with Yes.
-    int Run(std::vector<const char*> quantities, bool lastEnds)
+    // quantity and presses OK, answering the confirmation with Yes; a
+    // dialog still open after the last one ends with IDABORT.
+    int Run(std::vector<const char*> quantities)
     {
         CDrivenApply dlg;
+        dlg.endWhenLeftOpen = IDABORT;
         dlg.m_strCode = "100005";
         dlg.m_strName = "北山林场";
         dlg.m_strCustomer = kSimInvestor.number;
@@ -60,8 +41,6 @@ protected:
             {
                 Retype(Item(&d, IDC_DELIVERY_QUANTITY), quantities[i]);
                 uitest::PushAnswer(IDYES);
-                if (i + 1 == quantities.size() && lastEnds)
-                    d.ended = true;
                 ClickItem(Item(&d, IDOK));
             }
         };
@@ -79,7 +58,7 @@ protected:
 
 TEST_F(DeliveryApply, QuantityChecksThenTheApplicationAndItsNotice)
 {
-    EXPECT_EQ(Run({"5001", "0", "5000"}, true), IDOK);
+    EXPECT_EQ(Run({"5001", "0", "5000"}), IDOK);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"提货数量:5001 大于最大可提数量:5000，请重新填写!",
                                                  "提货数量必须大于0,请重新填写!", "提货确认", "提货申请成功!"}));
     auto applied = Requests("206012");
@@ -98,7 +77,7 @@ TEST_F(DeliveryApply, RefusedApplicationStaysAndRefusedNoticeSaysTheApplicationS
 {
     sim.Server().Register("206012", [](sim::Session&, const sim::Request&, sim::Reply& reply)
                           { reply.Row(sim::Items().Add(507, -1).Add(508, "可提数量不足")); });
-    EXPECT_EQ(Run({"100"}, false), IDABORT) << "the dialog stays open";
+    EXPECT_EQ(Run({"100"}), IDABORT) << "the dialog stays open";
     EXPECT_EQ(Texts(), (std::vector<std::string>{"提货确认", "提货申请失败!"}));
     EXPECT_TRUE(Requests("206041").empty());
 
@@ -106,7 +85,7 @@ TEST_F(DeliveryApply, RefusedApplicationStaysAndRefusedNoticeSaysTheApplicationS
                           { reply.Row(sim::Items().Add(507, 1).Add(508, "提货申请已受理")); });
     sim.Server().Register("206041", [](sim::Session&, const sim::Request&, sim::Reply& reply)
                           { reply.Row(sim::Items().Add(507, -1).Add(508, "通知失败")); });
-    EXPECT_EQ(Run({"100"}, true), IDOK);
+    EXPECT_EQ(Run({"100"}), IDOK);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"提货确认", "提货申请成功,但提货通知发送失败!"}));
 }
 } // namespace

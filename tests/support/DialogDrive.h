@@ -93,6 +93,10 @@ template <class D> class CDrivenDialog : public D
 public:
     using D::D;
     std::function<void(CDrivenDialog&)> steps;
+    // When not 0: steps that return with the dialog still running end it
+    // with this result, so that a step that fails to close it cannot hang
+    // the test (0: the steps end it themselves).
+    INT_PTR endWhenLeftOpen = 0;
 
     void During(const char* caption, std::function<void(HWND)> step)
     {
@@ -134,6 +138,8 @@ public:
             uitest::Pump(this->m_hWnd);
             if (steps)
                 steps(*this);
+            if (endWhenLeftOpen && Running())
+                this->EndDialog((int)endWhenLeftOpen);
             return 0;
         }
         if (msg == kRunNext)
