@@ -9,7 +9,7 @@
 #include "pages/OrderVoucher.h"
 #include "pages/PageResource.h"
 #include "pages/TodayOrderPage.h"
-#include "pages/tests/PageTest.h"
+#include "pages/tests/QueryPageTest.h"
 #include "session/PageFactory.h"
 #include "session/PageRegistry.h"
 
@@ -18,36 +18,10 @@ using testsupport::kSimInvestor;
 
 namespace
 {
-class TodayOrders : public PageTest
+class TodayOrders : public QueryPageTest<CTodayOrderPage>
 {
 protected:
-    void Open(bool show = true)
-    {
-        page = std::make_unique<CTodayOrderPage>();
-        ASSERT_TRUE(page->Create(&host));
-        page->MoveWindow(0, 0, 740, 400);
-        if (show)
-        {
-            page->ShowWindow(SW_SHOW);
-            ASSERT_TRUE(Settle(*page));
-        }
-    }
-    void TearDown() override
-    {
-        if (page && page->m_hWnd)
-            page->DestroyWindow();
-        page.reset();
-        PageTest::TearDown();
-    }
-    HWND Item(int id) { return page->GetDlgItem(id)->m_hWnd; }
-    void ClickItem(int id)
-    {
-        CRect r;
-        ::GetClientRect(Item(id), &r);
-        uitest::Click(Item(id), r.Width() / 2, r.Height() / 2);
-        uitest::Pump();
-    }
-    HWND Grid() { return page->GetGrid().m_hWnd; }
+    // A key (with its text) typed into the grid, the focus left where it is.
     void Key(int qtKey, const QString& text = QString())
     {
         uitest::TypeKey(Grid(), qtKey, Qt::NoModifier, text);
@@ -65,24 +39,6 @@ protected:
                 uitest::Pump();
             }
     }
-    std::vector<std::string> Column(UINT tag)
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < page->GetRecord().GetCount(); ++i)
-            out.push_back((const char*)page->GetRecord().Get(tag, i));
-        return out;
-    }
-    std::vector<uitest::ShownModal> Boxes()
-    {
-        std::vector<uitest::ShownModal> boxes;
-        for (auto& s : uitest::Shown())
-            if (s.kind == "MessageBox")
-                boxes.push_back(s);
-        return boxes;
-    }
-
-    PageHost host;
-    std::unique_ptr<CTodayOrderPage> page;
 };
 
 TEST_F(TodayOrders, FirstShowQueriesWithTheAccountAndShowsTheRows)
