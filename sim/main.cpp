@@ -92,11 +92,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "brindle-sim: cannot write key %s\n", saveKey.c_str());
         return 1;
     }
-    if (!server.Start(port))
-    {
-        fprintf(stderr, "brindle-sim: cannot listen on 127.0.0.1:%d\n", port);
-        return 1;
-    }
+    // The web side first: the login's parameters name its port, so it is
+    // known before the first customer can connect.
     sim::SimHttpServer web(exchange);
     if (!web.Start(httpPort))
     {
@@ -104,6 +101,12 @@ int main(int argc, char** argv)
         return 1;
     }
     exchange.SetHttpPort(web.Port());
+    if (!server.Start(port))
+    {
+        fprintf(stderr, "brindle-sim: cannot listen on 127.0.0.1:%d\n", port);
+        web.Stop();
+        return 1;
+    }
     exchange.StartTicker(tickMs);
     printf("brindle-sim listening on 127.0.0.1:%d (trading) and 127.0.0.1:%d (web)%s%s\n",
            server.Port(), web.Port(), fault.empty() ? "" : ", fault ", fault.c_str());

@@ -3,7 +3,10 @@
 #include "platform/ui/AutomationChannel.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -670,13 +673,71 @@ std::string Answer(const std::string& line)
     }
 }
 
-// One request on its way to the UI thread and back.
+// One request on its way to the UI thread and back. Its fields are read
+// and written under the queue's lock only.
 struct Job
 {
-    std::mutex m;
-    std::condition_variable cv;
+    std::function<std::string()> work;
     std::string reply;
-    bool done = false, abandoned = false;
+    bool done = false;
+};
+
+// The requests waiting for the UI thread. The job and its answer change
+// hands under this lock (a std::mutex, which ThreadSanitizer sees), not
+// through Qt's event queue, whose own locking is not built with the
+// sanitizer: Qt's event only wakes the UI thread, which then takes the
+// jobs from here.
+struct JobQueue
+{
+    std::mutex m;
+    std::condition_variable answered;
+    std::deque<std::shared_ptr<Job>> waiting;
+    bool closed = false;
+
+    // On the UI thread: runs every waiting job, oldest first. A job may
+    // open a modal loop whose events run the later ones.
+    void RunWaiting()
+    {
+        while (true)
+        {
+            std::shared_ptr<Job> job;
+            {
+                std::lock_guard<std::mutex> g(m);
+                if (waiting.empty())
+                    return;
+                job = std::move(waiting.front());
+                waiting.pop_front();
+            }
+            std::string reply = job->work();
+            std::lock_guard<std::mutex> g(m);
+            job->reply = std::move(reply);
+            job->done = true;
+            answered.notify_all();
+        }
+    }
+};
+
+const QEvent::Type kWakeEvent = (QEvent::Type)(QEvent::User + 612);
+
+// Lives on the UI thread and runs the queue's jobs whenever an event
+// reaches it, in any event loop (modal ones too). The waking event is made
+// under the queue's lock and looked at only after this thread has taken
+// that lock, so nothing of it passes unseen between the threads.
+class JobPump : public QObject
+{
+public:
+    explicit JobPump(std::shared_ptr<JobQueue> queue) : m_queue(std::move(queue)) {}
+
+    bool event(QEvent* e) override
+    {
+        m_queue->RunWaiting();
+        if (e->type() == kWakeEvent)
+            return true;
+        return QObject::event(e);
+    }
+
+private:
+    std::shared_ptr<JobQueue> m_queue;
 };
 
 class Channel
@@ -725,7 +786,9 @@ public:
             return Fail(error, std::string("cannot make the channel's wake pipe: ") + strerror(errno));
         }
         ui::EnsureApp();
-        m_context = QCoreApplication::instance();
+        // The application owns the pump: it goes with it at the latest.
+        m_pump = new JobPump(m_queue);
+        m_pump->setParent(QCoreApplication::instance());
         m_listen = fd;
         m_path = path;
         m_stop = false;
@@ -741,15 +804,19 @@ public:
         char b = 1;
         (void)!write(m_wake[1], &b, 1);
         {
-            std::lock_guard<std::mutex> g(m_jobLock);
-            if (m_job)
-            {
-                std::lock_guard<std::mutex> jg(m_job->m);
-                m_job->abandoned = true;
-                m_job->cv.notify_all();
-            }
+            // A request waiting for the UI thread (which may be this one)
+            // is given up, and no new one is taken.
+            std::lock_guard<std::mutex> g(m_queue->m);
+            m_queue->closed = true;
+            m_queue->waiting.clear();
+            m_queue->answered.notify_all();
         }
         m_thread.join();
+        // No one posts to the pump any more; its waiting events go with it.
+        if (m_pump && m_pump->thread() == QThread::currentThread())
+            delete m_pump.data();
+        else if (m_pump)
+            m_pump->deleteLater();
         close(m_listen);
         close(m_wake[0]);
         close(m_wake[1]);
@@ -881,47 +948,30 @@ private:
     }
 
     // Runs f on the UI thread; FALSE when it did not run within the limit
-    // (it is then dropped) or the channel closes.
+    // (it is then dropped if it has not started) or the channel closes.
     bool RunOnUi(std::function<std::string()> f, std::string* reply)
     {
         auto job = std::make_shared<Job>();
+        job->work = std::move(f);
+        QEvent* wake;
         {
-            // Close sets the stop flag before it abandons the job under this
-            // lock: a job registered after that is never waited for.
-            std::lock_guard<std::mutex> g(m_jobLock);
-            if (m_stop)
+            std::lock_guard<std::mutex> g(m_queue->m);
+            if (m_queue->closed)
                 return false;
-            m_job = job;
+            m_queue->waiting.push_back(job);
+            wake = new QEvent(kWakeEvent);
         }
-        QMetaObject::invokeMethod(
-            m_context,
-            [job, f]
-            {
-                {
-                    std::lock_guard<std::mutex> g(job->m);
-                    if (job->abandoned)
-                        return;
-                }
-                std::string r = f();
-                std::lock_guard<std::mutex> g(job->m);
-                job->reply = std::move(r);
-                job->done = true;
-                job->cv.notify_all();
-            },
-            Qt::QueuedConnection);
-        bool done;
+        QCoreApplication::postEvent(m_pump, wake);
+        std::unique_lock<std::mutex> lk(m_queue->m);
+        m_queue->answered.wait_for(lk, kUiAnswerLimit, [&] { return job->done || m_queue->closed; });
+        if (!job->done)
         {
-            std::unique_lock<std::mutex> lk(job->m);
-            job->cv.wait_for(lk, kUiAnswerLimit, [&] { return job->done || job->abandoned; });
-            done = job->done;
-            if (done)
-                *reply = job->reply;
-            else
-                job->abandoned = true;
+            auto& w = m_queue->waiting;
+            w.erase(std::remove(w.begin(), w.end(), job), w.end());
+            return false;
         }
-        std::lock_guard<std::mutex> g(m_jobLock);
-        m_job.reset();
-        return done;
+        *reply = std::move(job->reply);
+        return true;
     }
 
     int m_listen = -1;
@@ -929,9 +979,8 @@ private:
     std::string m_path;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
-    QObject* m_context = nullptr;
-    std::mutex m_jobLock;
-    std::shared_ptr<Job> m_job;
+    std::shared_ptr<JobQueue> m_queue = std::make_shared<JobQueue>();
+    QPointer<JobPump> m_pump;
 };
 
 std::mutex g_lock;

@@ -60,14 +60,16 @@ thread_local QueueHolder t_queue;
 class SentPump : public QObject
 {
 public:
+    // The waking event is made under the queue's lock and looked at only
+    // after ServeSent has taken that lock: nothing of it passes between the
+    // threads by Qt's own locking alone, which the thread sanitizer cannot
+    // see.
     bool event(QEvent* e) override
     {
+        if (g_uiQueue)
+            ServeSent(g_uiQueue);
         if (e->type() == QEvent::User + 611)
-        {
-            if (g_uiQueue)
-                ServeSent(g_uiQueue);
             return true;
-        }
         return QObject::event(e);
     }
 };
@@ -79,7 +81,14 @@ void WakeQueue(ThreadQueue* q, bool sentItem)
     if (q->isUi && QCoreApplication::instance())
     {
         if (sentItem && g_pump)
-            QCoreApplication::postEvent(g_pump, new QEvent((QEvent::Type)(QEvent::User + 611)));
+        {
+            QEvent* wake;
+            {
+                std::lock_guard<std::mutex> g(q->m);
+                wake = new QEvent((QEvent::Type)(QEvent::User + 611));
+            }
+            QCoreApplication::postEvent(g_pump, wake);
+        }
         else if (auto* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
             d->wakeUp();
     }
