@@ -267,12 +267,23 @@ protected:
     }
 
     // Replaces an edit's text as a person does: select it all, type over it.
+    // Just after the login the order panel writes its product's code into
+    // its field once more when the product data comes in; a text the
+    // program replaced while it was typed is typed again, as a person
+    // seeing it would (three times at most).
     void Retype(const std::string& edit, const char* text)
     {
-        ui.Must({"key", edit, "End"});
-        ui.Must({"key", edit, "shift+Home"});
-        ui.Must({"type", edit, text});
-        EXPECT_EQ(ui.Text(edit), text);
+        std::string now;
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            ui.Must({"key", edit, "End"});
+            ui.Must({"key", edit, "shift+Home"});
+            ui.Must({"type", edit, text});
+            if ((now = ui.Text(edit)) == text)
+                break;
+            printf("[e2e] the field shows %s after %s was typed: typed again\n", now.c_str(), text);
+        }
+        EXPECT_EQ(now, text);
     }
 
     // An order through the order entry panel: the code, the trade category
