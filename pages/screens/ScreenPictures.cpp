@@ -7,8 +7,6 @@
 #include <thread>
 
 #include "platform/ui/UiTest.h"
-#include "platform/web/WebBrowser.h"
-#include "session/WebBrowserHost.h"
 
 namespace screens
 {
@@ -26,25 +24,6 @@ void PumpFor(int ms, const std::function<bool()>& done)
 CHost::CHost(int w, int h)
 {
     CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
-}
-
-std::string DocumentTitle(CWebBrowserHost& browser)
-{
-    IDispatch* d = browser.GetDocument();
-    if (!d)
-        return "";
-    std::string title;
-    IHTMLDocument2* doc = nullptr;
-    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
-    {
-        BSTR text = nullptr;
-        if (SUCCEEDED(doc->get_title(&text)) && text)
-            title = AfxGbkFromBstr(text).GetString();
-        SysFreeString(text);
-        doc->Release();
-    }
-    d->Release();
-    return title;
 }
 
 QImage RenderWithBrowser(HWND window, HWND browser)

@@ -1,7 +1,6 @@
 // What the pages' picture programs share to make their pictures: pumping
-// the thread's messages for a while, a bare window to host a page in, the
-// title of a web page once it has come, and a window's picture with the
-// web page of its browser drawn in.
+// the thread's messages for a while, a bare window to host a page in, and a
+// window's picture with the web page of its browser drawn in.
 #pragma once
 
 #include <QImage>
@@ -10,8 +9,6 @@
 #include <string>
 
 #include "platform/ui/Afx.h"
-
-class CWebBrowserHost;
 
 namespace screens
 {
@@ -25,9 +22,6 @@ class CHost : public CWnd
 public:
     CHost(int w, int h);
 };
-
-// The title of the browser's document once it has come (empty before).
-std::string DocumentTitle(CWebBrowserHost& browser);
 
 // The window as the layer draws it, with the web page of the browser (a
 // child of the window, or null) drawn in: the page is a Qt widget of its

@@ -34,6 +34,7 @@
 #include "session/ReferenceTables.h"
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
+#include "session/tests/BrowserDocument.h"
 
 namespace
 {
@@ -123,7 +124,7 @@ bool PictureWebPage(const std::string& path, int w, int h)
         return false;
     page.MoveWindow(0, 0, w, h);
     page.ShowWindow(SW_SHOW);
-    PumpFor(10000, [&] { return !screens::DocumentTitle(page.GetBrowser()).empty(); });
+    PumpFor(10000, [&] { return !browserdoc::Title(page.GetBrowser()).empty(); });
     PumpFor(1500);
     bool ok = screens::SavePictureWithBrowser(host.m_hWnd, page.GetBrowser().m_hWnd, path);
     page.DestroyWindow();

@@ -11,9 +11,9 @@
 #include "session/ReferenceTables.h"
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
+#include "session/tests/BrowserDocument.h"
 
 using screens::CHost;
-using screens::DocumentTitle;
 using screens::PumpFor;
 using screens::SavePictureWithBrowser;
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
             return 1;
         page.MoveWindow(0, 0, 760, 360);
         page.ShowWindow(SW_SHOW);
-        PumpFor(20000, [&] { return !DocumentTitle(page.GetBrowser()).empty(); });
+        PumpFor(20000, [&] { return !browserdoc::Title(page.GetBrowser()).empty(); });
         PumpFor(1500);
         if (!SavePictureWithBrowser(host.m_hWnd, page.GetBrowser().m_hWnd, out + "/pages-info-page.png"))
             rc = 1;
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
                 if (msg == WM_APP + 0x54)
                 {
                     ShowWindow(SW_SHOW);
-                    PumpFor(20000, [&] { return !DocumentTitle(GetBrowser()).empty(); });
+                    PumpFor(20000, [&] { return !browserdoc::Title(GetBrowser()).empty(); });
                     PumpFor(1500);
                     saved = SavePictureWithBrowser(m_hWnd, GetBrowser().m_hWnd, m_path);
                     EndDialog(IDCANCEL);

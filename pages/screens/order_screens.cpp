@@ -28,6 +28,7 @@
 #include "session/ReferenceTables.h"
 #include "session/SystemParams.h"
 #include "session/TradeFixComm.h"
+#include "session/tests/BrowserDocument.h"
 #include "session/TradingSessions.h"
 #include "tests/support/DialogDrive.h"
 
@@ -222,7 +223,7 @@ int main(int argc, char** argv)
         dialogdrive::CDrivenDialog<CRiskNoticeDlg> dlg;
         if (!PictureDialog<CRiskNoticeDlg>(out + "/pages-risk-notice.png", dlg,
                                            [](dialogdrive::CDrivenDialog<CRiskNoticeDlg>& d)
-                                           { return screens::DocumentTitle(d.GetBrowser()) == "风险提示"; }))
+                                           { return browserdoc::Title(d.GetBrowser()) == "风险提示"; }))
             rc = 1;
     }
     return rc;

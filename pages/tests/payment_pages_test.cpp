@@ -34,6 +34,7 @@
 #include "session/PageFactory.h"
 #include "session/PageRegistry.h"
 #include "session/TerminalIdentity.h"
+#include "session/tests/BrowserDocument.h"
 
 void RegisterProgramPages();
 
@@ -42,6 +43,9 @@ using testsupport::kSimInvestor;
 
 namespace
 {
+using browserdoc::BodyText;
+using browserdoc::Location;
+
 template <class F>
 bool WaitFor(F done, int ms = 20000)
 {
@@ -55,51 +59,6 @@ bool WaitFor(F done, int ms = 20000)
         uitest::Pump();
     }
     return true;
-}
-
-// The address the browser is at (empty before its first navigation).
-std::string Location(CWebBrowserHost& host)
-{
-    IDispatch* d = host.GetDocument();
-    if (!d)
-        return "";
-    std::string out;
-    IHTMLDocument2* doc = nullptr;
-    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
-    {
-        BSTR url = nullptr;
-        if (SUCCEEDED(doc->get_URL(&url)) && url)
-            out = AfxGbkFromBstr(url).GetString();
-        SysFreeString(url);
-        doc->Release();
-    }
-    d->Release();
-    return out;
-}
-
-// The text of the browser's page (empty before it has one).
-std::string BodyText(CWebBrowserHost& host)
-{
-    IDispatch* d = host.GetDocument();
-    if (!d)
-        return "";
-    std::string out;
-    IHTMLDocument2* doc = nullptr;
-    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
-    {
-        IHTMLElement* body = nullptr;
-        if (SUCCEEDED(doc->get_body(&body)) && body)
-        {
-            BSTR text = nullptr;
-            if (SUCCEEDED(body->get_innerText(&text)) && text)
-                out = AfxGbkFromBstr(text).GetString();
-            SysFreeString(text);
-            body->Release();
-        }
-        doc->Release();
-    }
-    d->Release();
-    return out;
 }
 
 std::string Path(const SeenRequest& r)

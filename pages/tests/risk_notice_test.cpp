@@ -14,6 +14,7 @@
 #include "pages/OrderResource.h"
 #include "pages/RiskNoticeDlg.h"
 #include "pages/tests/OrderTest.h"
+#include "session/tests/BrowserDocument.h"
 #include "platform/web/WebBrowser.h"
 #include "session/PageRegistry.h"
 #include "tests/support/DialogDrive.h"
@@ -32,34 +33,7 @@ struct Shown
 };
 Shown ShownPage(CWebBrowserHost& host)
 {
-    Shown out;
-    IDispatch* d = host.GetDocument();
-    if (!d)
-        return out;
-    IHTMLDocument2* doc = nullptr;
-    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
-    {
-        BSTR text = nullptr;
-        if (SUCCEEDED(doc->get_title(&text)))
-            out.title = AfxGbkFromBstr(text).GetString();
-        SysFreeString(text);
-        text = nullptr;
-        if (SUCCEEDED(doc->get_URL(&text)))
-            out.url = AfxGbkFromBstr(text).GetString();
-        SysFreeString(text);
-        IHTMLElement* body = nullptr;
-        if (SUCCEEDED(doc->get_body(&body)) && body)
-        {
-            text = nullptr;
-            if (SUCCEEDED(body->get_innerText(&text)))
-                out.body = AfxGbkFromBstr(text).GetString();
-            SysFreeString(text);
-            body->Release();
-        }
-        doc->Release();
-    }
-    d->Release();
-    return out;
+    return {browserdoc::Title(host), browserdoc::Location(host), browserdoc::BodyText(host)};
 }
 
 class RiskNotice : public OrderTest

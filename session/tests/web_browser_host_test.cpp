@@ -23,9 +23,12 @@
 #include "platform/web/tests/XTestKeys.h"
 #include "platform/web/tests/XvfbApp.h"
 #include "session/WebBrowserHost.h"
+#include "session/tests/BrowserDocument.h"
 
 namespace
 {
+using browserdoc::BodyHtml;
+
 template <class F> bool WaitFor(F done, int ms = 20000)
 {
     QElapsedTimer t;
@@ -58,31 +61,6 @@ public:
     }
     HGLOBAL Pending() const { return m_hPendingHtml; }
 };
-
-// The body's inner HTML as GBK; empty without a document.
-std::string BodyHtml(CWebBrowserHost& host)
-{
-    std::string out;
-    IDispatch* d = host.GetDocument();
-    if (!d)
-        return out;
-    IHTMLDocument2* doc = nullptr;
-    if (SUCCEEDED(d->QueryInterface(IID_IHTMLDocument2, (void**)&doc)) && doc)
-    {
-        IHTMLElement* body = nullptr;
-        if (SUCCEEDED(doc->get_body(&body)) && body)
-        {
-            BSTR html = nullptr;
-            if (SUCCEEDED(body->get_innerHTML(&html)))
-                out = AfxGbkFromBstr(html).GetString();
-            SysFreeString(html);
-            body->Release();
-        }
-        doc->Release();
-    }
-    d->Release();
-    return out;
-}
 
 bool BodyHas(CWebBrowserHost& host, const std::string& text)
 {
