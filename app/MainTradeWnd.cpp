@@ -549,6 +549,10 @@ void CMainTradeWnd::CreateChildren()
         m_pToolStrip = nullptr;
     }
     CreateQuoteArea();
+    // Tab and Shift+Tab follow the children's order: the category tabs,
+    // the trade tree, the side panel (put after the tree when it is made),
+    // the page tabs with the page shown in them, then the quote table.
+    m_pageTabs.SetWindowPos(&m_tree, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     CArray<int, int> ids = BuildTabList(g_strTabOrder);
     for (int i = 0; i < ids.GetSize(); ++i)
     {
@@ -728,6 +732,8 @@ BOOL CMainTradeWnd::ShowSidePanel(int kind, int mode)
             if (wanted)
             {
                 m_sidePanels[kind] = wanted;
+                // Between the tree and the page tabs in the Tab order.
+                wanted->GetWindow()->SetWindowPos(&m_tree, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                 if (kind == CSidePanel::ORDER_ENTRY)
                 {
                     g_hOrderPanel = wanted->GetWindow()->m_hWnd;
@@ -950,6 +956,10 @@ void CMainTradeWnd::OnFirstShow()
         SelectPage(0);
     SelectCategoryTab(0);
     BuildTradeTree();
+    // The order panel takes the keys first.
+    if (CSidePanel* order = FindMadeSidePanel(CSidePanel::ORDER_ENTRY))
+        if (order->GetWindow()->m_hWnd)
+            order->GetWindow()->SetFocus();
 }
 
 void CMainTradeWnd::SelectPage(int tabIndex)
