@@ -94,10 +94,33 @@ void CStatusBarDlg::FitClock()
         return;
     // The clock keeps its right edge; the message line gives up the room.
     clock->MoveWindow(outer.left - more, outer.top, wanted, outer.Height());
-    CRect line;
+    FitMessageLine();
+}
+
+void CStatusBarDlg::FitMessageLine()
+{
+    CWnd* funds = GetDlgItem(IDC_STATUS_FUNDS);
+    CWnd* message = GetDlgItem(IDC_STATUS_MESSAGE);
+    CWnd* clock = GetDlgItem(IDC_STATUS_CLOCK);
+    if (!funds || !message || !clock)
+        return;
+    // The template's gap between two panes.
+    CRect gap(0, 0, 2, 0);
+    MapDialogRect(&gap);
+    CRect before, line, after;
+    funds->GetWindowRect(&before);
+    ScreenToClient(&before);
     message->GetWindowRect(&line);
     ScreenToClient(&line);
-    message->MoveWindow(line.left, line.top, line.Width() - more > 0 ? line.Width() - more : 0, line.Height());
+    clock->GetWindowRect(&after);
+    ScreenToClient(&after);
+    int left = before.right + gap.Width();
+    int right = after.left - gap.Width();
+    if (right < left)
+        right = left;
+    if (line.left != left || line.right != right)
+        message->MoveWindow(left, line.top, right - left, line.Height());
+    SetItemAlign(IDC_STATUS_MESSAGE, 4);
 }
 
 void CStatusBarDlg::SetMessage(const char* text, int kind)
@@ -173,16 +196,16 @@ void CStatusBarDlg::SetFieldText(UINT id, const char* text, int gap)
         }
         if (!after)
             continue;
+        if (next == IDC_STATUS_MESSAGE)
+            break;
         CWnd* w = GetDlgItem(next);
         CRect n;
         w->GetWindowRect(&n);
         ScreenToClient(&n);
-        if (next == IDC_STATUS_MESSAGE)
-            w->MoveWindow(n.left + diff, n.top, n.Width() - diff > 0 ? n.Width() - diff : 0, n.Height());
-        else
-            w->MoveWindow(n.left + diff, n.top, n.Width(), n.Height());
+        w->MoveWindow(n.left + diff, n.top, n.Width(), n.Height());
     }
-    SetItemAlign(IDC_STATUS_MESSAGE, 4);
+    // The message line starts after the funds and ends before the clock.
+    FitMessageLine();
     Invalidate();
 }
 
@@ -190,6 +213,14 @@ LRESULT CStatusBarDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg)
     {
+    case WM_SIZE:
+    {
+        // The anchors move the clock and stretch the message line; the line
+        // still ends before the clock whatever the panes did meanwhile.
+        LRESULT r = CFlexDialog::WindowProc(msg, wp, lp);
+        FitMessageLine();
+        return r;
+    }
     case WM_TIMER:
         if (wp == 1)
         {

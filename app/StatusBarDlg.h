@@ -26,6 +26,9 @@ public:
     // Widens the clock to hold a whole time, taking the room from the
     // message line.
     void FitClock();
+    // Places the message line between the funds and the clock (no width
+    // when they leave it none), so that no two panes overlap.
+    void FitMessageLine();
 
     LONG m_nPendingBits = 0;
     int m_nMessageKind = 0;

@@ -519,3 +519,98 @@ TEST_F(PasswordCheckTest, AChangeWithinTheYearIsAskedForOnlyWhenNoneIsOnRecord)
     }
 }
 } // namespace
+
+namespace
+{
+// The status bar's panes in its client area, left to right.
+std::vector<CRect> StatusPanes(CStatusBarDlg& bar)
+{
+    std::vector<CRect> panes;
+    for (int id : {IDC_STATUS_SERVER, IDC_STATUS_CUSTOMER, IDC_STATUS_FUNDS, IDC_STATUS_MESSAGE, IDC_STATUS_CLOCK})
+    {
+        CRect r;
+        ::GetWindowRect(::GetDlgItem(bar.m_hWnd, id), &r);
+        bar.ScreenToClient(&r);
+        panes.push_back(r);
+    }
+    return panes;
+}
+
+// Whether the clock is drawn in the bar as it draws itself: nothing of
+// another pane lies over it.
+bool ClockDrawnWhole(CStatusBarDlg& bar)
+{
+    HWND clock = ::GetDlgItem(bar.m_hWnd, IDC_STATUS_CLOCK);
+    CRect r;
+    ::GetWindowRect(clock, &r);
+    bar.ScreenToClient(&r);
+    QImage whole = uitest::RenderWindow(bar.m_hWnd);
+    QImage own = uitest::RenderWindow(clock);
+    CRect frame;
+    bar.GetWindowRect(&frame);
+    POINT origin{0, 0};
+    bar.ClientToScreen(&origin);
+    QImage part = whole.copy(origin.x - frame.left + r.left, origin.y - frame.top + r.top, own.width(), own.height());
+    return !own.isNull() && part == own;
+}
+
+TEST_F(MainWindowTest, StatusBarPanesNeverOverlapAndALongMessageIsCutAtItsPane)
+{
+    // A long server name and session state push the panes after them right
+    // at the start, before the bar takes the window's width.
+    g_strServerName = "本地交易中心";
+    CDrivenMain main;
+    struct Look
+    {
+        std::vector<CRect> panes;
+        bool clockWhole = false;
+        int clientRight = 0;
+    };
+    std::vector<Look> looks;
+    std::string message;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        ASSERT_NE(w.m_pStatusBar, nullptr);
+        CStatusBarDlg& bar = *w.m_pStatusBar;
+        auto look = [&]
+        {
+            uitest::Pump(w.m_hWnd);
+            Look l;
+            l.panes = StatusPanes(bar);
+            l.clockWhole = ClockDrawnWhole(bar);
+            CRect c;
+            bar.GetClientRect(&c);
+            l.clientRight = c.right;
+            looks.push_back(l);
+        };
+        ::SendMessage(bar.m_hWnd, WM_TIMER, 1, 0); // the clock shows the time
+        look();
+        ShowStatusMessage("输入预约数量， ＋－ 调整；输入预约价格， ＋－ 调整；输入预约数量， ＋－ 调整；输入预约价格", 1);
+        message = apptest::WindowText(::GetDlgItem(bar.m_hWnd, IDC_STATUS_MESSAGE));
+        look();
+        w.SetWindowPos(nullptr, 0, 0, 1100, 600, SWP_NOMOVE | SWP_NOZORDER);
+        look();
+        w.SetWindowPos(nullptr, 0, 0, 760, 480, SWP_NOMOVE | SWP_NOZORDER);
+        look();
+        // A shorter state text moves the panes after the server's left.
+        g_strServerName = "本地";
+        ::SendMessage(bar.m_hWnd, WM_TRADE_COMMAND, 24, 0);
+        look();
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    g_strServerName = "本地";
+    EXPECT_EQ(message.rfind("输入预约数量", 0), 0u) << "the whole text is the pane's";
+    ASSERT_EQ(looks.size(), 5u);
+    for (size_t i = 0; i < looks.size(); ++i)
+    {
+        const auto& p = looks[i].panes;
+        for (size_t k = 0; k + 1 < p.size(); ++k)
+            EXPECT_LE(p[k].right, p[k + 1].left) << "look " << i << ": pane " << k << " runs into the next";
+        EXPECT_GT(p[3].Width(), 0) << "look " << i << ": the message line has room";
+        EXPECT_EQ(p[4].right, looks[i].clientRight) << "look " << i << ": the clock stands at the right edge";
+        EXPECT_TRUE(looks[i].clockWhole) << "look " << i << ": something is drawn over the clock";
+    }
+}
+} // namespace
