@@ -206,34 +206,33 @@ CTextItem CTextSplitter::GetItem(int index) const
     return item ? *item : CTextItem();
 }
 
-BOOL CTextSplitter::GetLong(int index, LONG* out)
+namespace
 {
-    CTextItem* item = ItemAt(index);
+// The item trimmed and its value (read by get) in *out; FALSE without the
+// item or the place for its value.
+template <class T, class Get> BOOL TrimmedValue(CTextItem* item, T* out, Get get)
+{
     if (!item || !out)
         return FALSE;
     item->Trim();
-    *out = item->GetLong();
+    *out = get(*item);
     return TRUE;
+}
+} // namespace
+
+BOOL CTextSplitter::GetLong(int index, LONG* out)
+{
+    return TrimmedValue(ItemAt(index), out, [](CTextItem& item) { return item.GetLong(); });
 }
 
 BOOL CTextSplitter::GetInt(int index, int* out)
 {
-    CTextItem* item = ItemAt(index);
-    if (!item || !out)
-        return FALSE;
-    item->Trim();
-    *out = item->GetInt();
-    return TRUE;
+    return TrimmedValue(ItemAt(index), out, [](CTextItem& item) { return item.GetInt(); });
 }
 
 BOOL CTextSplitter::GetDouble(int index, double* out)
 {
-    CTextItem* item = ItemAt(index);
-    if (!item || !out)
-        return FALSE;
-    item->Trim();
-    *out = item->GetDouble();
-    return TRUE;
+    return TrimmedValue(ItemAt(index), out, [](CTextItem& item) { return item.GetDouble(); });
 }
 
 BOOL CTextSplitter::GetText(int index, char* buffer, int bufferSize)
