@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +40,8 @@ const int kPreOrderGrid = 1110, kPreOrderSend = 1267;
 const int kDayChart = 1189;
 const int kToolLock = 32819, kLockPassword = 1041;
 const int kHistoryFrom = 1082;
+const int kBankKind = 1054, kBankCurrency = 1169, kBankBank = 1171, kBankAccount = 1172, kBankAmount = 1174;
+const int kBankPassword = 1175, kBankTradePassword = 1176, kTransferGrid = 1180;
 
 const char* const kCustomer = "010000000001";
 const char* const kPassword = "111111";
@@ -243,11 +247,14 @@ protected:
         return std::string();
     }
 
-    // Chooses a trade category from the order panel's box: its list opened
-    // by a click, the item clicked.
-    void ChooseCategory(const std::string& panel, const char* text)
+    // Chooses a trade category from the order panel's box.
+    void ChooseCategory(const std::string& panel, const char* text) { ChooseFromBox(panel, kOrderCategory, text); }
+
+    // Chooses an entry of a panel's drop-down list box: its list opened by
+    // a click, the item clicked.
+    void ChooseFromBox(const std::string& panel, int id, const char* text)
     {
-        std::string category = ui.Find(panel, kOrderCategory);
+        std::string category = ui.Find(panel, id);
         ui.Must({"click", category});
         std::string list;
         EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] {
@@ -262,6 +269,8 @@ protected:
             for (size_t i = 0; i < items.size(); ++i)
                 if (items[i][0] == U(text))
                     ui.Must({"clickitem", list, std::to_string(i)});
+            EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return !ui.Visible(list); }))
+                << "the list stays open: " << Joined(items);
         }
         EXPECT_EQ(ui.Text(category), U(text));
     }
@@ -536,7 +545,9 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
             return !yes.ok;
         });
         if (!summary.empty())
+        {
             EXPECT_NE(summary.find(U("成功")), std::string::npos) << summary;
+        }
         // The page lists the orders that can still be cancelled (可撤订单).
         EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
             for (auto& row : ui.Must({"rows", orderGrid}))
@@ -691,7 +702,7 @@ size_t PixelsOf(const std::string& path, QRgb colour)
 }
 } // namespace
 
-TEST_F(TradingDay, PreOrderChartsAndVoucher)
+TEST_F(TradingDay, PreOrderChartsVoucherAndBankTransfer)
 {
     // Vouchers go to a PDF file, the platform's print to file.
     std::string pdf = run.Folder() + "/voucher.pdf";
@@ -703,6 +714,79 @@ TEST_F(TradingDay, PreOrderChartsAndVoucher)
     ASSERT_FALSE(main.empty());
     std::string panel = OrderPanel(main);
     ASSERT_FALSE(panel.empty());
+
+    // ---- step 5: money in from the signed bank account.
+    Step("step 5: bank transfer - the 银行转帐 tab brings the bank transfer panel beside the tree");
+    ShowPage(main, "银行转帐");
+    std::string bank;
+    ASSERT_TRUE(CAutomationClient::WaitUntil(5000, [&] {
+        for (auto& c : ui.Must({"controls", main}))
+            if (c[2] == std::to_string(kBankAmount) && c[5] == "1")
+                bank = c[1];
+        return !bank.empty();
+    })) << "no bank transfer panel";
+    EXPECT_FALSE(ui.Visible(panel)) << "the order entry panel makes way for it";
+    std::string records = ui.Find(main, kTransferGrid);
+    EXPECT_TRUE(ui.Visible(records));
+    auto transferColumns = ui.Must({"columns", records});
+    int transferNumber = Column(transferColumns, "申请编号"), transferAmount = Column(transferColumns, "转帐金额");
+    int transferResult = Column(transferColumns, "处理结果");
+    ASSERT_TRUE(transferNumber >= 0 && transferAmount >= 0 && transferResult >= 0) << Joined(transferColumns);
+    std::set<std::string> earlier;
+    for (auto& row : ui.Must({"rows", records}))
+        earlier.insert(row[(size_t)transferNumber]);
+
+    Step("step 5: bank transfer - 银行转交易所 of 1234.56 from the signed account, both passwords typed, 确认转账");
+    ChooseFromBox(bank, kBankKind, "银行转交易所");
+    ChooseFromBox(bank, kBankCurrency, "人民币");
+    ChooseFromBox(bank, kBankBank, "工商银行");
+    ChooseFromBox(bank, kBankAccount, "6222000000000001");
+    std::string amount = ui.Find(bank, kBankAmount);
+    ui.Must({"click", amount});
+    ui.Must({"type", amount, "1234.56"});
+    EXPECT_EQ(ui.Text(amount), "1234.56");
+    // Each field is clicked and typed into as a person does. (Tab from a
+    // field of the panel leaves the panel for the main window's page tabs.)
+    std::string bankPassword = ui.Find(bank, kBankPassword), tradePassword = ui.Find(bank, kBankTradePassword);
+    ui.Must({"click", bankPassword});
+    ui.Must({"type", bankPassword, "654321"});
+    ui.Must({"click", tradePassword});
+    ui.Must({"type", tradePassword, kPassword});
+    Picture(main, "e2e-bank-transfer.png");
+    auto available = [&] {
+        std::string text = ui.Text(ui.Find(main, kStatusFunds));
+        size_t at = text.find(U("可用:"));
+        return at == std::string::npos ? -1.0 : atof(text.c_str() + at + U("可用:").size());
+    };
+    // No order has frozen any money yet: the fixture's 500 000 are available.
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return std::abs(available() - 500000.0) < 0.005; }))
+        << ui.Text(ui.Find(main, kStatusFunds));
+    const double fundsBefore = 500000.0;
+    ui.Must({"click", ui.Find(bank, kIdOk)});
+    std::string told = AnswerBox("银商转账", kIdOk);
+    EXPECT_NE(told.find(U("转帐申请成功")), std::string::npos) << told;
+    EXPECT_EQ(ui.Text(amount), "") << "the amount is emptied";
+    EXPECT_EQ(ui.Text(bankPassword), "") << "the bank password is wiped";
+    EXPECT_EQ(ui.Text(tradePassword), "") << "the trading password is wiped";
+
+    Step("step 5: bank transfer - its record in the transfer records and the available funds up by the amount");
+    // The panel has the records page ask again once the server took the
+    // transfer.
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] {
+        for (auto& row : ui.Must({"rows", records}))
+            if (!earlier.count(row[(size_t)transferNumber]))
+                return row[(size_t)transferAmount] == "1234.56" &&
+                       row[(size_t)transferResult].find(U("转帐成功")) != std::string::npos;
+        return false;
+    })) << "no new record of the transfer: " << Joined(ui.Must({"rows", records}));
+    EXPECT_TRUE(CAutomationClient::WaitUntil(10000, [&] { return std::abs(available() - (fundsBefore + 1234.56)) < 0.005; }))
+        << "available funds " << available() << ", before the transfer " << fundsBefore;
+    Picture(main, "e2e-transfer-records.png");
+
+    Step("step 5: bank transfer - another page tab gives the order entry panel back");
+    ShowPage(main, "委托");
+    EXPECT_TRUE(CAutomationClient::WaitUntil(5000, [&] { return ui.Visible(panel) && !ui.Visible(bank); }))
+        << "the order entry panel does not come back";
 
     // ---- step 5: the voucher of an order, printed when the program asks.
     Step("step 5: voucher - a limit buy answered yes to 打印凭证 prints its voucher to PDF");
