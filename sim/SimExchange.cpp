@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <set>
 
 namespace sim
 {
@@ -80,6 +81,7 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
     // Everything is read into a fresh exchange first, so a fault anywhere
     // (the book's orders included) leaves this one as it was.
     SimExchange fresh;
+    fresh.m_size = m_size;
     if (!fresh.LoadFresh(dir, error))
         return false;
     std::lock_guard<std::mutex> g(mutex);
@@ -136,6 +138,19 @@ bool SimExchange::LoadFresh(const std::string& dir, std::string& error)
         !table("regions.tsv", newRegions) || !table("packages.tsv", newPackages) ||
         !table("passwordlog.tsv", newLog) || !table("fixedfees.tsv", newFees))
         return false;
+    if (m_size.products >= 0)
+    {
+        // Only what names a listed product stays: the book's orders, the
+        // holdings and the market-making rows of the others go with them.
+        SizeProducts(prodTable.Rows());
+        std::set<std::string> listed;
+        for (auto& r : prodTable.Rows())
+            listed.insert(r.Get(2007));
+        auto unlisted = [&](const Row& r) { return !listed.count(r.Get(2007)); };
+        std::erase_if(bookTable.Rows(), unlisted);
+        std::erase_if(newHoldings, unlisted);
+        std::erase_if(newLimits, unlisted);
+    }
     std::map<std::string, DictTable> newTables;
     for (const char* name : {"tXTDM", "tYWKM", "tCQ_WTLB", "tCQ_GQLB", "tBZ", "tCQ_JYSDCS", "tWBJGDM",
                              "tYZZZCS", "tKHQZ", "tJGGL", "tCQ_GQDM", "tZQDM", "tCQ_GQLX",
@@ -243,6 +258,8 @@ bool SimExchange::LoadFresh(const std::string& dir, std::string& error)
             return false;
         }
     }
+    if (m_size.orders > 0 && !AddSizedOrders(error))
+        return false;
 
     // History: daily bars ending at the previous close, and past orders and
     // trades of the first two customers for the history queries (enough of
@@ -339,6 +356,85 @@ bool SimExchange::LoadFresh(const std::string& dir, std::string& error)
             p.minutes.push_back(b);
             price = b.close;
         }
+    }
+    return true;
+}
+
+bool SimExchange::SetFixtureSize(const FixtureSize& size, std::string& error)
+{
+    if (size.products != -1 && (size.products < 1 || size.products > kMaxSizedProducts))
+    {
+        error = "the product count must be 1 to " + std::to_string(kMaxSizedProducts);
+        return false;
+    }
+    if (size.orders < 0 || size.orders > kMaxSizedOrders)
+    {
+        error = "the order count must be 0 to " + std::to_string(kMaxSizedOrders);
+        return false;
+    }
+    m_size = size;
+    return true;
+}
+
+void SimExchange::SizeProducts(std::vector<Row>& rows) const
+{
+    if (rows.empty())
+        return;
+    const size_t want = (size_t)m_size.products;
+    if (rows.size() >= want)
+    {
+        rows.resize(want);
+        return;
+    }
+    // Copies of the folder's products in turn, under codes after the
+    // highest one of the folder.
+    long long code = 0;
+    for (auto& r : rows)
+        code = std::max(code, atoll(r.Get(2007).c_str()));
+    const size_t own = rows.size();
+    rows.reserve(want);
+    for (size_t i = own; i < want; ++i)
+    {
+        Row copy = rows[i % own];
+        copy.Set(2007, ++code);
+        rows.push_back(std::move(copy));
+    }
+}
+
+bool SimExchange::AddSizedOrders(std::string& error)
+{
+    Row* account = FindProductAccount(kSizedCustomer, "");
+    if (!account || products.empty())
+    {
+        error = std::string("the generated orders need customer ") + kSizedCustomer +
+                " with a main product account and a listed product";
+        return false;
+    }
+    const std::string today = Today();
+    orders.reserve(orders.size() + (size_t)m_size.orders);
+    for (int i = 0; i < m_size.orders; ++i)
+    {
+        const Product& p = products[(size_t)i % products.size()];
+        Order o;
+        o.number = NextNumber("order");
+        o.customer = kSizedCustomer;
+        o.account = account->Get(2012);
+        o.fundAccount = account->Get(795);
+        o.code = p.Code();
+        o.exchange = p.row.Get(599);
+        o.category = i % 2 ? 2 : 1;
+        o.price = p.row.GetDouble(703) > 0 ? p.row.GetDouble(703) : p.row.GetDouble(726);
+        o.quantity = 100 * (1 + i % 9);
+        o.cancelled = o.quantity;
+        o.state = 6;
+        o.result = "已撤单";
+        o.date = today;
+        char at[16];
+        snprintf(at, sizeof at, "%02d:%02d:%02d", 9 + i / 3600 % 14, i / 60 % 60, i % 60);
+        o.time = at;
+        o.lastTradeTime = o.time;
+        o.seq = ++m_orderSeq;
+        orders.push_back(std::move(o));
     }
     return true;
 }
@@ -1001,9 +1097,12 @@ void SimExchange::Tick()
     std::lock_guard<std::mutex> g(mutex);
     if (products.empty())
         return;
-    for (int n = 0; n < 3; ++n)
+    const int moves = m_movesPerTick ? std::min<int>(m_movesPerTick, (int)products.size()) : 3;
+    for (int n = 0; n < moves; ++n)
     {
-        Product& p = products[std::uniform_int_distribution<size_t>(0, products.size() - 1)(m_random)];
+        Product& p = m_movesPerTick
+                         ? products[m_nextMove++ % products.size()]
+                         : products[std::uniform_int_distribution<size_t>(0, products.size() - 1)(m_random)];
         if (p.row.GetLong(1695) == 1)
             continue;
         double step = std::uniform_int_distribution<int>(-2, 2)(m_random) * 0.01;
@@ -1012,6 +1111,15 @@ void SimExchange::Tick()
         long long qty = 100 * std::uniform_int_distribution<long long>(1, 10)(m_random);
         RecordMarketTrade(p, price, qty, step >= 0);
     }
+}
+
+bool SimExchange::SetMovesPerTick(int n)
+{
+    if (n < 1 || n > kMaxSizedProducts)
+        return false;
+    std::lock_guard<std::mutex> g(mutex);
+    m_movesPerTick = n;
+    return true;
 }
 
 void SimExchange::StartTicker(int everyMs)

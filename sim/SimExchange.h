@@ -117,6 +117,23 @@ public:
     SimExchange(const SimExchange&) = delete;
     SimExchange& operator=(const SimExchange&) = delete;
 
+    // The size of a generated fixture, for the whole-program benchmarks:
+    // `products` listed products (the folder's first ones, then copies of
+    // them under the next free codes; -1 the folder's own list) and `orders`
+    // orders of the day of kSizedCustomer on top of the folder's book (each
+    // cancelled whole, so none rests in the book or holds funds).
+    struct FixtureSize
+    {
+        int products = -1;
+        int orders = 0;
+    };
+    static constexpr int kMaxSizedProducts = 100000, kMaxSizedOrders = 1000000;
+    static constexpr const char* kSizedCustomer = "010000000001";
+    // Takes effect at the next Load; false with a text when a count is out
+    // of range (products 1..kMaxSizedProducts or -1, orders
+    // 0..kMaxSizedOrders), the size then unchanged.
+    bool SetFixtureSize(const FixtureSize& size, std::string& error);
+
     // Loads every fixture file of the folder. False with a text naming the
     // file and the fault; what was loaded before stays.
     bool Load(const std::string& dir, std::string& error);
@@ -130,8 +147,12 @@ public:
     // (0 stops it).
     void StartTicker(int everyMs);
     void StopTicker();
-    // One move of the quotes: a market trade in some products.
+    // One move of the quotes: a market trade in some products (three drawn
+    // at random; with SetMovesPerTick(n) n products in turn through the
+    // list, each at most once a tick).
     void Tick();
+    // False when n is not 1..kMaxSizedProducts.
+    bool SetMovesPerTick(int n);
 
     std::mutex mutex;
 
@@ -212,7 +233,13 @@ private:
     void MarkChanged(Product& p);
     void RecordMarketTrade(Product& p, double price, long long qty, bool buyerLater);
 
+    void SizeProducts(std::vector<Row>& rows) const;
+    bool AddSizedOrders(std::string& error);
+
     std::string m_dir;
+    FixtureSize m_size;
+    int m_movesPerTick = 0; // 0: three products at random
+    size_t m_nextMove = 0;
     int m_httpPort = 0;
     long long m_orderSeq = 0;
     std::map<std::string, long long> m_numbers;

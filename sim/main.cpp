@@ -2,7 +2,12 @@
 // for trying the client by hand.
 //   brindle-sim [--port N] [--http-port N] [--data DIR] [--fault MODE] [--tick MS]
 //               [--key file.pem] [--save-key file.pem]
-// Port 0 picks a free port; the ports in use are printed.
+//               [--products N] [--orders N] [--moves N]
+// --products and --orders size the fixture for the benchmarks (N listed
+// products; N orders of the day of customer 010000000001), --moves makes
+// each tick move N products in turn. Port 0 picks a free port; the ports in use are printed.
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +25,23 @@ static void OnSignal(int)
     g_stop = 1;
 }
 
+// A whole decimal number and nothing else.
+static bool Count(const char* text, int* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (errno || end == text || *end || v < INT_MIN || v > INT_MAX)
+        return false;
+    *out = (int)v;
+    return true;
+}
+
 static int Usage(const char* argv0)
 {
     fprintf(stderr,
             "usage: %s [--port N] [--http-port N] [--data DIR] [--fault MODE] [--tick MS]\n"
-            "          [--key file.pem] [--save-key file.pem]\n"
+            "          [--key file.pem] [--save-key file.pem] [--products N] [--orders N] [--moves N]\n"
             "fault modes: drop, drop:N, stall, garbage, oversized, truncate, oversized-compressed,\n"
             "  silent-handshake, close-in-handshake, bare-handshake, handshake-pushes\n",
             argv0);
@@ -38,6 +55,8 @@ int main(int argc, char** argv)
     int tickMs = 3000;
     std::string keyFile, saveKey;
     std::string dataDir = BRINDLE_SIM_DATA;
+    sim::SimExchange::FixtureSize size;
+    int moves = -1; // -1: three products at random
     for (int i = 1; i < argc; ++i)
     {
         std::string a = argv[i];
@@ -55,11 +74,31 @@ int main(int argc, char** argv)
             keyFile = argv[++i];
         else if (a == "--save-key" && i + 1 < argc)
             saveKey = argv[++i];
+        else if ((a == "--products" || a == "--orders" || a == "--moves") && i + 1 < argc)
+        {
+            int n = 0;
+            if (!Count(argv[++i], &n))
+            {
+                fprintf(stderr, "brindle-sim: %s needs a number, not %s\n", a.c_str(), argv[i]);
+                return Usage(argv[0]);
+            }
+            (a == "--products" ? size.products : a == "--orders" ? size.orders : moves) = n;
+        }
         else
             return Usage(argv[0]);
     }
     sim::SimExchange exchange;
     std::string error;
+    if (!exchange.SetFixtureSize(size, error))
+    {
+        fprintf(stderr, "brindle-sim: %s\n", error.c_str());
+        return 2;
+    }
+    if (moves != -1 && !exchange.SetMovesPerTick(moves))
+    {
+        fprintf(stderr, "brindle-sim: --moves must be 1 to %d\n", sim::SimExchange::kMaxSizedProducts);
+        return 2;
+    }
     if (!exchange.Load(dataDir, error))
     {
         fprintf(stderr, "brindle-sim: %s\n", error.c_str());

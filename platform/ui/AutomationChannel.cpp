@@ -31,6 +31,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/ControlDefs.h"
+#include "platform/ui/MessageGapMeter.h"
 #include "platform/ui/ToolBarDefs.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/UiTest.h"
@@ -540,6 +541,34 @@ Rows Execute(const std::vector<std::string>& args)
         return RowsOf(Window(args, 1));
     if (cmd == "columns")
         return ColumnsOf(Window(args, 1));
+    if (cmd == "count")
+    {
+        HWND h = Window(args, 1);
+        UINT ask = ClassIs(h, WC_LISTVIEW) ? LVM_GETITEMCOUNT
+                   : ClassIs(h, "ComboBox") ? CB_GETCOUNT
+                   : ClassIs(h, "ListBox") || ClassIs(h, "ComboLBox") ? LB_GETCOUNT
+                                                                      : 0;
+        if (!ask)
+            throw Failure{"window " + args[1] + " has no rows to count"};
+        return {{std::to_string(::SendMessage(h, ask, 0, 0))}};
+    }
+    if (cmd == "gaps")
+    {
+        if (args.size() > 1 && args[1] == "start")
+        {
+            long long ms = Number(args, 2, "the heartbeat");
+            if (ms < 1 || ms > 60000)
+                throw Failure{"the heartbeat must be 1 to 60000 ms"};
+            if (!CMessageGapMeter::Start((UINT)ms))
+                throw Failure{"cannot start the gap meter"};
+        }
+        else if (args.size() > 1 && args[1] == "stop")
+            CMessageGapMeter::Stop();
+        else
+            for (LONGLONG gap : CMessageGapMeter::Take())
+                rows.push_back({std::to_string(gap)});
+        return rows;
+    }
     if (cmd == "click")
     {
         HWND h = Window(args, 1);

@@ -29,6 +29,8 @@
 //                                 view (one field a column), tree view
 //                                 (depth, text), tab control or status bar
 //   columns H                     a list view's column titles
+//   count H                       the number of rows of a list box, combo
+//                                 box or list view
 //   click H [X Y] [right|double]  a click at a client point (default: the
 //                                 middle of the client area)
 //   clickitem H I [right|double]  a click on item I of a tab control, list
@@ -56,6 +58,12 @@
 //                                 that stands only for a moment is seen
 //   seen H                        the texts kept for a watched window, one
 //                                 a row, oldest first; forgets them
+//   gaps start MS                 measures the UI thread's gaps between two
+//                                 messages, a heartbeat due every MS
+//                                 (CMessageGapMeter)
+//   gaps                          the gaps since the last look in
+//                                 microseconds, one a row; forgets them
+//   gaps stop                     ends the measuring
 #pragma once
 
 #include <string>

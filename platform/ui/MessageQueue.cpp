@@ -615,6 +615,8 @@ BOOL GetMessage(LPMSG msg, HWND h, UINT first, UINT last)
         MSG m;
         if (TakeOne(q, &m, h, first, last, true))
         {
+            // The message hooks see it before the caller and may change it.
+            RunHooks(q, WH_GETMESSAGE, HC_ACTION, PM_REMOVE, (LPARAM)&m);
             if (msg)
                 *msg = m;
             return m.message != WM_QUIT;
@@ -635,6 +637,7 @@ BOOL PeekMessage(LPMSG msg, HWND h, UINT first, UINT last, UINT remove)
     MSG m;
     if (!TakeOne(q, &m, h, first, last, (remove & PM_REMOVE) != 0))
         return FALSE;
+    RunHooks(q, WH_GETMESSAGE, HC_ACTION, (remove & PM_REMOVE) ? PM_REMOVE : PM_NOREMOVE, (LPARAM)&m);
     if (msg)
         *msg = m;
     return TRUE;

@@ -298,6 +298,20 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
         ASSERT_EQ(list.rows.size(), 2u);
         EXPECT_EQ(list.rows[0][0], U("第一行"));
         EXPECT_EQ(list.rows[1][0], "second\tline");
+        EXPECT_EQ(c.Ask({"count", H(w.list)}).rows, (CAutomationClient_Rows{{"2"}}));
+        EXPECT_EQ(c.Ask({"count", H(w.wide)}).rows, (CAutomationClient_Rows{{"2"}}));
+        // The UI thread's gaps between messages while the meter runs: its
+        // heartbeat keeps messages coming to the pumping thread.
+        ASSERT_TRUE(c.Ask({"gaps", "start", "10"}).ok);
+        size_t gaps = 0;
+        for (int i = 0; i < 300 && gaps < 3; ++i)
+        {
+            usleep(10000);
+            for (auto& row : c.Ask({"gaps"}).rows)
+                gaps += row.size() == 1 && !row[0].empty() && row[0].find_first_not_of("0123456789") == std::string::npos;
+        }
+        EXPECT_GE(gaps, 3u);
+        EXPECT_TRUE(c.Ask({"gaps", "stop"}).ok);
         EXPECT_TRUE(c.Ask({"clickitem", H(w.tabs), "2"}).ok);
         Reply tabs = c.Ask({"rows", H(w.tabs)});
         ASSERT_EQ(tabs.rows.size(), 3u);
@@ -345,6 +359,8 @@ TEST(AutomationChannel, DrivesWindowsThroughRealInput)
             {{"png", H(w.parent), "relative.png"}, "the picture needs an absolute path"},
             {{"frobnicate"}, "unknown command frobnicate"},
             {{"seen", H(w.edit)}, "window " + H(w.edit) + " is not watched"},
+            {{"count", H(w.count)}, "window " + H(w.count) + " has no rows to count"},
+            {{"gaps", "start", "0"}, "the heartbeat must be 1 to 60000 ms"},
         };
         for (auto& r : refused)
         {
