@@ -140,7 +140,8 @@ bool CProgramRun::WaitPid(pid_t pid, int timeoutMs, int* status)
     }
 }
 
-bool CProgramRun::StartExchange(int tickMs, const std::string& fault, std::string* error)
+bool CProgramRun::StartExchange(int tickMs, const std::string& fault, std::string* error,
+                                const std::vector<std::string>& more)
 {
     StopExchange();
     std::string log = m_folder + "/exchange.log";
@@ -152,6 +153,7 @@ bool CProgramRun::StartExchange(int tickMs, const std::string& fault, std::strin
         args.push_back("--fault");
         args.push_back(fault);
     }
+    args.insert(args.end(), more.begin(), more.end());
     m_exchange = Spawn(args, log, {});
     if (m_exchange < 0)
     {

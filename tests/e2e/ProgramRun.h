@@ -19,8 +19,10 @@ public:
     CProgramRun& operator=(const CProgramRun&) = delete;
 
     // Starts brindle-sim on free loopback ports with the fixture data and
-    // quotes moving every tickMs; fault is its --fault mode ("" for none).
-    bool StartExchange(int tickMs, const std::string& fault, std::string* error);
+    // quotes moving every tickMs; fault is its --fault mode ("" for none);
+    // more holds further options of brindle-sim (a fixture's size).
+    bool StartExchange(int tickMs, const std::string& fault, std::string* error,
+                       const std::vector<std::string>& more = {});
     void StopExchange();
     int TradingPort() const { return m_tradingPort; }
     int WebPort() const { return m_webPort; }
@@ -37,6 +39,8 @@ public:
     // Ends a program that did not end by itself.
     void KillProgram();
     bool ProgramRunning();
+    // The program's process id while it runs (-1 when none).
+    pid_t ProgramPid() const { return m_program; }
 
     const std::string& Folder() const { return m_folder; }
     const std::string& SocketPath() const { return m_socket; }
