@@ -134,6 +134,12 @@ static void Compose(QPainter& p, HWND h, QPoint at)
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.drawImage(at, w->surface);
     std::vector<HWND> kids = w->children;
+    // Children show only inside their parent's client area, as on screen.
+    p.save();
+    p.setClipRect(QRect(at + QPoint(w->client.left, w->client.top),
+                        QSize(std::max(0, (int)(w->client.right - w->client.left)),
+                              std::max(0, (int)(w->client.bottom - w->client.top)))),
+                  p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     // The list is topmost first: draw from the bottom up.
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
     {
@@ -142,6 +148,7 @@ static void Compose(QPainter& p, HWND h, QPoint at)
             continue;
         Compose(p, *it, at + QPoint(w->client.left + c->rect.left, w->client.top + c->rect.top));
     }
+    p.restore();
 }
 
 QImage RenderWindow(HWND h)
