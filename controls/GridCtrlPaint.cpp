@@ -138,6 +138,22 @@ void CGridCtrl::DrawEntireItem(HDC dc, int row, int column, UINT state)
         rowRect.bottom -= 1;
     CImageList* small = GetImageList(LVSIL_SMALL);
     BOOL images = small && small->GetImageCount() > 0 && x->nImageWidth > 0;
+    // The row's check box and its image at the left of r, each moving
+    // r.left past itself.
+    auto drawMarks = [&](RECT& r)
+    {
+        if (HasCheckBoxes())
+        {
+            DrawCheckImage(dc, GetRecordCheckImage(row) & 3, r.left, r);
+            r.left += 17;
+        }
+        if (images)
+        {
+            ImageList_Draw(small->GetSafeHandle(), GetRecordImage(row), dc, r.left,
+                           r.top + (r.bottom - r.top - x->nImageHeight) / 2, ILD_TRANSPARENT);
+            r.left += x->nImageWidth;
+        }
+    };
     int groupImage = 0;
     if (groupRow)
     {
@@ -164,17 +180,7 @@ void CGridCtrl::DrawEntireItem(HDC dc, int row, int column, UINT state)
         r.bottom -= 1;
         DrawCheckImage(dc, groupImage, r.left, r);
         r.left += 17;
-        if (HasCheckBoxes())
-        {
-            DrawCheckImage(dc, GetRecordCheckImage(row) & 3, r.left, r);
-            r.left += 17;
-        }
-        if (images)
-        {
-            ImageList_Draw(small->GetSafeHandle(), GetRecordImage(row), dc, r.left,
-                           r.top + (r.bottom - r.top - x->nImageHeight) / 2, ILD_TRANSPARENT);
-            r.left += x->nImageWidth;
-        }
+        drawMarks(r);
         const char* text = MapText(s_pfnTextMap, GetRecordText(GetFieldIndex(0), row));
         ::SelectObject(dc,
                        x->hBoldFont ? (HGDIOBJ)x->hBoldFont : ::GetStockObject(DEFAULT_GUI_FONT));
@@ -277,18 +283,7 @@ void CGridCtrl::DrawEntireItem(HDC dc, int row, int column, UINT state)
                     DrawCheckImage(dc, groupImage, content.left, content);
                 content.left += 17;
             }
-            if (HasCheckBoxes())
-            {
-                DrawCheckImage(dc, GetRecordCheckImage(row) & 3, content.left, content);
-                content.left += 17;
-            }
-            if (images)
-            {
-                ImageList_Draw(small->GetSafeHandle(), GetRecordImage(row), dc, content.left,
-                               content.top + (content.bottom - content.top - x->nImageHeight) / 2,
-                               ILD_TRANSPARENT);
-                content.left += x->nImageWidth;
-            }
+            drawMarks(content);
         }
         const char* t = field >= 0 ? GetRecordText(field, row) : "";
         t = MapText(s_pfnTextMap, t);
