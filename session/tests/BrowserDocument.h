@@ -1,13 +1,18 @@
 // What a browser host shows, read through its document's interfaces as the
 // program would: the title, the address, and the body's text and HTML (GBK;
-// empty while there is no document). Each reads only its own part.
-// Header-only, for the tests and picture programs of the session layer and
-// the pages.
+// empty while there is no document). Each reads only its own part. And a
+// wait that lets the web engine and the thread's messages run until what is
+// looked for shows. Header-only, for the tests and picture programs of the
+// session layer and the pages.
 #pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <string>
 
 #include "platform/ui/OleAuto.h"
+#include "platform/ui/UiTest.h"
 #include "platform/web/WebBrowser.h"
 #include "session/WebBrowserHost.h"
 
@@ -83,5 +88,21 @@ inline std::string BodyHtml(CWebBrowserHost& host)
         BSTR s = nullptr;
         return SUCCEEDED(body->get_innerHTML(&s)) ? Take(s) : std::string();
     });
+}
+
+// Runs Qt's events and the thread's messages until done() holds (true) or
+// ms have passed (false).
+template <class F> bool WaitFor(F done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done())
+    {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        uitest::Pump();
+    }
+    return true;
 }
 } // namespace browserdoc

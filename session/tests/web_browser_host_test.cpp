@@ -28,20 +28,7 @@
 namespace
 {
 using browserdoc::BodyHtml;
-
-template <class F> bool WaitFor(F done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done())
-    {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        uitest::Pump();
-    }
-    return true;
-}
+using browserdoc::WaitFor;
 
 void Settle(int ms)
 {
