@@ -368,6 +368,10 @@ void CPreOrderPage::SendOrVoid(BOOL send)
     const int total = successes + failures;
     if (total <= 0)
         return;
+    // A sent pre-order is an order of the day that freezes funds or
+    // holdings: the other pages and the funds follow, as after an order.
+    if (send && successes > 0)
+        PostToMainWindow(WM_DATA_CHANGED, 0xD, 0);
     Reload();
     CString text;
     if (total == 1)

@@ -112,8 +112,10 @@ TEST_F(PreOrders, CurrentRowSentAndVoidedAndProcessedOnesHidden)
     // Send the first (current) row: its own question and the server's text.
     Focus(0);
     uitest::ClearShown();
+    MainPosts();
     uitest::PushAnswer(IDYES);
     ClickItem(Field(IDC_PREORDER_SEND));
+    EXPECT_TRUE(HasPost(MainPosts(), WM_DATA_CHANGED, 0xD)) << "orders, funds and holdings follow the new order";
     auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "确认发送当前预委托?");
@@ -129,6 +131,7 @@ TEST_F(PreOrders, CurrentRowSentAndVoidedAndProcessedOnesHidden)
     Focus(1);
     uitest::PushAnswer(IDYES);
     ClickItem(Field(IDC_PREORDER_VOID));
+    EXPECT_FALSE(HasPost(MainPosts(), WM_DATA_CHANGED, 0xD)) << "a voided pre-order changes no order";
     boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "确认作废当前预委托?");
@@ -161,6 +164,7 @@ TEST_F(PreOrders, TickedBatchStopsAtTheFirstRefusal)
     for (int row : {0, 1, 2})
         Tick(row);
     uitest::ClearShown();
+    MainPosts();
     uitest::PushAnswer(IDYES);
     ClickItem(Field(IDC_PREORDER_SEND));
     EXPECT_EQ(Requests("206209").size(), 2u) << "the third is not attempted";
@@ -169,6 +173,16 @@ TEST_F(PreOrders, TickedBatchStopsAtTheFirstRefusal)
     EXPECT_EQ(boxes[0].text, "确认发送已选择的预委托?");
     EXPECT_EQ(boxes[1].text, "发送预委托成功,共发送2笔,成功笔数:1,失败笔数:1,最后一笔失败说明:\n资金不足,预埋单不能发送");
     EXPECT_EQ(boxes[1].flags & MB_ICONSTOP, (UINT)MB_ICONSTOP);
+    EXPECT_TRUE(HasPost(MainPosts(), WM_DATA_CHANGED, 0xD)) << "the one sent before the refusal counts";
+
+    // A batch refused at its first row sends nothing and changes no order.
+    sim.Server().Register("206209", [](sim::Session&, const sim::Request&, sim::Reply& reply)
+                          { reply.Row(sim::Items().Add(507, -1).Add(508, "资金不足,预埋单不能发送")); });
+    Focus(1);
+    uitest::ClearShown();
+    uitest::PushAnswer(IDYES);
+    ClickItem(Field(IDC_PREORDER_SEND));
+    EXPECT_FALSE(HasPost(MainPosts(), WM_DATA_CHANGED, 0xD));
 
     // An answer that never comes (507 of 0) counts as a failure.
     sim.Server().Register("206208", [](sim::Session&, const sim::Request&, sim::Reply& reply)
