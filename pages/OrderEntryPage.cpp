@@ -362,11 +362,25 @@ int COrderEntryPage::GetSelectedCategory()
     return sel >= 0 ? (int)m_comboCategory.GetLong(sel) : 0;
 }
 
+void COrderEntryPage::SelectCategoryItem(int category)
+{
+    if (m_comboCategory.SetSel((LONG)category) >= 0 || m_comboCategory.GetCount() <= 0)
+        return;
+    // Absent from the box: the first item of the same side (odd values buy,
+    // even ones sell), so that a sell never turns into a buy; else the first.
+    for (int i = 0; i < m_comboCategory.GetCount(); ++i)
+        if (category > 0 && m_comboCategory.GetLong(i) > 0 && (m_comboCategory.GetLong(i) & 1) == (category & 1))
+        {
+            m_comboCategory.SetCurSel(i);
+            return;
+        }
+    m_comboCategory.SetCurSel(0);
+}
+
 void COrderEntryPage::SetCategory(int category, BOOL enable)
 {
     m_comboCategory.EnableWindow(TRUE);
-    if (m_comboCategory.SetSel((LONG)category) < 0 && m_comboCategory.GetCount() > 0)
-        m_comboCategory.SetCurSel(0);
+    SelectCategoryItem(category);
     ApplyCategory();
     m_comboCategory.EnableWindow(enable);
     m_bCategoryFree = enable != 0;
@@ -415,8 +429,7 @@ void COrderEntryPage::FillCategoryBox(int row)
     const CString items = FormatCategoryItems(m_strAllowed, row);
     m_comboCategory.SetString(items);
     m_comboCategory.EnableWindow(TRUE);
-    if (m_comboCategory.SetSel((LONG)m_nCategory) < 0 && m_comboCategory.GetCount() > 0)
-        m_comboCategory.SetCurSel(0);
+    SelectCategoryItem(m_nCategory);
     ApplyCategory();
 }
 

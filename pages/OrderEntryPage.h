@@ -67,6 +67,8 @@ private:
     // ---- the product ----
     void SelectProductByCode(const char* code);
     void BuildCategoryList(int row);
+    // Selects the category, else the first item of its side, else the first.
+    void SelectCategoryItem(int category);
     void FillCategoryBox(int row);
     void ApplyCategory();
     int GetSelectedCategory();

@@ -340,6 +340,52 @@ TEST_F(OrderEntry, CategoryChosenByKeyboardIsSentAndKept)
     }
 }
 
+TEST_F(OrderEntry, SideFixedByTheTreeIsKeptAfterAnOrder)
+{
+    // The trade tree's 买入 and 卖出 fix the side. The product's list (here
+    // the intention categories of the loopback exchange's session) may lack
+    // the tree's category: the panel takes the category of the same side,
+    // and an accepted order, which rebuilds the list, keeps it; a sell
+    // never turns into a buy.
+    struct Case
+    {
+        int category;
+        const char* text;
+    } cases[] = {{2, "卖出"}, {1, "买入"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        g_nParam0611 = 1;
+        WritePrivateConfigure("TESSAM", "Order Prompt", 0);
+        WritePrivateConfigure("TESSAM", "Order Confirm", 0);
+        sim.Server().ClearRequests();
+        Open();
+        panel->SetCategory(c.category, FALSE);
+        EXPECT_EQ(FieldText(IDC_ORDER_TITLE), c.text) << "the tree's side";
+        TypeCode("100001");
+        std::string first;
+        for (int order = 0; order < 2; ++order)
+        {
+            SCOPED_TRACE(order);
+            Retype(Field(IDC_ORDER_PRICE), "6.60");
+            Retype(Field(IDC_ORDER_QUANTITY), "100");
+            Submit();
+            auto sent = Orders();
+            ASSERT_EQ(sent.size(), (size_t)order + 1);
+            std::string category = sent.back().items.Get(683);
+            ASSERT_FALSE(category.empty());
+            EXPECT_EQ(std::stoi(category) & 1, c.category & 1) << "sent on the tree's side: " << category;
+            if (order == 0)
+                first = category;
+            EXPECT_EQ(category, first) << "the same category after an order";
+            EXPECT_EQ(FieldText(IDC_ORDER_TITLE), FieldText(IDC_ORDER_CATEGORY));
+            EXPECT_EQ(FieldText(IDC_ORDER_CATEGORY), (const char*)GetOrderCategoryText(std::stoi(first)))
+                << "kept after the order";
+        }
+        panel->DestroyWindow();
+    }
+}
+
 TEST_F(OrderEntry, AcceptedOrderWithoutPromptShowsNothing)
 {
     WritePrivateConfigure("TESSAM", "Order Prompt", 0);
