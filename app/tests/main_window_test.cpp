@@ -614,3 +614,47 @@ TEST_F(MainWindowTest, StatusBarPanesNeverOverlapAndALongMessageIsCutAtItsPane)
     }
 }
 } // namespace
+
+namespace
+{
+// The market maker, whose funds run to eight digits.
+class MakerStatusBarTest : public MainWindowTest
+{
+protected:
+    const testsupport::SimCustomer& Customer() const override { return testsupport::kSimMaker; }
+};
+
+TEST_F(MakerStatusBarTest, EveryPaneHoldsItsWholeTextAndNoneRunsIntoTheNext)
+{
+    g_strServerName = "本地交易中心";
+    CDrivenMain main;
+    std::vector<CRect> panes;
+    std::vector<int> needed;
+    std::string funds;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        CStatusBarDlg& bar = *w.m_pStatusBar;
+        // The funds come again, as after an order.
+        ::SendMessage(bar.m_hWnd, WM_DATA_CHANGED, 4, 0);
+        w.SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOMOVE | SWP_NOZORDER);
+        uitest::Pump(w.m_hWnd);
+        panes = StatusPanes(bar);
+        CClientDC dc(&bar);
+        CFont* before = dc.SelectObject(bar.GetFont());
+        for (int id : {IDC_STATUS_SERVER, IDC_STATUS_CUSTOMER, IDC_STATUS_FUNDS})
+            needed.push_back(dc.GetTextExtent(CString(apptest::WindowText(::GetDlgItem(bar.m_hWnd, id)).c_str())).cx);
+        dc.SelectObject(before);
+        funds = apptest::WindowText(::GetDlgItem(bar.m_hWnd, IDC_STATUS_FUNDS));
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    g_strServerName = "本地";
+    ASSERT_EQ(panes.size(), 5u);
+    EXPECT_GE(funds.find('.'), 13u) << "eight digits before the point: " << funds;
+    for (size_t k = 0; k < needed.size(); ++k)
+        EXPECT_GE(panes[k].Width(), needed[k]) << "pane " << k << " cuts its text";
+    for (size_t k = 0; k + 1 < panes.size(); ++k)
+        EXPECT_LE(panes[k].right, panes[k + 1].left) << "pane " << k << " runs into the next";
+}
+} // namespace
