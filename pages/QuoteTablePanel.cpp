@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "pages/DeclareQueueDlg.h"
 #include "pages/InfoPageAddress.h"
@@ -456,7 +457,18 @@ void CQuoteTablePanel::RefreshQuotes()
     const int top = grid ? m_grid.GetTopIndex() : 0;
     const int bottom = grid ? top + m_grid.GetCountPerPage() : -1;
     const int products = g_recProducts.GetCount();
-    auto column = [&](UINT id) { return grid ? m_grid.GetColumnIndex(m_record.FindIndex(id)) : -1; };
+    // The grid's column of each field is looked up once a refresh: a lookup
+    // asks the header about every column, and a refresh of a long list asks
+    // for the same few fields thousands of times.
+    std::unordered_map<UINT, int> columns;
+    auto column = [&](UINT id) {
+        auto known = columns.find(id);
+        if (known != columns.end())
+            return known->second;
+        const int c = grid ? m_grid.GetColumnIndex(m_record.FindIndex(id)) : -1;
+        columns.emplace(id, c);
+        return c;
+    };
     auto redraw = [&](int row, UINT id) {
         int c = column(id);
         if (c >= 0)
