@@ -149,7 +149,8 @@ void CBalloonTip::SetAnchorPoint(POINT* anchor, CWnd* anchorWnd)
         m_nAnchorX = anchor->x;
         m_nAnchorY = anchor->y;
     }
-    m_hAnchorWnd = anchorWnd->GetSafeHwnd();
+    // No anchor window is allowed: the balloon then stays where it was put.
+    m_hAnchorWnd = anchorWnd ? anchorWnd->m_hWnd : nullptr;
     if (m_hWnd)
     {
         if (m_hAnchorWnd)

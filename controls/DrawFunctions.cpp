@@ -473,7 +473,11 @@ HPALETTE CreatePaletteFromDIBitmap(BYTE* dib)
 {
     if (!dib)
         return nullptr;
-    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+    // A packed DIB may stand at any address (a .bmp file's bytes past its
+    // 14-byte file header): its header is read through a copy.
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, dib, sizeof(info));
+    const BITMAPINFOHEADER* h = &info;
     if (PackedDIBHeaderSize(h) < 0)
         return nullptr;
     DWORD count = h->biClrUsed ? h->biClrUsed : (h->biBitCount <= 8 ? (1u << h->biBitCount) : 0);
@@ -498,12 +502,17 @@ HBITMAP CreateDDBFromPackedDIBitmap(BYTE* dib, HPALETTE palette, DWORD length)
 {
     if (!dib)
         return nullptr;
-    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+    // Read through copies, as above: the header, then the header and colour
+    // table in a block of their own for the bitmap to be made from.
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, dib, sizeof(info));
+    const BITMAPINFOHEADER* h = &info;
     int headerSize = PackedDIBHeaderSize(h);
     if (headerSize < 0)
         return nullptr;
     if (length && (long long)headerSize + PackedDIBImageSize(h) > (long long)length)
         return nullptr;
+    std::vector<BYTE> block(dib, dib + headerSize);
     HDC screen = GetDC(nullptr);
     HPALETTE oldPal = nullptr;
     if (palette)
@@ -511,8 +520,9 @@ HBITMAP CreateDDBFromPackedDIBitmap(BYTE* dib, HPALETTE palette, DWORD length)
         oldPal = SelectPalette(screen, palette, TRUE);
         RealizePalette(screen);
     }
-    HBITMAP bitmap = CreateDIBitmap(screen, h, CBM_INIT, dib + headerSize,
-                                    reinterpret_cast<BITMAPINFO*>(dib), DIB_RGB_COLORS);
+    const auto* header = reinterpret_cast<const BITMAPINFO*>(block.data());
+    HBITMAP bitmap = CreateDIBitmap(screen, &header->bmiHeader, CBM_INIT, dib + headerSize,
+                                    header, DIB_RGB_COLORS);
     if (palette)
         SelectPalette(screen, oldPal, TRUE);
     ReleaseDC(nullptr, screen);

@@ -289,7 +289,9 @@ void CKlineView::OnDraw(CDC* screen)
             const kdata_t& b = bars[(size_t)i];
             hi = std::max({hi, b.dHigh, b.dOpen, b.dClose});
             lo = std::min({lo, b.dLow, b.dOpen, b.dClose});
-            vmax = std::max(vmax, b.dVolume);
+            // The bar record's doubles stand at 4-byte boundaries: a member is
+            // read into a value, never bound to a reference.
+            vmax = std::max(vmax, double(b.dVolume));
         }
         if (hi - lo < 1e-9) {
             hi += std::max(0.01, std::fabs(hi) * 0.05);
@@ -313,7 +315,8 @@ void CKlineView::OnDraw(CDC* screen)
             CBrush* br = dc.SelectObject(&brush);
             dc.MoveTo(mid, yOf(b.dHigh));
             dc.LineTo(mid, yOf(b.dLow) + 1);
-            int top = yOf(std::max(b.dOpen, b.dClose)), bottom = yOf(std::min(b.dOpen, b.dClose));
+            const double open = b.dOpen, close = b.dClose; // read as values (4-byte packing)
+            int top = yOf(std::max(open, close)), bottom = yOf(std::min(open, close));
             if (flat) {
                 dc.MoveTo(x0 + 1, top);
                 dc.LineTo(x0 + w - 1, top);

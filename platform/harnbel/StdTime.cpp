@@ -18,7 +18,9 @@ int ParseTime(const char* t)
         for (size_t i = 0; i <= len; ++i) {
             char c = t[i];
             if (c == ':' || c == 0) {
-                if (digits == 0 || digits > 2 || n > 2)
+                // At most three fields: a colon after the seconds is refused
+                // before a fourth field could be read.
+                if (digits == 0 || digits > 2 || (c == ':' && n == 2))
                     return -1;
                 ++n;
                 digits = 0;

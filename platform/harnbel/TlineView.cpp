@@ -144,7 +144,7 @@ void CTlineView::OnDraw(CDC* screen)
         double dev = std::max(std::fabs(ref) * 0.01, 0.01), vmax = 0;
         for (const kdata_t& b : bars) {
             dev = std::max({dev, std::fabs(b.dHigh - ref), std::fabs(b.dLow - ref), std::fabs(b.dClose - ref)});
-            vmax = std::max(vmax, b.dVolume);
+            vmax = std::max(vmax, double(b.dVolume)); // a value: the member is 4-byte aligned
         }
         int slots = std::max(kSlots, count);
         auto xOf = [&](int i) { return price.left + 1 + (int)((long long)i * (price.Width() - 3) / (slots - 1)); };

@@ -424,7 +424,8 @@ TEST_F(WebBrowserTest, BadInputIsRefused)
     // A held interface after its window went answers E_FAIL.
     IWebBrowser2* kept = host->m_browser;
     kept->AddRef();
-    frame->DestroyWindow();
+    frame->DestroyWindow(); // the frame deletes itself: the tear-down has none left
+    frame = nullptr;
     COleVariant url("about:blank");
     EXPECT_EQ(kept->Navigate2(&url, nullptr, nullptr, nullptr, nullptr), E_FAIL);
     IDispatch* d = nullptr;
