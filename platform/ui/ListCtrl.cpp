@@ -9,38 +9,6 @@
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
-namespace ui
-{
-// The framework object of an image list handle: the one last handed to a
-// control, else a wrapper that lives as long as the process and never owns
-// the list (the handle may be shared by several controls).
-CImageList* ImageListObject(HIMAGELIST il, CImageList* given = nullptr);
-CImageList* ImageListObject(HIMAGELIST il, CImageList* given)
-{
-    static std::mutex m;
-    static std::map<HIMAGELIST, CImageList*> objects;
-    if (!il)
-        return nullptr;
-    std::lock_guard<std::mutex> g(m);
-    if (given)
-    {
-        objects[il] = given;
-        return given;
-    }
-    auto it = objects.find(il);
-    if (it != objects.end())
-        return it->second;
-    struct Borrowed : CImageList
-    {
-        ~Borrowed() override { Detach(); }
-    };
-    auto* w = new Borrowed;
-    w->m_hImageList = il;
-    objects[il] = w;
-    return w;
-}
-} // namespace ui
-
 BOOL CListCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_LISTVIEW, nullptr, style, r, parent, id);
@@ -228,15 +196,13 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
 
 CImageList* CListCtrl::GetImageList(int which) const
 {
-    return ui::ImageListObject((HIMAGELIST)SendMessage(LVM_GETIMAGELIST, (WPARAM)which));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(LVM_GETIMAGELIST, (WPARAM)which));
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int which)
 {
     HIMAGELIST il = list ? list->GetSafeHandle() : nullptr;
-    if (il)
-        ui::ImageListObject(il, list);
-    return ui::ImageListObject(
+    return CImageList::FromHandle(
         (HIMAGELIST)SendMessage(LVM_SETIMAGELIST, (WPARAM)which, (LPARAM)il));
 }
 
@@ -258,9 +224,7 @@ BOOL CHeaderCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
 CImageList* CHeaderCtrl::SetImageList(CImageList* list)
 {
     HIMAGELIST il = list ? list->GetSafeHandle() : nullptr;
-    if (il)
-        ui::ImageListObject(il, list);
-    return ui::ImageListObject((HIMAGELIST)SendMessage(HDM_SETIMAGELIST, 0, (LPARAM)il));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_SETIMAGELIST, 0, (LPARAM)il));
 }
 
 void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -5,11 +5,6 @@
 
 IMPLEMENT_DYNAMIC(CReBarCtrl, CWnd)
 
-namespace ui
-{
-CImageList* ImageListObject(HIMAGELIST il, CImageList* given = nullptr);
-} // namespace ui
-
 BOOL CReBarCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
 {
     return CWnd::Create(REBARCLASSNAME, nullptr, style, r, parent, id);
@@ -25,14 +20,12 @@ CImageList* CReBarCtrl::GetImageList() const
     REBARINFO info{sizeof(REBARINFO), RBIM_IMAGELIST, nullptr};
     if (!GetBarInfo(&info))
         return nullptr;
-    return ui::ImageListObject(info.himl);
+    return CImageList::FromHandle(info.himl);
 }
 
 BOOL CReBarCtrl::SetImageList(CImageList* list)
 {
     REBARINFO info{sizeof(REBARINFO), RBIM_IMAGELIST, list ? list->GetSafeHandle() : nullptr};
-    if (list && list->GetSafeHandle())
-        ui::ImageListObject(list->GetSafeHandle(), list);
     return SetBarInfo(&info);
 }
 

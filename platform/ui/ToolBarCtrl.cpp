@@ -14,7 +14,6 @@ IMPLEMENT_DYNAMIC(CStatusBarCtrl, CWnd)
 
 namespace ui
 {
-CImageList* ImageListObject(HIMAGELIST il, CImageList* given = nullptr);
 void ToolBarAdoptImageList(HWND h, HIMAGELIST il);
 } // namespace ui
 
@@ -69,9 +68,7 @@ int CToolBarCtrl::AddBitmap(int count, CBitmap* bitmap)
 static CImageList* SetList(CToolBarCtrl* bar, UINT msg, CImageList* list)
 {
     HIMAGELIST il = list ? list->GetSafeHandle() : nullptr;
-    if (il)
-        ui::ImageListObject(il, list);
-    return ui::ImageListObject((HIMAGELIST)bar->SendMessage(msg, 0, (LPARAM)il));
+    return CImageList::FromHandle((HIMAGELIST)bar->SendMessage(msg, 0, (LPARAM)il));
 }
 
 CImageList* CToolBarCtrl::SetImageList(CImageList* list)
@@ -88,15 +85,15 @@ CImageList* CToolBarCtrl::SetDisabledImageList(CImageList* list)
 }
 CImageList* CToolBarCtrl::GetImageList() const
 {
-    return ui::ImageListObject((HIMAGELIST)SendMessage(TB_GETIMAGELIST));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_GETIMAGELIST));
 }
 CImageList* CToolBarCtrl::GetHotImageList() const
 {
-    return ui::ImageListObject((HIMAGELIST)SendMessage(TB_GETHOTIMAGELIST));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_GETHOTIMAGELIST));
 }
 CImageList* CToolBarCtrl::GetDisabledImageList() const
 {
-    return ui::ImageListObject((HIMAGELIST)SendMessage(TB_GETDISABLEDIMAGELIST));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_GETDISABLEDIMAGELIST));
 }
 
 CToolTipCtrl* CToolBarCtrl::GetToolTips() const

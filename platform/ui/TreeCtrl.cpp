@@ -6,11 +6,6 @@
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
-namespace ui
-{
-CImageList* ImageListObject(HIMAGELIST il, CImageList* given = nullptr);
-}
-
 BOOL CTreeCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_TREEVIEW, nullptr, style, r, parent, id);
@@ -110,15 +105,13 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int which)
 {
     HIMAGELIST il = list ? list->GetSafeHandle() : nullptr;
-    if (il)
-        ui::ImageListObject(il, list);
-    return ui::ImageListObject(
+    return CImageList::FromHandle(
         (HIMAGELIST)SendMessage(TVM_SETIMAGELIST, (WPARAM)which, (LPARAM)il));
 }
 
 CImageList* CTreeCtrl::GetImageList(UINT which) const
 {
-    return ui::ImageListObject((HIMAGELIST)SendMessage(TVM_GETIMAGELIST, which));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TVM_GETIMAGELIST, which));
 }
 
 BOOL CTabCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
@@ -144,14 +137,12 @@ CSize CTabCtrl::SetItemSize(CSize size)
 CImageList* CTabCtrl::SetImageList(CImageList* list)
 {
     HIMAGELIST il = list ? list->GetSafeHandle() : nullptr;
-    if (il)
-        ui::ImageListObject(il, list);
-    return ui::ImageListObject((HIMAGELIST)SendMessage(TCM_SETIMAGELIST, 0, (LPARAM)il));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TCM_SETIMAGELIST, 0, (LPARAM)il));
 }
 
 CImageList* CTabCtrl::GetImageList() const
 {
-    return ui::ImageListObject((HIMAGELIST)SendMessage(TCM_GETIMAGELIST));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TCM_GETIMAGELIST));
 }
 
 void CTabCtrl::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -319,4 +319,10 @@ bool ControlPaintAndFont(HWND h, UINT msg, WPARAM wp, LPARAM lp, HFONT& font, Pa
     }
 }
 
+// The calling thread's count of AfxLockTempMaps not yet released.
+int TempMapLockCount();
+// The calling thread's temporary CWnd and CImageList objects.
+int ThreadTempWnds();
+int ThreadTempImageLists();
+
 } // namespace ui

@@ -39,6 +39,9 @@ PLATFORM_API void ClearAnswers();
 PLATFORM_API void SetAutoAnswer(bool on);
 PLATFORM_API std::vector<ShownModal> Shown();
 PLATFORM_API void ClearShown();
+// The calling thread's temporary framework objects alive: the CWnd and the
+// CImageList objects FromHandle made (freed in idle time).
+PLATFORM_API int TemporaryObjects();
 
 // ---- used by the layer ----
 // TRUE with *answer set when the modal thing is answered by the test

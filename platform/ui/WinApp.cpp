@@ -111,6 +111,12 @@ BOOL CWinThread::OnIdle(LONG count)
         // Other frames of the thread (floating and secondary frames).
         AfxIdleUpdateFrames(TRUE);
     }
+    else if (ui::TempMapLockCount() == 0)
+    {
+        // Later idle passes free the thread's temporary objects.
+        AfxLockTempMaps();
+        AfxUnlockTempMaps();
+    }
     return FALSE;
 }
 

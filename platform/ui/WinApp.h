@@ -118,6 +118,13 @@ PLATFORM_API HINSTANCE AfxGetInstanceHandle();
 // One message through the calling thread's loop (CWinThread::PumpMessage
 // when the thread has one); FALSE at WM_QUIT.
 PLATFORM_API BOOL AfxPumpMessage();
+// The calling thread's temporary objects (the CWnd and CImageList objects
+// that FromHandle makes for handles no object is attached to) are freed in
+// its idle time unless locked: AfxLockTempMaps counts a lock, and
+// AfxUnlockTempMaps releases one and, when none is left and deleteTemps is
+// TRUE, frees them. Answers TRUE when a lock was released.
+PLATFORM_API void AfxLockTempMaps();
+PLATFORM_API BOOL AfxUnlockTempMaps(BOOL deleteTemps = TRUE);
 // The exit code of the WM_QUIT AfxPumpMessage last saw on this thread.
 PLATFORM_API int AfxGetCurrentQuitCode();
 PLATFORM_API BOOL AfxPreTranslateMessage(MSG* msg);

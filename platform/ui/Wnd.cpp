@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -17,7 +18,19 @@ namespace
 {
 std::recursive_mutex g_wndMapLock;
 std::unordered_map<HWND, CWnd*> g_permanent;
-std::unordered_map<HWND, CWnd*> g_temporary;
+// Temporary objects by window and by the thread that made them: a thread's
+// temporaries are its own, freed in its idle time and when it ends, while
+// another thread may still hold the ones it made for the same window.
+struct TempKey
+{
+    HWND hwnd;
+    DWORD thread;
+    bool operator<(const TempKey& o) const
+    {
+        return hwnd != o.hwnd ? std::less<HWND>()(hwnd, o.hwnd) : thread < o.thread;
+    }
+};
+std::map<TempKey, CWnd*> g_temporary;
 thread_local CWnd* t_pWndInit = nullptr;
 thread_local MSG t_currentMsg{};
 thread_local HWND t_lockoutNotify = nullptr;
@@ -35,14 +48,15 @@ namespace
 {
 void OnWindowDestroyed(HWND h)
 {
-    CWnd* temp = nullptr;
+    std::vector<CWnd*> temps;
     {
         std::lock_guard<std::recursive_mutex> g(g_wndMapLock);
-        auto it = g_temporary.find(h);
-        if (it != g_temporary.end())
+        // Every thread's temporary object for the window goes with it.
+        auto it = g_temporary.lower_bound(TempKey{h, 0});
+        while (it != g_temporary.end() && it->first.hwnd == h)
         {
-            temp = it->second;
-            g_temporary.erase(it);
+            temps.push_back(it->second);
+            it = g_temporary.erase(it);
         }
         // A permanent object whose window went without WM_NCDESTROY reaching
         // it (its procedure was replaced) lets go of the handle.
@@ -53,12 +67,24 @@ void OnWindowDestroyed(HWND h)
             g_permanent.erase(p);
         }
     }
-    if (temp)
+    for (CWnd* temp : temps)
     {
         temp->m_hWnd = nullptr;
         delete temp;
     }
 }
+
+// Frees the thread's temporary objects when the thread ends.
+struct ThreadTemporaries
+{
+    bool made = false;
+    ~ThreadTemporaries()
+    {
+        if (made)
+            CWnd::DeleteTempMap();
+    }
+};
+thread_local ThreadTemporaries t_temporaries;
 
 void InstallDestroyedHook()
 {
@@ -155,14 +181,49 @@ CWnd* CWnd::FromHandle(HWND h)
     }
     if (!::IsWindow(h))
         return nullptr;
-    auto t = g_temporary.find(h);
+    TempKey key{h, ::GetCurrentThreadId()};
+    auto t = g_temporary.find(key);
     if (t != g_temporary.end())
         return t->second;
     CWnd* w = new CWnd();
     w->m_hWnd = h;
     w->m_nFlags |= WF_TEMPORARY;
-    g_temporary[h] = w;
+    g_temporary[key] = w;
+    t_temporaries.made = true;
     return w;
+}
+
+int ui::ThreadTempWnds()
+{
+    DWORD self = ::GetCurrentThreadId();
+    std::lock_guard<std::recursive_mutex> g(g_wndMapLock);
+    return (int)std::count_if(g_temporary.begin(), g_temporary.end(),
+                              [&](const auto& e) { return e.first.thread == self; });
+}
+
+void CWnd::DeleteTempMap()
+{
+    DWORD self = ::GetCurrentThreadId();
+    std::vector<CWnd*> temps;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_wndMapLock);
+        for (auto it = g_temporary.begin(); it != g_temporary.end();)
+        {
+            if (it->first.thread == self)
+            {
+                temps.push_back(it->second);
+                it = g_temporary.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+    // The window stays: only the wrapper goes.
+    for (CWnd* temp : temps)
+    {
+        temp->m_hWnd = nullptr;
+        delete temp;
+    }
 }
 
 BOOL CWnd::Attach(HWND h)
@@ -172,7 +233,7 @@ BOOL CWnd::Attach(HWND h)
     std::lock_guard<std::recursive_mutex> g(g_wndMapLock);
     m_hWnd = h;
     g_permanent[h] = this;
-    auto t = g_temporary.find(h);
+    auto t = g_temporary.find(TempKey{h, ::GetCurrentThreadId()});
     if (t != g_temporary.end())
     {
         // A temporary object for this window is no longer needed; its pointer

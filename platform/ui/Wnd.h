@@ -33,9 +33,12 @@ public:
     static const CWnd wndTop, wndBottom, wndTopMost, wndNoTopMost;
 
     // The object for a handle: the permanent one attached to it, else a
-    // temporary one that lives as long as the window.
+    // temporary one of the calling thread, valid until that thread's next
+    // idle time (AfxUnlockTempMaps), its end or the window's destruction.
     static CWnd* FromHandle(HWND h);
     static CWnd* FromHandlePermanent(HWND h);
+    // Frees the calling thread's temporary objects (their windows stay).
+    static void DeleteTempMap();
     BOOL Attach(HWND h);
     HWND Detach();
     // Puts the framework's procedure in front of the window's own; the old

@@ -2,8 +2,11 @@
 // transparently or over the list's background colour.
 #include <QPainter>
 
+#include <map>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/gdi/DcFactory.h"
 #include "platform/ui/gdi/GdiInternal.h"
@@ -293,6 +296,7 @@ HIMAGELIST ImageList_Duplicate(HIMAGELIST h)
 }
 
 // ---- CImageList -----------------------------------------------------------------
+#include "platform/core/Sync.h"
 #include "platform/ui/gdi/ImageList.h"
 #include "platform/ui/res/Resources.h"
 
@@ -322,18 +326,124 @@ BOOL CImageList::Create(UINT id, int cx, int grow, COLORREF crMask)
     return Create(MAKEINTRESOURCE(id), cx, grow, crMask);
 }
 
+namespace
+{
+// The framework objects of image list handles: the permanent one attached
+// to a handle, and temporary ones made by FromHandle, each of the thread
+// that made it (freed in that thread's idle time or when it ends).
+struct ImageListMaps
+{
+    std::mutex lock;
+    std::map<HIMAGELIST, CImageList*> permanent;
+    std::map<std::pair<HIMAGELIST, DWORD>, CImageList*> temporary;
+    static ImageListMaps& Get()
+    {
+        static auto* m = new ImageListMaps;
+        return *m;
+    }
+};
+
+struct ThreadImageLists
+{
+    bool made = false;
+    ~ThreadImageLists()
+    {
+        if (made)
+            CImageList::DeleteTempMap();
+    }
+};
+thread_local ThreadImageLists t_imageLists;
+} // namespace
+
+CImageList* CImageList::FromHandle(HIMAGELIST il)
+{
+    if (!il)
+        return nullptr;
+    ImageListMaps& m = ImageListMaps::Get();
+    std::lock_guard<std::mutex> g(m.lock);
+    if (auto it = m.permanent.find(il); it != m.permanent.end())
+        return it->second;
+    auto key = std::make_pair(il, ::GetCurrentThreadId());
+    if (auto it = m.temporary.find(key); it != m.temporary.end())
+        return it->second;
+    auto* w = new CImageList;
+    w->m_hImageList = il; // not attached: the wrapper never owns the list
+    m.temporary[key] = w;
+    t_imageLists.made = true;
+    return w;
+}
+
+CImageList* CImageList::FromHandlePermanent(HIMAGELIST il)
+{
+    ImageListMaps& m = ImageListMaps::Get();
+    std::lock_guard<std::mutex> g(m.lock);
+    auto it = m.permanent.find(il);
+    return it == m.permanent.end() ? nullptr : it->second;
+}
+
+namespace ui
+{
+int ThreadTempImageLists();
+}
+
+int ui::ThreadTempImageLists()
+{
+    DWORD self = ::GetCurrentThreadId();
+    ImageListMaps& m = ImageListMaps::Get();
+    std::lock_guard<std::mutex> g(m.lock);
+    int n = 0;
+    for (const auto& e : m.temporary)
+        n += e.first.second == self;
+    return n;
+}
+
+void CImageList::DeleteTempMap()
+{
+    DWORD self = ::GetCurrentThreadId();
+    std::vector<CImageList*> temps;
+    {
+        ImageListMaps& m = ImageListMaps::Get();
+        std::lock_guard<std::mutex> g(m.lock);
+        for (auto it = m.temporary.begin(); it != m.temporary.end();)
+        {
+            if (it->first.second == self)
+            {
+                temps.push_back(it->second);
+                it = m.temporary.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+    for (CImageList* w : temps)
+    {
+        w->m_hImageList = nullptr; // the list stays
+        delete w;
+    }
+}
+
 BOOL CImageList::Attach(HIMAGELIST il)
 {
     if (!il)
         return FALSE;
     DeleteImageList();
     m_hImageList = il;
+    ImageListMaps& m = ImageListMaps::Get();
+    std::lock_guard<std::mutex> g(m.lock);
+    m.permanent[il] = this;
     return TRUE;
 }
 
 HIMAGELIST CImageList::Detach()
 {
     HIMAGELIST il = m_hImageList;
+    if (il)
+    {
+        ImageListMaps& m = ImageListMaps::Get();
+        std::lock_guard<std::mutex> g(m.lock);
+        if (auto it = m.permanent.find(il); it != m.permanent.end() && it->second == this)
+            m.permanent.erase(it);
+    }
     m_hImageList = nullptr;
     return il;
 }

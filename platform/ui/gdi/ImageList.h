@@ -22,6 +22,13 @@ public:
     // into cx-wide pictures; crMask (unless CLR_NONE) is transparent.
     BOOL Create(UINT bitmapId, int cx, int grow, COLORREF crMask);
     BOOL Create(LPCSTR bitmapName, int cx, int grow, COLORREF crMask);
+    // The object of a handle: the one attached to it, else a temporary one
+    // of the calling thread that never owns the list, valid until that
+    // thread's next idle time (AfxUnlockTempMaps) or its end.
+    static CImageList* FromHandle(HIMAGELIST il);
+    static CImageList* FromHandlePermanent(HIMAGELIST il);
+    // Frees the calling thread's temporary objects (their lists stay).
+    static void DeleteTempMap();
     BOOL Attach(HIMAGELIST il);
     HIMAGELIST Detach();
     BOOL DeleteImageList();
