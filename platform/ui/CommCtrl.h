@@ -669,6 +669,15 @@ struct TCITEM
 typedef TCITEM TC_ITEM;
 typedef TCITEM* LPTCITEM;
 
+// What TCN_KEYDOWN carries: the key and the key message's flags word.
+struct NMTCKEYDOWN
+{
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+typedef NMTCKEYDOWN* LPNMTCKEYDOWN;
+
 struct TCHITTESTINFO
 {
     POINT pt;

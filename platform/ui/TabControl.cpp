@@ -3,9 +3,12 @@
 // or left side, owner-drawn tabs with TCS_OWNERDRAWFIXED, and a click that
 // asks TCN_SELCHANGING (refusable) and tells TCN_SELCHANGE. A row of tabs
 // wider than the control scrolls: an up-down control (id 1) at the row's
-// right end moves the first shown tab, and the Left and Right keys choose
-// the tab beside the current one and bring it into view.
+// right end moves the first shown tab, and with the focus the Left and Right
+// keys (told first by TCN_KEYDOWN, as every key is) choose the tab beside the
+// current one. A tab chosen by key, click or TCM_SETCURSEL is brought into
+// view; nothing under the up-down control is a tab.
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -200,10 +203,14 @@ void AdjustRect(HWND h, TabState& s, BOOL larger, RECT* r)
 
 int HitTest(HWND h, TabState& s, POINT p, UINT* flags)
 {
+    // While the row scrolls, the up-down control covers its right end.
+    RECT c;
+    GetClientRect(h, &c);
+    int room = s.updown ? c.right - ArrowsWidth(h, s) : INT_MAX;
     for (int i = 0; i < (int)s.items.size(); ++i)
     {
         RECT r = ItemRect(h, s, i);
-        if (PtInRect(&r, p))
+        if (p.x < room && PtInRect(&r, p))
         {
             if (flags)
                 *flags = TCHT_ONITEMLABEL;
@@ -326,6 +333,21 @@ LRESULT NotifyParent(HWND h, UINT code)
     return SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
 }
 
+// The user chooses tab i: TCN_SELCHANGING may refuse, else the tab is
+// selected, brought into view and TCN_SELCHANGE tells of it.
+void Choose(HWND h, TabState& s, int i)
+{
+    if (i < 0 || i >= (int)s.items.size() || i == s.cur)
+        return;
+    if (NotifyParent(h, TCN_SELCHANGING) || !IsWindow(h))
+        return; // the parent keeps the current tab
+    s.cur = i;
+    s.focus = i;
+    ScrollIntoView(h, s, i);
+    InvalidateRect(h, nullptr, TRUE);
+    NotifyParent(h, TCN_SELCHANGE);
+}
+
 void StoreItem(TabItem& it, const TCITEM* in)
 {
     if ((in->mask & TCIF_TEXT) && in->pszText)
@@ -368,20 +390,25 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(h, nullptr, TRUE); // the focus rectangle
+        return 0;
     case WM_KEYDOWN:
     {
+        // The parent hears of every key first.
+        NMTCKEYDOWN kd{};
+        kd.hdr = NMHDR{h, (UINT_PTR)GetDlgCtrlID(h), TCN_KEYDOWN};
+        kd.wVKey = (WORD)wp;
+        kd.flags = (UINT)HIWORD(lp);
+        SendMessage(GetParent(h), WM_NOTIFY, kd.hdr.idFrom, (LPARAM)&kd);
+        if (!IsWindow(h))
+            return 0;
         bool vertical = (Style(h) & TCS_VERTICAL) != 0;
         int step = wp == (vertical ? VK_DOWN : VK_RIGHT) ? 1 : wp == (vertical ? VK_UP : VK_LEFT) ? -1 : 0;
-        int i = s.cur + step;
         if (step == 0)
             return DefWindowProc(h, msg, wp, lp);
-        if (i < 0 || i >= (int)s.items.size() || NotifyParent(h, TCN_SELCHANGING))
-            return 0;
-        s.cur = i;
-        s.focus = i;
-        ScrollIntoView(h, s, i);
-        InvalidateRect(h, nullptr, TRUE);
-        NotifyParent(h, TCN_SELCHANGE);
+        Choose(h, s, s.cur + step);
         return 0;
     }
     case WM_LBUTTONDOWN:
@@ -392,12 +419,10 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             SetFocus(h);
         if (i >= 0 && i != s.cur)
         {
-            if (NotifyParent(h, TCN_SELCHANGING))
-                return 0; // the parent keeps the current tab
-            s.cur = i;
-            s.focus = i;
-            InvalidateRect(h, nullptr, TRUE);
-            NotifyParent(h, TCN_SELCHANGE);
+            int was = s.cur;
+            Choose(h, s, i);
+            if (!IsWindow(h) || s.cur == was)
+                return 0; // refused: the parent keeps the current tab
         }
         NotifyParent(h, NM_CLICK);
         return 0;
@@ -437,13 +462,14 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             s.cur = -1;
         else if (s.cur > i)
             --s.cur;
+        s.focus = s.cur;
         UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
     case TCM_DELETEALLITEMS:
         s.items.clear();
-        s.cur = -1;
+        s.cur = s.focus = -1;
         UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
@@ -491,6 +517,8 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if ((int)wp < 0 || (int)wp >= (int)s.items.size())
             return -1;
         s.cur = (int)wp; // no notification: only the user's choice is told
+        s.focus = s.cur;
+        ScrollIntoView(h, s, s.cur);
         InvalidateRect(h, nullptr, TRUE);
         return old;
     }
