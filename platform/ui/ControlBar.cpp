@@ -365,7 +365,11 @@ LRESULT CControlBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         LRESULT r = 0;
         if (OnWndMsg(msg, wp, lp, &r))
             return r;
-        HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+        // The owner SetOwner named, else the window's owner, the dock
+        // site, the parent.
+        HWND owner = m_hWndOwner && ::IsWindow(m_hWndOwner) ? m_hWndOwner : nullptr;
+        if (!owner)
+            owner = ::GetWindow(m_hWnd, GW_OWNER);
         if (!owner && m_pDockSite)
             owner = m_pDockSite->m_hWnd;
         if (!owner)

@@ -68,6 +68,13 @@ CToolBarCtrl& CToolBar::GetToolBarCtrl() const
     return m_ctrl;
 }
 
+void CToolBar::SetOwner(CWnd* owner)
+{
+    if (m_hWnd)
+        DefWindowProc(TB_SETPARENT, (WPARAM)SafeHwndOf(owner), 0);
+    CControlBar::SetOwner(owner);
+}
+
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 {
     return CreateEx(parent, 0, style,

@@ -78,6 +78,9 @@ public:
     void GetButtonText(int index, CString& text) const { text = GetButtonText(index); }
     // The control's messages on the bar's own window.
     CToolBarCtrl& GetToolBarCtrl() const;
+    // The bar's owner, which the control's buttons also send to
+    // (TB_SETPARENT) in place of the bar's parent.
+    void SetOwner(CWnd* owner);
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;

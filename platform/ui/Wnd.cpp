@@ -780,7 +780,13 @@ void CWnd::SendMessageToDescendants(UINT msg, WPARAM wp, LPARAM lp, BOOL deep, B
     }
 }
 
-CWnd* CWnd::GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER) ? ::GetWindow(m_hWnd, GW_OWNER) : ::GetParent(m_hWnd)); }
+CWnd* CWnd::GetOwner() const
+{
+    if (m_hWndOwner && ::IsWindow(m_hWndOwner))
+        return FromHandle(m_hWndOwner);
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    return FromHandle(owner ? owner : ::GetParent(m_hWnd));
+}
 
 CWnd* CWnd::GetTopLevelParent() const { return FromHandle(::GetAncestor(m_hWnd, GA_ROOT)); }
 

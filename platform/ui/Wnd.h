@@ -26,6 +26,9 @@ public:
     ~CWnd() override;
 
     HWND m_hWnd = nullptr;
+    // The owner SetOwner named (the framework's own, apart from the
+    // window system's owner of a top-level window); null: none named.
+    HWND m_hWndOwner = nullptr;
     // Null for a null object pointer, as the framework allows.
     operator HWND() const { return SafeHwndOf(this); }
     HWND GetSafeHwnd() const { return SafeHwndOf(this); }
@@ -102,8 +105,14 @@ public:
     void SendMessageToDescendants(UINT msg, WPARAM wp = 0, LPARAM lp = 0, BOOL deep = TRUE, BOOL permanentOnly = FALSE);
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
     CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, parent->GetSafeHwnd())); }
+    // The owner named by SetOwner while that window exists, else the
+    // window's owner, else its parent. Control bars send their children's
+    // commands and notifications to it.
     CWnd* GetOwner() const;
-    void SetOwner(CWnd* owner) { ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT, (LONG_PTR)owner->GetSafeHwnd()); }
+    // Names the window that receives this one's commands and notifications
+    // in place of its parent (a child window too); null goes back to the
+    // parent. The window system's owner and parent stay as they are.
+    void SetOwner(CWnd* owner) { m_hWndOwner = SafeHwndOf(owner); }
     CWnd* GetTopLevelParent() const;
     CWnd* GetParentOwner() const;
     CWnd* GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
