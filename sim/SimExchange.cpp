@@ -104,6 +104,7 @@ bool SimExchange::Load(const std::string& dir, std::string& error)
     deliveries = std::move(fresh.deliveries);
     preOrders = std::move(fresh.preOrders);
     products = std::move(fresh.products);
+    productIndex = std::move(fresh.productIndex);
     tables = std::move(fresh.tables);
     orders = std::move(fresh.orders);
     trades = std::move(fresh.trades);
@@ -234,6 +235,7 @@ bool SimExchange::LoadFresh(const std::string& dir, std::string& error)
         p.changeSeq = ++quoteSeq;
         products.push_back(std::move(p));
     }
+    IndexProducts();
     orders.clear();
     trades.clear();
     transfers.clear();
@@ -445,12 +447,23 @@ SimExchange::Customer* SimExchange::FindCustomer(const std::string& number)
     return it == customers.end() ? nullptr : &it->second;
 }
 
+void SimExchange::IndexProducts()
+{
+    productIndex.clear();
+    for (size_t i = 0; i < products.size(); ++i)
+        productIndex.emplace(products[i].Code(), i);
+}
+
 SimExchange::Product* SimExchange::FindProduct(const std::string& code)
 {
-    for (auto& p : products)
-        if (p.Code() == code)
-            return &p;
-    return nullptr;
+    auto it = productIndex.find(code);
+    return it == productIndex.end() ? nullptr : &products[it->second];
+}
+
+const SimExchange::Product* SimExchange::FindProduct(const std::string& code) const
+{
+    auto it = productIndex.find(code);
+    return it == productIndex.end() ? nullptr : &products[it->second];
 }
 
 Row* SimExchange::FindFunds(const std::string& customer, const std::string& currency)
@@ -513,7 +526,7 @@ std::vector<std::pair<double, long long>> SimExchange::Levels(const std::string&
 {
     std::map<double, long long> sum;
     for (auto& o : orders)
-        if (o.code == code && o.Buy() == buy && o.Open() && (o.category == 1 || o.category == 2) &&
+        if (o.Open() && o.Buy() == buy && (o.category == 1 || o.category == 2) && o.code == code &&
             (!makersOnly || o.kind == 2))
             sum[o.price] += o.Remaining();
     std::vector<std::pair<double, long long>> out(sum.begin(), sum.end());
@@ -560,10 +573,7 @@ Items SimExchange::QuoteRow(const Product& p, int book, bool tenLevels) const
 Items SimExchange::HoldingRow(const Row& h) const
 {
     Items row = h.ToItems();
-    const Product* p = nullptr;
-    for (auto& q : products)
-        if (q.Code() == h.Get(2007))
-            p = &q;
+    const Product* p = FindProduct(h.Get(2007));
     long long qty = h.GetLong(2011), frozen = h.GetLong(1235);
     double cost = h.GetDouble(1209), last = p ? p->last : cost;
     long long buyOrders = 0, sellOrders = 0;
@@ -598,12 +608,11 @@ Items SimExchange::FundsRow(const Row& f) const
             frozen += o.frozen;
     for (auto& h : holdings)
         if (h.Get(605) == f.Get(605))
-            for (auto& p : products)
-                if (p.Code() == h.Get(2007))
-                {
-                    value += p.last * (double)h.GetLong(2011);
-                    pl += (p.last - h.GetDouble(1209)) * (double)h.GetLong(2011);
-                }
+            if (const Product* p = FindProduct(h.Get(2007)))
+            {
+                value += p->last * (double)h.GetLong(2011);
+                pl += (p->last - h.GetDouble(1209)) * (double)h.GetLong(2011);
+            }
     Items row;
     row.Add(507, 1)
         .Add(605, f.Get(605))
@@ -631,10 +640,7 @@ Items SimExchange::FundsRow(const Row& f) const
 Items SimExchange::OrderRow(const Order& o) const
 {
     Items row;
-    const Product* p = nullptr;
-    for (auto& q : products)
-        if (q.Code() == o.code)
-            p = &q;
+    const Product* p = FindProduct(o.code);
     const Customer* c = nullptr;
     auto it = customers.find(o.customer);
     if (it != customers.end())
@@ -692,10 +698,7 @@ Items SimExchange::OrderRow(const Order& o) const
 
 Items SimExchange::TradeRow(const Trade& t, bool history) const
 {
-    const Product* p = nullptr;
-    for (auto& q : products)
-        if (q.Code() == t.code)
-            p = &q;
+    const Product* p = FindProduct(t.code);
     double amount = t.price * (double)t.quantity;
     Items row;
     row.Add(507, 1)

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/SimDictTable.h"
@@ -172,10 +173,16 @@ public:
     std::vector<UpdateFile> updates;
     int pushEveryMs = 1000; // the intraday push interval
     long long quoteSeq = 0;
+    // The position of each product by its code, rebuilt whenever the list is
+    // loaded: the order, trade and holding rows of a large day look their
+    // product up for every row.
+    std::unordered_map<std::string, size_t> productIndex;
+    void IndexProducts();
 
     // ---- helpers (call with the lock held) ----
     Customer* FindCustomer(const std::string& number);
     Product* FindProduct(const std::string& code);
+    const Product* FindProduct(const std::string& code) const;
     Row* FindFunds(const std::string& customer, const std::string& currency = "RMB");
     Row* FindHolding(const std::string& customer, const std::string& account,
                      const std::string& code);
