@@ -61,11 +61,15 @@ void Paint(HWND h, HDC dc, StaticState& s)
     default:
         break;
     }
+    // The control's font is in the DC before the parent's colour message,
+    // so that a font the parent selects there draws the text.
+    HGDIOBJ oldFont = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
     HBRUSH bk = (HBRUSH)SendMessage(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)h);
     if (bk)
         FillRect(dc, &rc, bk);
     if (type == SS_ICON || type == SS_BITMAP)
     {
+        SelectObject(dc, oldFont);
         if (!s.image)
             return;
         if (type == SS_ICON)
@@ -89,7 +93,6 @@ void Paint(HWND h, HDC dc, StaticState& s)
     }
     char text[2048];
     GetWindowText(h, text, sizeof(text));
-    HGDIOBJ oldFont = SelectObject(dc, s.font ? (HGDIOBJ)s.font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     if (!IsWindowEnabled(h))
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
