@@ -167,3 +167,43 @@ TEST_F(LockDlgTest, ABrokenLinkIsShownAndNotCountedAsAWrongPassword)
     EXPECT_FALSE(boxes[2].text.empty());
 }
 } // namespace
+
+namespace
+{
+// The banner's colours and the program title over it, as the dialog shows.
+TEST_F(LockDlgTest, TheBannerAndTheProgramTitleAreDrawn)
+{
+    Driven d;
+    QImage picture;
+    CRect banner, title;
+    d.steps = [&](Driven& d)
+    {
+        uitest::Pump(d.m_hWnd);
+        picture = uitest::RenderWindow(d.m_hWnd);
+        CRect frame;
+        d.GetWindowRect(&frame);
+        for (auto [id, r] : {std::pair<int, CRect*>{IDC_LOCK_BANNER, &banner}, {IDC_LOCK_TITLE, &title}})
+        {
+            ::GetWindowRect(d.Item(id), r);
+            r->OffsetRect(-frame.left, -frame.top);
+        }
+        ClickItem(d.m_hWnd, IDC_LOCK_FORCEEXIT);
+    };
+    d.DoModal();
+    ASSERT_FALSE(picture.isNull());
+    picture.save("/tmp/app24b-lock.png");
+    // The orange base line along the banner's foot, the light blue in its middle.
+    QColor foot = picture.pixelColor(banner.left + 2, banner.bottom - 2);
+    EXPECT_GT(foot.red(), 240);
+    EXPECT_LT(foot.blue(), 60) << "orange base line";
+    QColor middle = picture.pixelColor(banner.right - 4, banner.top + banner.Height() / 2);
+    EXPECT_LT(middle.red(), 235) << "light blue middle";
+    // The title's letters: dark pixels inside its rectangle.
+    int dark = 0;
+    for (int y = title.top; y < title.bottom; ++y)
+        for (int x = title.left; x < title.right; ++x)
+            if (picture.pixelColor(x, y).lightness() < 80)
+                ++dark;
+    EXPECT_GT(dark, 20) << "the program title is drawn";
+}
+} // namespace
