@@ -956,10 +956,16 @@ void CMainTradeWnd::OnFirstShow()
         SelectPage(0);
     SelectCategoryTab(0);
     BuildTradeTree();
-    // The order panel takes the keys first.
+    // The order panel takes the keys first: its first field, given as the
+    // dialog gives the focus, so that a button that had it looks plain again.
     if (CSidePanel* order = FindMadeSidePanel(CSidePanel::ORDER_ENTRY))
-        if (order->GetWindow()->m_hWnd)
-            order->GetWindow()->SetFocus();
+        if (HWND panel = order->GetWindow()->m_hWnd)
+        {
+            if (HWND first = ::GetNextDlgTabItem(panel, nullptr, FALSE))
+                GotoDlgCtrl(CWnd::FromHandle(first));
+            else
+                order->GetWindow()->SetFocus();
+        }
 }
 
 void CMainTradeWnd::SelectPage(int tabIndex)
