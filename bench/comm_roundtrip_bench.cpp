@@ -7,11 +7,11 @@
 //   ratio roundtrip_vs_handoff <connection / hand-off ping-pong>
 //   ratio handoff_vs_pingpong <hand-off ping-pong / ping-pong>
 //   thread sleeps per round trip: connection, ping-pong, hand-off
-// The hand-off ping-pong is the bare form of the connection's design: a
-// receiving thread reads the answer and hands it to the waiting caller, one
-// thread wake-up more than the plain ping-pong. It shows how much of the
-// first ratio is the design and how much the connection's own work; the
-// sleeps per round trip show the wake-ups themselves.
+// The hand-off ping-pong is the bare form of the path a caller takes when a
+// receiving thread reads its answer and hands it over, one thread wake-up
+// more than the plain ping-pong; the connection's callers read their own
+// answers instead (the reader token), so its sleeps per round trip come
+// close to the plain ping-pong's.
 //   ratio roundtrip_memory <RSS after / RSS before> goal <= 1.05
 #include <benchmark/benchmark.h>
 
@@ -377,8 +377,9 @@ int main(int argc, char** argv)
     bench::PrintInterleavedRatio("handoff_vs_pingpong", bareHandOff, bare, 0, wall, nullptr);
     // Thread sleeps per round trip: at most one for each thread a round
     // trip passes through (none when the data is there before the read):
-    // the ping-pong's two, and the receive thread's and the caller's on the
-    // connection and the hand-off.
+    // the ping-pong's client and echo threads, the hand-off's receiving
+    // thread besides; on the connection the caller and the loopback
+    // server's reader (the receive thread only when it is the one reading).
     const long kSleepTrips = 2000;
     printf("thread sleeps per round trip: connection %.2f, ping-pong %.2f, hand-off %.2f\n",
            SleepsPerTrip(connection, kSleepTrips), SleepsPerTrip(bare, kSleepTrips),

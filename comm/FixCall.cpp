@@ -439,8 +439,11 @@ BOOL CFixCall::SendAndGetNext()
                 return FALSE;
             return !CarriesNoRecord(f);
         }
-        if (m_event.Wait(1000))
-            m_event.ResetSignal();
+        // The connection may have this caller read its own answer off the
+        // link; otherwise it sleeps on the answer event.
+        if (!m_pComm || !m_pComm->AwaitAnswer(this, 1000))
+            if (m_event.Wait(1000))
+                m_event.ResetSignal();
         if (m_pComm && m_pComm->IsReceiveStopping())
         {
             CString text;
@@ -477,6 +480,14 @@ BOOL CFixCall::SendAndGetNext()
             return FALSE;
         }
     }
+}
+
+bool CFixCall::HasAnswerOrEnd() const
+{
+    if (m_bComplete)
+        return true;
+    CSyncLock::Scope lock(m_answerLock);
+    return !m_answers.IsEmpty() || m_bComplete;
 }
 
 BOOL CFixCall::Wait(LONG milliseconds)

@@ -135,6 +135,8 @@ public:
     LONG GetPacketId() const { return m_nPacketId; }
     BOOL IsSent() const { return m_bSent; }
     BOOL IsComplete() const { return m_bComplete; }
+    // An answer packet waits in the queue, or the answer has ended.
+    bool HasAnswerOrEnd() const;
     CString GetFunction() const { return m_strFunction; }
     // The request packet as built so far (header included).
     const char* GetPacket() const { return m_packet; }

@@ -131,9 +131,7 @@ std::string CQoComm::GetHost()
 bool CQoComm::OpenSocket(const char* host, LONG port, int protocol)
 {
     CloseSocket();
-    DWORD reader = m_readerThread.load();
-    if (reader == 0 || reader == GetCurrentThreadId())
-        CloseRetiredSockets();
+    CloseRetiredSockets();
     if (protocol == kProtocolSpx)
     {
         // An IPX address is "network.node"; without the '.' the text is no
@@ -248,6 +246,13 @@ bool CQoComm::CloseSocket()
     return true;
 }
 
+bool CQoComm::CloseSocketOf(unsigned generation)
+{
+    if (m_socketGeneration.load() != generation)
+        return false;
+    return CloseSocket();
+}
+
 void CQoComm::Interrupt()
 {
     CSyncLock::Scope state(m_stateLock);
@@ -264,6 +269,9 @@ void CQoComm::CloseRetiredSockets()
     // Only the state lock, held for moments: the receive thread calls this
     // for every packet and must never wait behind a slow write.
     CSyncLock::Scope lock(m_stateLock);
+    const DWORD reader = m_readerThread.load();
+    if (reader != 0 && reader != GetCurrentThreadId())
+        return; // the reader may still be inside a read of one of them
     for (SOCKET s : m_retired)
         NetClose(s);
     m_retired.clear();
@@ -379,6 +387,69 @@ int CQoComm::ReceiveExact(void* buffer, int n)
         m_aheadBegin = m_aheadEnd = 0;
         int r = ReadSome(m_ahead, (int)sizeof m_ahead);
         if (r < 0)
+            return r;
+        m_aheadEnd = r;
+    }
+    return n;
+}
+
+int CQoComm::ReadSomeUntil(BYTE* p, int n, ULONGLONG deadline)
+{
+    if (deadline == kNoDeadline)
+        return ReadSome(p, n);
+    for (;;)
+    {
+        const bool tls = TlsOn();
+        if (tls)
+        {
+            // The session may hold bytes already deciphered: it is asked
+            // before the socket is waited for.
+            int r = TlsRead(p, n, false);
+            if (r < 0)
+                return -1;
+            if (r > 0)
+                return r;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return 0;
+        SOCKET s = m_socket;
+        if (s == INVALID_SOCKET)
+            return -1;
+        // Under TLS in slices, since a session that wants to write while
+        // reading is only noticed on its next read.
+        ULONGLONG wait = deadline - now;
+        if (tls && wait > 100)
+            wait = 100;
+        int ready = NetWaitReadable(s, (long)(wait * 1000));
+        if (ready < 0)
+            return -1;
+        if (ready > 0 && !tls)
+            return ReadSome(p, n);
+    }
+}
+
+int CQoComm::ReceiveUntil(BYTE* buffer, int n, int& got, ULONGLONG deadline)
+{
+    const unsigned generation = m_socketGeneration.load();
+    if (generation != m_aheadGeneration)
+    {
+        m_aheadGeneration = generation;
+        m_aheadBegin = m_aheadEnd = 0;
+    }
+    while (got < n)
+    {
+        if (m_aheadBegin < m_aheadEnd)
+        {
+            int take = std::min(n - got, m_aheadEnd - m_aheadBegin);
+            memcpy(buffer + got, m_ahead + m_aheadBegin, (size_t)take);
+            m_aheadBegin += take;
+            got += take;
+            continue;
+        }
+        m_aheadBegin = m_aheadEnd = 0;
+        int r = ReadSomeUntil(m_ahead, (int)sizeof m_ahead, deadline);
+        if (r <= 0)
             return r;
         m_aheadEnd = r;
     }

@@ -94,12 +94,13 @@ public:
     void Interrupt();
     bool IsInterrupted() const { return m_interrupted.load(); }
     SOCKET GetSocket() const { return m_socket; }
-    // Sockets closed on another thread than the receive thread are only shut
-    // down (which wakes the reader) and closed here, by the reader or once it
-    // has stopped: closing a descriptor another thread still reads could
-    // hand it a reused descriptor.
+    // Sockets closed on another thread than the one reading the link are
+    // only shut down (which wakes the reader) and closed here, by the reader
+    // or while none reads (a call from any other thread leaves them):
+    // closing a descriptor another thread still reads could hand it a
+    // reused descriptor.
     void CloseRetiredSockets();
-    // The thread that reads the socket (0: none runs).
+    // The thread that reads the socket now (0: none).
     void SetReaderThread(DWORD id) { m_readerThread = id; }
 
     void SetNonBlocking();
@@ -111,6 +112,19 @@ public:
     // header and one for its body; bytes read ahead belong to the socket
     // they came from and are dropped when the socket changes.
     int ReceiveExact(void* buffer, int n);
+    // No deadline: ReceiveUntil blocks until the bytes are there.
+    static constexpr ULONGLONG kNoDeadline = ~0ULL;
+    // Fills buffer[got..n) from the link (and the read-ahead area) as
+    // ReceiveExact does, but gives up at the deadline (GetTickCount64):
+    // n when complete, 0 when the deadline passed first (`got` says how far
+    // it came, so the next call goes on from there), -1 on error, -2 when
+    // the peer closed. For the one thread that reads the link at a time.
+    int ReceiveUntil(BYTE* buffer, int n, int& got, ULONGLONG deadline);
+    // Closes the socket (CloseSocket) only while it is still the one this
+    // generation names: a reader that failed on a socket closes that one,
+    // never one opened since.
+    bool CloseSocketOf(unsigned generation);
+    unsigned GetSocketGeneration() const { return m_socketGeneration.load(); }
     // What is there without waiting: bytes read (0 = none yet), -1 on error
     // or a closed connection.
     int ReadAvailable(void* buffer, int n);
@@ -212,6 +226,8 @@ protected:
     // Reads what has arrived, at most n bytes (waiting for at least one):
     // the count, -1 on error, -2 when the peer closed.
     int ReadSome(BYTE* p, int n);
+    // ReadSome, giving up at the deadline: 0 when it passed first.
+    int ReadSomeUntil(BYTE* p, int n, ULONGLONG deadline);
     // Sets the socket and counts it.
     void SetSocket(SOCKET s);
 };

@@ -187,6 +187,12 @@ CStdFixComm::~CStdFixComm()
         m_dispatched->Release();
         m_dispatched = nullptr;
     }
+    if (m_partial)
+    {
+        m_partial->Release();
+        m_partial = nullptr;
+    }
+    DropQueuedPushes();
     std::lock_guard<std::mutex> cipher(m_cipherLock);
     m_sessionCipher.reset();
 }

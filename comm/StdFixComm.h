@@ -8,11 +8,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "comm/FixCallHost.h"
 #include "comm/FixPushCallback.h"
@@ -153,6 +156,19 @@ public:
     CIOBuffer* AllocatePacketBuffer() override { return Allocate(); }
     BOOL IsReceiveRunning() override { return IsRunning(); }
     LONG GetPendingCount();
+    // A caller waiting for its answer reads the link itself when no other
+    // thread does (the reader token, StdFixCommReader.cpp): it routes every
+    // packet it reads as the receive thread would, hands pushes to the
+    // receive thread and gives the token back once its answer is there.
+    // While another thread reads, it sleeps on its answer event.
+    BOOL AwaitAnswer(CFixCall* request, DWORD milliseconds) override;
+    // Whether a caller holds the reader token now (diagnostics and tests).
+    bool IsCallerReading();
+    // After a caller last waited for an answer, the receive thread leaves
+    // the link to the callers this long before it reads the link itself
+    // again; pushes arriving meanwhile wait in the socket at most that long
+    // (unless a caller reads them first).
+    static constexpr int kReaderGraceMs = 5;
 
     // --- connecting, handshake, closing ---
     // Opens, authenticates and starts the receive thread for the connection
@@ -248,6 +264,43 @@ private:
     // for one of the connection's threads; `abandoned` is set when the
     // connection was destroyed during a callback (return at once).
     bool Dispatch(ThreadLife& life, bool& abandoned);
+    // One whole packet off the link, into a buffer of the allocator kept
+    // between calls: 1 with `packet` (one reference, deciphered, a zero byte
+    // behind it); 0 when the deadline (GetTickCount64, or kNoDeadline)
+    // passed first (the bytes read so far wait for the next reader) or no
+    // buffer was free; -1 when the link failed (closed here).
+    int ReadPacket(ULONGLONG deadline, CIOBuffer*& packet);
+    // Routes a packet on the receive thread (it becomes the dispatched
+    // packet, which push callbacks read): pushes to their callbacks,
+    // answers to their requests.
+    bool RoutePacket(CIOBuffer* packet, ThreadLife& life, bool& abandoned);
+    // An answer packet to its pending request; false when none is pending.
+    bool RouteAnswer(CIOBuffer* packet);
+    // --- the reader token (StdFixCommReader.cpp) ---
+    enum ReaderKind
+    {
+        kNoReader,
+        kReceiveReader,
+        kRequestReader
+    };
+    // The receive thread's turn to read: true with the token once no caller
+    // has waited for an answer for the grace time and none holds it; false
+    // (without it) when the thread should stop or run queued pushes.
+    bool WaitForReceiveTurn();
+    // Under m_readerMutex, with the token free.
+    void TakeReaderToken(ReaderKind kind);
+    // Gives the token back: retired sockets are closed, one waiting caller
+    // is woken to take it.
+    void ReleaseReaderToken();
+    // Waits, at most `milliseconds`, until no caller holds the token.
+    bool WaitForCallerReaderGone(DWORD milliseconds);
+    // A packet read by a caller: an answer goes to its request at once, a
+    // push to the receive thread's queue (its callback runs there).
+    void RouteAsCaller(CIOBuffer* packet);
+    // Runs the pushes callers have read, in their order, on the receive
+    // thread.
+    void RunQueuedPushes(ThreadLife& life, bool& abandoned);
+    void DropQueuedPushes();
     bool ServerUnsubscribe(const char* subscriptionId, ThreadLife& life, bool& abandoned);
     bool RenewSubscriptions(ThreadLife& life, ThreadKind kind, bool& abandoned);
     // Waits up to kThreadStopMs at a time until the thread has ended (true),
@@ -335,6 +388,24 @@ private:
     char m_tagBuffer[128] = {};
     std::atomic<HANDLE> m_reconnectThread{nullptr};
     bool m_attemptedConnect = false;
+    // The reader token and what goes with it (under m_readerMutex): who
+    // reads the link, whether the receive thread runs (callers read only
+    // then: it runs the pushes they read), the callers sleeping while
+    // another reads, and the pushes read by callers.
+    std::mutex m_readerMutex;
+    std::condition_variable m_receiveWake; // the receive thread's waits
+    std::condition_variable m_readerFreed; // a caller gave the token back
+    ReaderKind m_reader = kNoReader;
+    bool m_receiveRunning = false;
+    std::vector<CFixCall*> m_readerWaiters;
+    std::deque<CIOBuffer*> m_pushQueue;
+    // When a caller last began to wait for an answer (steady clock, ns).
+    std::atomic<long long> m_lastAnswerWait{0};
+    // The packet being read (the token holder's): its bytes so far, and the
+    // socket they came from.
+    CIOBuffer* m_partial = nullptr;
+    int m_partialGot = 0;
+    unsigned m_partialGeneration = 0;
 
 public:
     // Error code of TLS set-up failures.

@@ -123,7 +123,10 @@ bool CStdFixComm::Connect(const char* connection, const char*)
     // take the closing for a broken link and reconnect.
     Stop(false);
     CloseSocket();
-    if (!StopReceiveThread(kThreadStopMs) || !JoinReconnectThread(kThreadStopMs))
+    // A caller still reading the closed socket lets go at once (its read
+    // ends on the shut-down socket); none may read while the new one opens.
+    if (!StopReceiveThread(kThreadStopMs) || !JoinReconnectThread(kThreadStopMs) ||
+        !WaitForCallerReaderGone(kThreadStopMs))
     {
         // A thread of the last link is still inside a callback: a second
         // reader on the same object would read the new link's packets.
@@ -444,7 +447,11 @@ bool CStdFixComm::Close()
     // Both threads share the one bound.
     const DWORD spent = GetTickCount() - start;
     JoinReconnectThread(spent < kThreadStopMs ? kThreadStopMs - spent : 0);
-    // A receive thread still running closes the retired socket itself.
+    // A caller reading the link sees it shut down and lets go of it (the
+    // remaining bound); it or a receive thread still running closes the
+    // retired socket.
+    const DWORD used = GetTickCount() - start;
+    WaitForCallerReaderGone(used < kThreadStopMs ? kThreadStopMs - used : 0);
     if (!IsRunning())
         CloseRetiredSockets();
     Sleep(200);

@@ -24,34 +24,71 @@ int CStdFixComm::ThreadMain()
     // left inside a callback at the destruction.
     const std::shared_ptr<ThreadLife> life = m_life;
     m_session->receiveStopped = 0;
-    SetReaderThread(GetCurrentThreadId());
+    {
+        std::lock_guard<std::mutex> g(m_readerMutex);
+        m_receiveRunning = true;
+    }
     while (!IsStopRequested())
     {
+        bool abandoned = false;
+        RunQueuedPushes(*life, abandoned);
+        if (abandoned)
+            return 0; // the object is gone
+        // The link is read by whoever holds the reader token: this thread
+        // only while no caller is waiting for an answer.
+        if (!WaitForReceiveTurn())
+            continue;
         CloseRetiredSockets();
         // A link the peer closed is found by the blocking read itself (it
-        // returns the close; the dispatch closes the socket at once, so the
+        // returns the close; the read closes the socket at once, so the
         // pending requests fail with -105 whether or not a reconnection
         // follows): no probe of the socket before every packet.
         if (m_socket == INVALID_SOCKET || (!m_blocking && IsBroken()))
         {
             if (m_socket != INVALID_SOCKET)
                 CloseSocket();
+            // Under the token: no caller reads while the socket changes.
             if (m_autoReconnect.load() && !IsStopRequested())
             {
                 m_authenticated = 0;
                 Reconnect();
             }
+            ReleaseReaderToken();
             Sleep(100);
+            continue;
         }
-        else
+        if (!m_blocking)
         {
-            bool abandoned = false;
+            // A non-blocking link is read piece by piece, by this thread
+            // alone (callers do not read it).
             Dispatch(*life, abandoned);
             if (abandoned)
-                return 0; // the object is gone
+                return 0;
+            ReleaseReaderToken();
+            continue;
+        }
+        CIOBuffer* packet = nullptr;
+        const int got = ReadPacket(kNoDeadline, packet);
+        // The token goes back before the packet is routed: callers read on
+        // while a push callback runs (the pushes they read queue behind it).
+        ReleaseReaderToken();
+        if (got > 0)
+        {
+            if (m_dispatched)
+            {
+                m_dispatched->Release();
+                m_dispatched = nullptr;
+            }
+            RoutePacket(packet, *life, abandoned);
+            if (abandoned)
+                return 0;
         }
     }
-    SetReaderThread(0);
+    {
+        std::lock_guard<std::mutex> g(m_readerMutex);
+        m_receiveRunning = false;
+    }
+    DropQueuedPushes();
     CloseRetiredSockets();
     m_session->receiveStopped = 1;
     return 1;
@@ -63,12 +100,93 @@ bool CStdFixComm::ReceiveAndDispatch()
     return Dispatch(*m_life, abandoned);
 }
 
+int CStdFixComm::ReadPacket(ULONGLONG deadline, CIOBuffer*& packet)
+{
+    packet = nullptr;
+    const unsigned generation = GetSocketGeneration();
+    if (m_partial && m_partialGeneration != generation)
+    {
+        // Bytes of a socket that has gone.
+        m_partial->Release();
+        m_partial = nullptr;
+    }
+    if (!m_partial)
+    {
+        m_partial = Allocate();
+        if (!m_partial)
+        {
+            Sleep(10);
+            return 0;
+        }
+        m_partialGot = 0;
+        m_partialGeneration = generation;
+    }
+    BYTE* data = m_partial->GetData();
+    auto fail = [&]
+    {
+        m_partial->Release();
+        m_partial = nullptr;
+        CloseSocketOf(generation);
+        return -1;
+    };
+    if (m_partialGot < 12)
+    {
+        m_session->receiveStep = "Recv1";
+        int r = ReceiveUntil(data, 12, m_partialGot, deadline);
+        if (r == 0)
+            return 0;
+        if (r < 0)
+            return fail();
+    }
+    m_session->receiveStep = "Recv1OK";
+    int length = GetFixPacketLength(data);
+    if (length < 12 || length > kBufferSize)
+        return fail();
+    m_session->receiveStep = "Recv2";
+    int r = ReceiveUntil(data, length, m_partialGot, deadline);
+    if (r == 0)
+        return 0;
+    if (r < 0)
+        return fail();
+    m_session->receiveStep = "Recv3";
+    m_session->lastReceiveTick = GetTickCount();
+    m_silentTimeouts = 0; // the link is alive
+    CIOBuffer* whole = m_partial;
+    m_partial = nullptr;
+    whole->Empty();
+    whole->AddUsed((DWORD)length);
+    // A share of the cipher: a handshake may replace it meanwhile.
+    if (std::shared_ptr<CSymmetricAlgorithm> cipher;
+        (data[7] & FIX_BODY_ENCIPHERED) && (cipher = GetSessionCipher()))
+    {
+        // A packet that cannot be deciphered is garbage to everyone after it:
+        // the link is dropped rather than read on out of step.
+        if (!cipher->Decrypt(whole))
+        {
+            whole->Release();
+            CloseSocketOf(generation);
+            return -1;
+        }
+        length = (int)whole->GetUsedLength();
+    }
+    data[length] = 0; // the buffer has one byte of room behind a full packet
+    packet = whole;
+    return 1;
+}
+
 bool CStdFixComm::Dispatch(ThreadLife& life, bool& abandoned)
 {
     if (m_dispatched)
     {
         m_dispatched->Release();
         m_dispatched = nullptr;
+    }
+    if (m_blocking)
+    {
+        CIOBuffer* packet = nullptr;
+        if (ReadPacket(kNoDeadline, packet) < 1)
+            return false;
+        return RoutePacket(packet, life, abandoned);
     }
     CIOBuffer* packet = Allocate();
     if (!packet)
@@ -102,12 +220,9 @@ bool CStdFixComm::Dispatch(ThreadLife& life, bool& abandoned)
     m_silentTimeouts = 0; // the link is alive
     packet->Empty();
     packet->AddUsed((DWORD)length);
-    // A share of the cipher: a handshake may replace it meanwhile.
     if (std::shared_ptr<CSymmetricAlgorithm> cipher;
         (data[7] & FIX_BODY_ENCIPHERED) && (cipher = GetSessionCipher()))
     {
-        // A packet that cannot be deciphered is garbage to everyone after it:
-        // the link is dropped rather than read on out of step.
         if (!cipher->Decrypt(packet))
         {
             CloseSocket();
@@ -115,8 +230,16 @@ bool CStdFixComm::Dispatch(ThreadLife& life, bool& abandoned)
         }
         length = (int)packet->GetUsedLength();
     }
-    data[length] = 0; // the buffer has one byte of room behind a full packet
+    data[length] = 0;
+    m_dispatched = nullptr;
+    return RoutePacket(packet, life, abandoned);
+}
 
+bool CStdFixComm::RoutePacket(CIOBuffer* packet, ThreadLife& life, bool& abandoned)
+{
+    m_dispatched = packet;
+    BYTE* data = packet->GetData();
+    int length = (int)packet->GetUsedLength();
     LONG id = GetFixPacketId(data);
     char topic[48] = "";
     if (IsTraceOn())
@@ -219,11 +342,26 @@ bool CStdFixComm::Dispatch(ThreadLife& life, bool& abandoned)
     }
 
     // Answer to a pending request.
+    return RouteAnswer(packet);
+}
+
+bool CStdFixComm::RouteAnswer(CIOBuffer* packet)
+{
+    BYTE* data = packet->GetData();
+    const int length = (int)packet->GetUsedLength();
+    const char* body = reinterpret_cast<const char*>(data) + 12;
+    const int bodyLength = length - 12;
+    const LONG id = GetFixPacketId(data);
     bool last = (data[8] & FIX_MSG_LAST) != 0;
     CFixCall* call = FindPending(id, last);
     if (!call)
     {
-        TraceLog("ReadUnk", topic, body, bodyLength);
+        if (IsTraceOn())
+        {
+            char topic[48];
+            snprintf(topic, sizeof topic, "id=%d.%d", (int)id, GetBytesOfCurrentPacket());
+            TraceLog("ReadUnk", topic, body, bodyLength);
+        }
         return false;
     }
     if (data[7] & FIX_BODY_COMPRESSED)
