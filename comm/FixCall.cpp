@@ -441,7 +441,7 @@ BOOL CFixCall::SendAndGetNext()
         }
         // The connection may have this caller read its own answer off the
         // link; otherwise it sleeps on the answer event.
-        if (!m_pComm || !m_pComm->AwaitAnswer(this, 1000))
+        if (!m_pComm || !m_pComm->AwaitAnswer(this, 1000, FALSE))
             if (m_event.Wait(1000))
                 m_event.ResetSignal();
         if (m_pComm && m_pComm->IsReceiveStopping())
@@ -499,9 +499,13 @@ BOOL CFixCall::Wait(LONG milliseconds)
     }
     if (milliseconds <= 0)
         return FALSE;
-    if (!m_event.Wait((DWORD)milliseconds))
-        return FALSE;
-    m_event.ResetSignal();
+    // As in SendAndGetNext, the caller may read its own answer off the link.
+    if (!m_pComm || !m_pComm->AwaitAnswer(this, (DWORD)milliseconds, TRUE))
+    {
+        if (!m_event.Wait((DWORD)milliseconds))
+            return FALSE;
+        m_event.ResetSignal();
+    }
     if (m_bComplete && m_bContinuation && !m_bContinuationSecond && m_pCurrent)
     {
         if (m_strContKey.IsEmpty())

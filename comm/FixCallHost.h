@@ -42,16 +42,17 @@ public:
     // left the pending list): the connection may take a silent link for
     // broken.
     virtual void OnAnswerTimedOut() {}
-    // A caller waits up to `milliseconds` for the next part of its answer.
-    // The connection may have the caller read the link itself meanwhile
-    // (and route whatever it reads); TRUE when it has served the wait that
-    // way or woken the caller early, FALSE when the caller waits on its
-    // answer event itself. Either way the caller looks at its answer again
-    // afterwards.
-    virtual BOOL AwaitAnswer(CFixCall* request, DWORD milliseconds)
+    // A caller waits up to `milliseconds` for the next packet of its answer
+    // (or, with wholeAnswer, for its completion). The connection may have
+    // the caller read the link itself meanwhile (routing whatever it reads);
+    // TRUE when it has served the wait that way or slept on the answer
+    // event for the caller, FALSE when the caller waits on its answer event
+    // itself. Either way the caller looks at its answer again afterwards.
+    virtual BOOL AwaitAnswer(CFixCall* request, DWORD milliseconds, BOOL wholeAnswer)
     {
         (void)request;
         (void)milliseconds;
+        (void)wholeAnswer;
         return FALSE;
     }
 

@@ -202,7 +202,7 @@ protected:
     std::atomic<void*> m_ssl{nullptr};        // SSL, bound to m_socket
     CSyncLock m_tlsLock;
     std::string m_cipherDescription; // under m_stateLock
-    BYTE m_blocking = 1;
+    std::atomic<BYTE> m_blocking{1}; // read by callers deciding whether to read the link
     char m_host[kMaxHost + 1] = {}; // under m_stateLock
     std::atomic<LONG> m_port{0};
     LONG m_timeout = 10;

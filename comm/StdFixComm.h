@@ -161,7 +161,7 @@ public:
     // packet it reads as the receive thread would, hands pushes to the
     // receive thread and gives the token back once its answer is there.
     // While another thread reads, it sleeps on its answer event.
-    BOOL AwaitAnswer(CFixCall* request, DWORD milliseconds) override;
+    BOOL AwaitAnswer(CFixCall* request, DWORD milliseconds, BOOL wholeAnswer) override;
     // Whether a caller holds the reader token now (diagnostics and tests).
     bool IsCallerReading();
     // After a caller last waited for an answer, the receive thread leaves

@@ -12,20 +12,26 @@
 //   only shuts the socket down (the holder's read wakes) and the descriptor
 //   is closed when the token is given back.
 // - A caller (AwaitAnswer) takes the token when it is free, the receive
-//   thread runs and the link is up; it reads whole packets until its own
-//   answer is there or its wait slice ends. Answers go to their requests at
-//   once (its own and other callers'); pushes go to m_pushQueue and the
-//   receive thread runs their callbacks in their order. Then it gives the
-//   token back and wakes one caller sleeping in m_readerWaiters, which
-//   takes the token next.
+//   thread runs and the link is up; it reads whole packets until the next
+//   packet of its answer (or the answer's end) is there or its wait slice
+//   ends. Answers go to their requests at once (its own and other
+//   callers'); pushes go to m_pushQueue and the receive thread runs their
+//   callbacks in their order. Then it gives the token back and wakes one
+//   caller sleeping in m_readerWaiters, which takes the token next (or, its
+//   answer there meanwhile, offers it to the next sleeping caller).
 // - A caller that finds the token held sleeps on its answer event (the
 //   holder's routing sets it, or the holder wakes it to take the token).
-// - The receive thread takes the token only when nobody holds it, no
-//   caller sleeps for it, and no caller has begun to wait for an answer
-//   for kReaderGraceMs; it then reads one packet (blocking), gives the
-//   token back and routes the packet. A caller arriving while it sits in
-//   that read is served the old way: its answer is routed to it. Queued
-//   pushes run before the thread next reads, so pushes keep their order.
+// - The receive thread takes the token only when nobody holds it and no
+//   caller has begun to wait for an answer for kReaderGraceMs (at once
+//   when the socket is gone: it mends the link); it then reads one packet
+//   (blocking). An answer it routes before it gives the token back, so the
+//   packets of an answer reach their request in the order read (the last,
+//   which completes it, after all others); a push it routes after giving
+//   the token back, so callers read on while its callback runs. Callers that
+//   sleep on their events longer than the grace are served by it; a caller
+//   arriving while it sits in that read is served the old way (its answer
+//   is routed to it). Queued pushes run before the thread next reads, so
+//   pushes keep their order.
 // - Everything that waits here is bounded: the receive thread's waits by
 //   the grace time, a caller's by its slice, Close's and Connect's wait for
 //   a caller to let go by kThreadStopMs (a caller's read ends at once when
@@ -81,8 +87,17 @@ bool CStdFixComm::WaitForReceiveTurn()
         if (IsStopRequested() || !m_pushQueue.empty())
             return false;
         long long waitNs = (long long)kReaderGraceMs * 1000000;
-        if (m_reader == kNoReader && m_readerWaiters.empty())
+        if (m_reader == kNoReader)
         {
+            // A link to mend, or one callers do not read: at once.
+            if (m_socket == INVALID_SOCKET || !m_blocking)
+            {
+                TakeReaderToken(kReceiveReader);
+                return true;
+            }
+            // Callers that sleep for their answers rather than read (the
+            // token was held when they came) are served by this thread once
+            // the grace has passed.
             const long long since = SteadyNs() - m_lastAnswerWait.load();
             if (since >= waitNs)
             {
@@ -99,11 +114,13 @@ bool CStdFixComm::WaitForReceiveTurn()
     }
 }
 
-BOOL CStdFixComm::AwaitAnswer(CFixCall* request, DWORD milliseconds)
+BOOL CStdFixComm::AwaitAnswer(CFixCall* request, DWORD milliseconds, BOOL wholeAnswer)
 {
     if (!request)
         return FALSE;
     m_lastAnswerWait = SteadyNs();
+    auto served = [request, wholeAnswer]
+    { return wholeAnswer ? request->IsComplete() != FALSE : request->HasAnswerOrEnd(); };
     {
         std::unique_lock<std::mutex> l(m_readerMutex);
         if (m_reader != kNoReader || !m_receiveRunning || !m_blocking ||
@@ -124,6 +141,7 @@ BOOL CStdFixComm::AwaitAnswer(CFixCall* request, DWORD milliseconds)
             catch (...)
             {
             }
+            const bool answered = served();
             l.lock();
             for (auto it = m_readerWaiters.begin(); it != m_readerWaiters.end(); ++it)
                 if (*it == request)
@@ -131,12 +149,16 @@ BOOL CStdFixComm::AwaitAnswer(CFixCall* request, DWORD milliseconds)
                     m_readerWaiters.erase(it);
                     break;
                 }
+            // Offered the token while its answer came meanwhile: the next
+            // sleeping caller is offered it instead.
+            if (m_reader == kNoReader && !m_readerWaiters.empty() && answered)
+                m_readerWaiters.front()->GetAnswerEvent().Set();
             return TRUE;
         }
         TakeReaderToken(kRequestReader);
     }
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
-    while (!request->HasAnswerOrEnd() && !IsStopRequested())
+    while (!served() && !IsStopRequested())
     {
         CIOBuffer* packet = nullptr;
         if (ReadPacket(deadline, packet) < 1)

@@ -69,8 +69,18 @@ int CStdFixComm::ThreadMain()
         }
         CIOBuffer* packet = nullptr;
         const int got = ReadPacket(kNoDeadline, packet);
-        // The token goes back before the packet is routed: callers read on
-        // while a push callback runs (the pushes they read queue behind it).
+        if (got > 0 && packet->GetData()[6] != FIX_KIND_PUSH)
+        {
+            // An answer goes to its request before the token does: the
+            // packets of one answer are queued in the order they came, and
+            // its last one (which completes it) never before the others.
+            RouteAnswer(packet);
+            packet->Release();
+            ReleaseReaderToken();
+            continue;
+        }
+        // A push's token goes back before it is routed: callers read on
+        // while its callback runs (the pushes they read queue behind it).
         ReleaseReaderToken();
         if (got > 0)
         {

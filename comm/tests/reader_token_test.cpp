@@ -463,3 +463,36 @@ TEST_F(ReaderLoopbackTest, ManyCallersWhilePushesArrive)
     ASSERT_EQ(pushes.threads.size(), 1u);
     EXPECT_EQ(callerIds.count(*pushes.threads.begin()), 0u);
 }
+
+// The session layer's way of asking: send, wait for the whole answer in
+// short slices (each a turn at reading the link, or a sleep while another
+// thread reads), then take the rows one by one. Every row arrives, in
+// plain, compact and compressed answers, however the turns fall: the
+// packets of an answer are queued in the order they came, its last one
+// never before the others.
+TEST_F(ReaderLoopbackTest, WholeAnswerWaitedForInShortSlices)
+{
+    const LONG functions[] = {990002, 990003, 990004};
+    for (int round = 0; round < 300; ++round)
+    {
+        const LONG function = functions[round % 3];
+        const int rows = 2 + round % 9;
+        CFixCall* call = comm.NewRequest();
+        call->SetFunction(function);
+        call->SetLong(1, rows);
+        ASSERT_TRUE(call->Send());
+        for (int slices = 0; !call->Wait(round % 2 + 1) && slices < 5000; ++slices)
+        {
+        }
+        int got = 0;
+        while (call->SendAndGetNext())
+            if (call->GetLong(1) == got)
+                ++got;
+        call->Release();
+        ASSERT_EQ(got, rows) << "round " << round << ", function " << function;
+        // Now and then the receive thread has the link when the next
+        // request starts, as after a pause.
+        if (round % 4 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * CStdFixComm::kReaderGraceMs));
+    }
+}
