@@ -485,6 +485,17 @@ void CQuoteTablePanel::RefreshQuotes()
     };
     static const UINT doubles[] = {726, 587, 729, 707, 704, 842, 850, 524, 2006, 706, 703, 1588, 1593, 1734};
     static const UINT longs[] = {528, 776, 843, 851, 1354, 687, 1578, 1583};
+    // One shared hold of the product table for the whole pass: every read
+    // takes the table's lock, and while the background cycle writes a poll's
+    // quotes into it, a read of its own each time waited behind the writer's
+    // next change. Held, the reads below go on at once (a thread holding a
+    // shared hold does not defer to a waiting writer), and the writer waits
+    // for the pass once.
+    struct SharedHold
+    {
+        SharedHold() { g_recProducts.acquireLockShared(); }
+        ~SharedHold() { g_recProducts.releaseLockShared(); }
+    } hold;
     for (int row = 0; row < m_record.GetCount(); ++row)
     {
         int p = (int)m_record.GetLong(788, row);

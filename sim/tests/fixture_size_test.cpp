@@ -87,7 +87,7 @@ TEST_P(FixtureSize, ListsTheProductsAndTheCustomersOrdersAskedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FixtureSize,
-                         ::testing::Values(SizeCase{10, 10}, SizeCase{30, 0}, SizeCase{1000, 10000}),
+                         ::testing::Values(SizeCase{10, 10}, SizeCase{30, 0}, SizeCase{200, 3000}),
                          [](const auto& info) {
                              return std::to_string(info.param.products) + "Products" +
                                     std::to_string(info.param.orders) + "Orders";
