@@ -652,9 +652,13 @@ LONG CStdFixComm::SendReq(char* packet, int length, BOOL mayBeforeAuth)
     }
     buffer->Release();
     packet[length] = 0;
-    char topic[32];
-    snprintf(topic, sizeof topic, "id=%d", (int)GetFixPacketId(packet));
-    TraceLog(result < 1 ? "SndFail" : "SendReq", topic, packet + 12, length - 12);
+    if (IsTraceOn())
+    {
+        // Formatted only while tracing is on: a request's cost otherwise.
+        char topic[32];
+        snprintf(topic, sizeof topic, "id=%d", (int)GetFixPacketId(packet));
+        TraceLog(result < 1 ? "SndFail" : "SendReq", topic, packet + 12, length - 12);
+    }
     return result;
 }
 
