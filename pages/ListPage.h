@@ -85,6 +85,10 @@ public:
     void JoinQueryThread();
 
     BOOL IsQueryRunning() const { return (m_nState.load() & PAGESTATE_RUNNING) != 0; }
+    // A query thread was started and its completion has not been handled
+    // yet: the thread clears its running bit before it posts the completion,
+    // so the rows reach the grid only once this is FALSE too. UI thread only.
+    BOOL IsCompletionPending() const { return m_thread.joinable(); }
     DWORD GetPendingBits() const { return m_nPending; }
     DWORD GetStateBits() const { return m_nState.load(); }
     const CString& GetStatusText() const { return m_strStatus; }

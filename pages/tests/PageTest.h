@@ -135,13 +135,14 @@ protected:
         return done();
     }
     // Pumps until the page has no query running or pending, its
-    // completion handled.
+    // completion handled (the running bit goes before the completion is
+    // posted, so it alone would let a test look at the grid too early).
     static bool Settle(CListPage& page, int ms = 5000)
     {
         return PumpUntil(
             [&] {
-                return !page.IsQueryRunning() && !(page.GetPendingBits() & page.GetInfo().queryBit) &&
-                       page.GetStateBits() == 0;
+                return !page.IsQueryRunning() && !page.IsCompletionPending() &&
+                       !(page.GetPendingBits() & page.GetInfo().queryBit) && page.GetStateBits() == 0;
             },
             ms);
     }
