@@ -81,7 +81,9 @@ template <class Page> bool PicturePage(const std::string& path, Page& page, int 
         return false;
     page.MoveWindow(0, 0, w, h);
     page.ShowWindow(SW_SHOW);
-    PumpFor(3000, [&] { return !page.IsQueryRunning() && page.GetStateBits() == 0; });
+    PumpFor(3000, [&] {
+        return !page.IsQueryRunning() && !page.IsCompletionPending() && page.GetStateBits() == 0;
+    });
     PumpFor(300);
     bool ok = uitest::RenderWindowToPng(host.m_hWnd, path.c_str());
     page.DestroyWindow();
