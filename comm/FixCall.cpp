@@ -118,6 +118,8 @@ void CFixCall::Reset()
     m_nContCounter = 0;
     m_bZipFailed = 0;
     m_dwStartTick = 0;
+    m_dwSentTick = 0;
+    m_bWatchOverdue = 0;
     DropAnswerPackets();
     if (m_pPushPacket)
         m_pPushPacket->Release();
@@ -368,6 +370,8 @@ BOOL CFixCall::Send()
         h[8] &= (BYTE)~FIX_MSG_PUSH_REPLY;
         if (m_byKind != FIX_KIND_PUSH)
         {
+            m_dwSentTick = GetTickCount();
+            m_bWatchOverdue = 1;
             m_pComm->AddPending(this);
             pending = true;
         }
@@ -383,6 +387,7 @@ BOOL CFixCall::Send()
     m_bSent = 0;
     // Nothing will answer a packet that was not written: the pending list
     // lets the request go at once instead of holding it until the link breaks.
+    m_bWatchOverdue = 0;
     if (pending)
         m_pComm->RemovePending(this);
     SetError(FIXCALL_NOT_SENDABLE, "连接中断,发送数据失败!");
@@ -444,6 +449,8 @@ BOOL CFixCall::SendAndGetNext()
         if (!m_pComm || !m_pComm->AwaitAnswer(this, 1000, FALSE))
             if (m_event.Wait(1000))
                 m_event.ResetSignal();
+        if (m_pComm && m_bWatchOverdue && !m_bComplete)
+            m_pComm->OnAnswerOverdue(m_dwSentTick);
         if (m_pComm && m_pComm->IsReceiveStopping())
         {
             CString text;
@@ -472,6 +479,7 @@ BOOL CFixCall::SendAndGetNext()
             SetError(FIXCALL_TIMEOUT, text);
             // Nothing waits for a late answer: the request leaves the
             // pending list now rather than at the close.
+            m_bWatchOverdue = 0;
             if (m_pComm)
             {
                 m_pComm->RemovePending(this);
@@ -503,9 +511,15 @@ BOOL CFixCall::Wait(LONG milliseconds)
     if (!m_pComm || !m_pComm->AwaitAnswer(this, (DWORD)milliseconds, TRUE))
     {
         if (!m_event.Wait((DWORD)milliseconds))
+        {
+            if (m_pComm && m_bWatchOverdue && !m_bComplete)
+                m_pComm->OnAnswerOverdue(m_dwSentTick);
             return FALSE;
+        }
         m_event.ResetSignal();
     }
+    else if (m_bWatchOverdue && !m_bComplete)
+        m_pComm->OnAnswerOverdue(m_dwSentTick);
     if (m_bComplete && m_bContinuation && !m_bContinuationSecond && m_pCurrent)
     {
         if (m_strContKey.IsEmpty())

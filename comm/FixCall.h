@@ -205,6 +205,10 @@ private:
     BYTE m_bAwaitingAnswer = 1;
     CQoEvent m_event;
     DWORD m_dwStartTick = 0;
+    // When the request went on the pending list, and whether it is there to
+    // be waited for (the connection is told of a wait that runs overdue).
+    DWORD m_dwSentTick = 0;
+    BYTE m_bWatchOverdue = 0;
     LONG m_nPushCount = 0;
     CString m_strSubId;
     CString m_strSubKey;

@@ -55,6 +55,10 @@ public:
         (void)wholeAnswer;
         return FALSE;
     }
+    // A request sent at sentTick (GetTickCount) is still unanswered: the
+    // connection may take a link that has answered nothing since for broken
+    // (it then completes every pending request with the link-broken error).
+    virtual void OnAnswerOverdue(DWORD sentTick) { (void)sentTick; }
 
 protected:
     virtual ~CFixCallHost() = default;

@@ -41,6 +41,8 @@ struct CFixSessionState
     CSyncLock resubscribeListLock;
     std::atomic<DWORD> lastReceiveTick{0};
     std::atomic<DWORD> lastSendTick{0};
+    // Tick of the last answer packet that reached a pending request.
+    std::atomic<DWORD> lastAnswerTick{0};
     std::string station;
     CObjectPool requestPool;
     void* workerPool = nullptr; // never made in this system

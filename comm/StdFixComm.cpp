@@ -297,6 +297,26 @@ void CStdFixComm::OnAnswerTimedOut()
     CloseSocket();
 }
 
+void CStdFixComm::OnAnswerOverdue(DWORD sentTick)
+{
+    const DWORD limit = m_answerSilenceMs.load();
+    const DWORD now = GetTickCount();
+    if (limit == 0 || now - sentTick < limit)
+        return;
+    // An answer to any request after this one was sent: the server serves,
+    // only this request is slow. (One in the same millisecond as the send
+    // answered an earlier request.)
+    if ((LONG)(m_session->lastAnswerTick.load() - sentTick) > 0)
+        return;
+    if (m_socket == INVALID_SOCKET || IsStopRequested() || !m_authenticated)
+        return;
+    char text[128];
+    snprintf(text, sizeof text, "服务器%lu毫秒没有应答,视为连接中断(Ptr=%lu).", (unsigned long)limit,
+             (unsigned long)(uintptr_t)this);
+    TraceLogWrite("Message", "", text, (int)strlen(text));
+    CloseSocket();
+}
+
 void CStdFixComm::SetStation(const char* text)
 {
     if (!text || !*text)

@@ -198,6 +198,13 @@ public:
     // usual reconnection runs.
     static constexpr int kSilentTimeoutsForBreak = 3;
     void OnAnswerTimedOut() override;
+    // A link that has answered no request for this long while a request
+    // sent before waits is taken for broken the same way, so a caller that
+    // waits longer than the library's own answer limit is not held by a
+    // server that reads requests and answers nothing.
+    static constexpr DWORD kDefaultAnswerSilenceMs = 30000;
+    void OnAnswerOverdue(DWORD sentTick) override;
+    void SetAnswerSilenceLimit(DWORD milliseconds) { m_answerSilenceMs = milliseconds; }
 
     // --- receive thread, pushes, subscriptions ---
     bool ReceiveAndDispatch();
@@ -366,6 +373,7 @@ private:
     mutable CSyncLock m_textLock;
     std::shared_ptr<ThreadLife> m_life = std::make_shared<ThreadLife>();
     std::atomic<int> m_silentTimeouts{0};
+    std::atomic<DWORD> m_answerSilenceMs{kDefaultAnswerSilenceMs};
     bool m_tlsSystemTrust = false;
     std::string m_version = "2.0";
     LONG m_subField8 = 1;

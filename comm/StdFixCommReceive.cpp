@@ -374,6 +374,7 @@ bool CStdFixComm::RouteAnswer(CIOBuffer* packet)
         }
         return false;
     }
+    m_session->lastAnswerTick = GetTickCount();
     if (data[7] & FIX_BODY_COMPRESSED)
     {
         try

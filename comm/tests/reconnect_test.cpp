@@ -555,6 +555,55 @@ TEST_F(ReconnectTest, TimeOutsWithPushesKeepTheLink)
     EXPECT_TRUE(Echo(Comm(), "pushes kept it"));
 }
 
+// A caller that waits longer than the library's answer limit (the program's
+// wrapper polls the request in short slices): a server that answers nothing
+// for the silence limit is taken for broken even while it keeps pushing, the
+// waiting request and every other pending one end with the link-broken
+// error, and an answer to another request meanwhile keeps a slow one waiting.
+TEST_F(ReconnectTest, RequestsUnansweredPastTheSilenceLimitBreakTheLink)
+{
+    ASSERT_TRUE(Connect());
+    Comm().SetReconnectInterval(1);
+    Comm().SetAnswerSilenceLimit(1500);
+    ASSERT_GT(SubscribeTo(Comm(), 990006, &CountPush, 20), 0);
+    const int logins = server.HandshakeCount();
+    sim::Faults stall;
+    stall.stall = true;
+    server.SetFaults(stall);
+    CFixCall* waited = Comm().NewRequest();
+    waited->SetFunction(990001);
+    CFixCall* other = Comm().NewRequest();
+    other->SetFunction(990001);
+    ASSERT_TRUE(waited->Send());
+    ASSERT_TRUE(other->Send());
+    EXPECT_TRUE(WaitUntil([&] { return waited->Wait(10) != FALSE; }, 15000)) << "the wait ends";
+    EXPECT_EQ(waited->GetErrorCode(), FIXCALL_INTERRUPTED) << (const char*)waited->GetErrorText();
+    EXPECT_TRUE(other->Wait(10)) << "the other pending request ends with it";
+    EXPECT_EQ(other->GetErrorCode(), FIXCALL_INTERRUPTED);
+    waited->Release();
+    other->Release();
+    server.SetFaults(sim::Faults());
+    EXPECT_TRUE(
+        WaitUntil([&] { return server.HandshakeCount() > logins && !Comm().IsOffline(); }, 8000));
+    EXPECT_TRUE(Echo(Comm(), "after the silence"));
+
+    // A served link: an answer after the slow request was sent keeps it.
+    Comm().SetAnswerSilenceLimit(300);
+    server.SetFaults(stall);
+    const size_t seen = server.Requests().size();
+    CFixCall* slow = Comm().NewRequest();
+    slow->SetFunction(990001);
+    ASSERT_TRUE(slow->Send());
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() > seen; }, 5000));
+    Sleep(50); // read and left unanswered
+    server.SetFaults(sim::Faults());
+    Sleep(400);
+    EXPECT_TRUE(Echo(Comm(), "an answer to another request"));
+    EXPECT_FALSE(slow->Wait(10));
+    EXPECT_FALSE(Comm().IsOffline()) << "the server answers: the link stays";
+    slow->Release();
+}
+
 // The link to the first server breaks for good: the reconnection moves on
 // to the next server of the list.
 TEST_F(ReconnectTest, FailsOverToTheSecondServer)
