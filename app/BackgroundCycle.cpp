@@ -469,12 +469,47 @@ void CBackgroundCycle::RunAutoUpgrade(BOOL install)
 void CBackgroundCycle::PublishConnState()
 {
     LONG state = !g_pSession ? -1 : g_pSession->IsOffline() ? 0 : 1;
+    // A link that came back is a new link of the server's: the customer is
+    // logged in on it again before it counts as connected (requests that
+    // carry no password are only served on a logged-in link). A refused
+    // login leaves the customer logged out until the password is given
+    // again.
+    if (state == 1 && m_bLoginRefused.load())
+        state = 0;
+    else if (state == 1 && m_nLastConnState == 0 && m_bWasConnected)
+        state = LogInAgain() ? 1 : 0;
+    if (state == 1)
+        m_bWasConnected = TRUE;
     g_nConnState = state;
     if (state != m_nLastConnState)
     {
         m_nLastConnState = state;
         Post(WM_TRADE_COMMAND, 24, state);
     }
+}
+
+BOOL CBackgroundCycle::LogInAgain()
+{
+    for (int row = 0; row < g_recAccounts.GetCount() && !m_stop.load(); ++row)
+    {
+        CString error;
+        BOOL unanswered = FALSE;
+        // The account's fields stay as the login left them: the window's
+        // thread reads them meanwhile.
+        if (RunLoginCheck(g_pSession, row, &error, &unanswered, FALSE) > 0)
+            continue;
+        // No answer says nothing of the password: the next link tries again.
+        if (unanswered)
+            return FALSE;
+        m_nReloginRow = row;
+        m_bLoginRefused = 1;
+        CString text;
+        text.Format("重新登录失败:%s", (const char*)error);
+        Remind(text);
+        Post(WM_COMMAND, kReloginCommand, 0);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void CBackgroundCycle::AccountIdle()

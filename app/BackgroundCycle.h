@@ -112,10 +112,21 @@ public:
     LONG m_nLastConnState = -2;
     LONG m_nLastFullRefresh = 0;
     std::atomic<LONG> m_bLockPending{0};
+    // After a reconnection every logged-in account is checked again with its
+    // stored password. A refusal posts kReloginCommand (the account row in
+    // m_nReloginRow) and keeps the connection state at 0 until the window
+    // clears the flag, once the customer has given the password again.
+    static constexpr UINT kReloginCommand = 32779;
+    std::atomic<LONG> m_bLoginRefused{0};
+    std::atomic<int> m_nReloginRow{0};
+    BOOL m_bWasConnected = FALSE;
 
 private:
     void Run();
     void PublishConnState();
+    // The login check of every account on the new link; FALSE when one was
+    // refused or went unanswered.
+    BOOL LogInAgain();
     void AccountIdle();
     void Post(UINT msg, WPARAM wp, LPARAM lp);
     void Remind(const CString& text);

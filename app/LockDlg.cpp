@@ -37,6 +37,8 @@ BOOL CLockDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_LOCK_TITLE, GetProgramTitle());
+    if (m_nAccountRow >= 0)
+        SetWindowText("重新登录");
     m_password.SetEditStyle(m_password.GetEditStyle() | FES_KEYBOARD);
     return TRUE;
 }
@@ -76,12 +78,12 @@ void CLockDlg::OnOK()
         GotoDlgCtrl(&m_password);
         return;
     }
+    const BOOL relogin = m_nAccountRow >= 0 && m_nAccountRow < g_recAccounts.GetCount();
     CFixRequest* r = CFixRequest::Create(g_pSession);
     r->SetFunction(190101);
-    r->SetString(605, GetCurrentCustomerNo());
+    r->SetString(605, relogin ? g_recAccounts.Get(605, m_nAccountRow) : GetCurrentCustomerNo());
     r->SetLong(781, mode);
     r->SetString(598, buffer);
-    SecureZeroMemory(buffer, sizeof buffer);
     r->SendAndWait();
     BOOL row = r->NextRow();
     // A complete answer without a row, or one with the library's code, is a
@@ -92,9 +94,13 @@ void CLockDlg::OnOK()
     CFixRequest::Release(r);
     if (!linkBroken && answer >= 1)
     {
+        if (relogin)
+            g_recAccounts.Set(598, buffer, m_nAccountRow);
+        SecureZeroMemory(buffer, sizeof buffer);
         EndDialog(IDOK);
         return;
     }
+    SecureZeroMemory(buffer, sizeof buffer);
     SetDlgItemText(IDC_LOCK_PASSWORD, "");
     if (linkBroken)
     {

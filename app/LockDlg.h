@@ -20,6 +20,12 @@ public:
     // Wrong passwords since the dialog opened.
     int m_nFailures = 0;
 
+    // -1: the unlock of the current account. An account row: the customer
+    // is asked to log in again after the server refused the stored
+    // password on a new link; the password accepted becomes the row's
+    // stored one, which every later request of the account carries.
+    int m_nAccountRow = -1;
+
     // Wrong passwords after which the dialog ends with Cancel.
     static constexpr int kMaxFailures = 3;
 

@@ -457,6 +457,9 @@ BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
     case 32819:
         OnLock();
         return TRUE;
+    case CBackgroundCycle::kReloginCommand:
+        OnRelogin();
+        return TRUE;
     case 32773:
         if (g_nConnState == 1)
         {
@@ -485,6 +488,27 @@ void CMainTradeWnd::OnLock()
     }
     if (m_pCycle)
         m_pCycle->m_bLockPending = 0;
+}
+
+void CMainTradeWnd::OnRelogin()
+{
+    if (!m_pCycle || !m_pCycle->m_bLoginRefused.load() || m_bReloginOpen)
+        return;
+    m_bReloginOpen = TRUE;
+    CLockDlg dlg(this);
+    dlg.m_nAccountRow = m_pCycle->m_nReloginRow.load();
+    INT_PTR result = dlg.DoModal();
+    m_bReloginOpen = FALSE;
+    if (result == IDOK)
+    {
+        // The next pass of the cycle finds the link logged in again.
+        m_pCycle->m_bLoginRefused = 0;
+        return;
+    }
+    if (::GetActiveWindow() == m_hWnd)
+        OnCancel();
+    else
+        PostMessage(WM_CLOSE);
 }
 
 CWnd* CMainTradeWnd::CreatePage(int pageId)

@@ -177,6 +177,10 @@ private:
     // Locks the screen until the unlock dialog ends; its Cancel ends the
     // program.
     void OnLock();
+    // The server refused an account's stored password on a new link: the
+    // customer is asked for it again; without it the program ends.
+    void OnRelogin();
+    BOOL m_bReloginOpen = FALSE;
     BOOL OnCommand(WPARAM wp, LPARAM lp) override;
     CWnd* CreatePage(int pageId);
     HICON m_hIcon = nullptr;

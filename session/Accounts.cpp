@@ -153,6 +153,45 @@ void LoadFunds(OrloComm::CStdFixComm* comm, const char* customerNo)
     CFixRequest::Release(r);
 }
 
+LONG RunLoginCheck(OrloComm::CStdFixComm* comm, int row, CString* error, BOOL* unanswered, BOOL keepFields)
+{
+    if (unanswered)
+        *unanswered = FALSE;
+    if (row < 0 || row >= g_recAccounts.GetCount())
+        return 0;
+    LONG result = 0;
+    CFixRequest* r = CFixRequest::Create(comm);
+    r->SetFunction(190101);
+    r->SetString(605, (const char*)g_recAccounts.Get(605, row));
+    r->SetString(598, (const char*)g_recAccounts.Get(598, row));
+    r->SetLong(781, 0);
+    r->SetString(3071, "Tessam");
+    r->SetString(3072, "3.0.3");
+    r->SendAndWait();
+    BOOL answered = r->IsAnswered();
+    BOOL hasRow = r->NextRow();
+    if (hasRow)
+    {
+        result = r->GetLong(507);
+        if (result > 0 && keepFields)
+        {
+            g_recAccounts.Set(697, (const char*)r->GetString(697), row);
+            g_recAccounts.Set(610, (const char*)r->GetString(610), row);
+            g_recAccounts.Set(1989, (const char*)r->GetString(1989), row);
+            g_recAccounts.Set(1600, (const char*)r->GetString(1600), row);
+            g_recAccounts.Set(608, (const char*)r->GetString(1780), row);
+        }
+    }
+    // The library's code of a request whose link broke while it waited.
+    constexpr LONG kLinkBrokenCode = -105;
+    if (unanswered)
+        *unanswered = (answered && !hasRow) || (hasRow && result == kLinkBrokenCode) || !answered;
+    if (error)
+        *error = r->GetErrorText();
+    CFixRequest::Release(r);
+    return result;
+}
+
 LONG LoadAccountDetails(OrloComm::CStdFixComm* comm, int row)
 {
     if (row < 0 || row >= g_recAccounts.GetCount())
@@ -161,32 +200,11 @@ LONG LoadAccountDetails(OrloComm::CStdFixComm* comm, int row)
     CString customer = g_recAccounts.Get(605, row);
     if (!(flags & ACCOUNT_LOGIN_CHECKED))
     {
-        LONG result = 0;
-        CFixRequest* r = CFixRequest::Create(comm);
-        r->SetFunction(190101);
-        r->SetString(605, customer);
-        r->SetString(598, (const char*)g_recAccounts.Get(598, row));
-        r->SetLong(781, 0);
-        r->SetString(3071, "Tessam");
-        r->SetString(3072, "3.0.3");
-        r->SendAndWait();
-        if (r->NextRow())
-        {
-            result = r->GetLong(507);
-            if (result > 0)
-            {
-                g_recAccounts.Set(697, (const char*)r->GetString(697), row);
-                g_recAccounts.Set(610, (const char*)r->GetString(610), row);
-                g_recAccounts.Set(1989, (const char*)r->GetString(1989), row);
-                g_recAccounts.Set(1600, (const char*)r->GetString(1600), row);
-                g_recAccounts.Set(608, (const char*)r->GetString(1780), row);
-            }
-        }
-        CFixRequest::Release(r);
+        LONG result = RunLoginCheck(comm, row);
         flags |= ACCOUNT_LOGIN_CHECKED;
         if (result > 0)
         {
-            r = CFixRequest::Create(comm);
+            CFixRequest* r = CFixRequest::Create(comm);
             r->SetFunction(302001);
             r->SetString(605, customer);
             r->SetString(598, (const char*)g_recAccounts.Get(598, row));

@@ -64,6 +64,15 @@ void LoadProductAccounts(OrloComm::CStdFixComm* comm, const char* customerNo);
 // Merges the answer of 303002 (988 = 1) into g_recFunds by (605, 716, 511);
 // rows the answer no longer holds stay.
 void LoadFunds(OrloComm::CStdFixComm* comm, const char* customerNo);
+// The login check (190101) of an account row with its stored trading
+// password, on the connection's current link: 507 of the answer (above 0:
+// accepted, and with keepFields the branch, category and the other login
+// fields of the answer are kept in the row); 0 without an answer row. The error text is
+// the server's or the library's; unanswered tells a link that broke while
+// the request waited or a wait that gave up (either says nothing about the
+// password).
+LONG RunLoginCheck(OrloComm::CStdFixComm* comm, int row, CString* error = nullptr, BOOL* unanswered = nullptr,
+                   BOOL keepFields = TRUE);
 // Runs the load steps the row's FLAG lacks (login check and customer
 // record, then product accounts and funds); returns the new FLAG.
 LONG LoadAccountDetails(OrloComm::CStdFixComm* comm, int row);

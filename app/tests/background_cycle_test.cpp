@@ -7,6 +7,13 @@
 // ends within days.
 #include "app/BackgroundCycle.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+
+#include "app/ConnectResource.h"
+#include "app/LockDlg.h"
 #include "app/MainTradeWnd.h"
 #include "app/TradeApp.h"
 #include "app/tests/LoginHelper.h"
@@ -19,6 +26,7 @@
 #include "session/TradingSessions.h"
 #include "session/SystemParams.h"
 #include "app/UpgradeFiles.h"
+#include "sim/SimPassword.h"
 #include "sim/SimSigner.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TestSupport.h"
@@ -192,6 +200,175 @@ TEST_F(BackgroundCycleTest, FundsAndProductsAreReloadedWhenMarked)
     Pass();
     EXPECT_EQ(g_recProducts.GetCount(), products) << "the old products stay";
     EXPECT_TRUE(broadcasts.empty());
+}
+
+// What the voucher library sends: a request for the customer without the
+// password, served only on a link the customer logged in on. Its 507, or
+// the error text.
+std::string CustomerRecordWithoutPassword(const char* customer)
+{
+    CFixRequest* r = CFixRequest::Create(g_pSession);
+    r->SetFunction(302001);
+    r->SetString(605, customer);
+    r->SetLong(988, 1);
+    r->SendAndWait();
+    std::string result = r->NextRow() && r->GetLong(507) >= 0 ? "ok" : (const char*)r->GetErrorText();
+    CFixRequest::Release(r);
+    return result;
+}
+
+class ReconnectCycleTest : public BackgroundCycleTest
+{
+protected:
+    // Breaks the link and waits for the connection's own reconnection, with
+    // a pass of the cycle while the link is down and one after it is back.
+    void DropAndReconnect()
+    {
+        // Held off until the cycle has seen the link down.
+        g_pSession->SetReconnectInterval(600);
+        sim.Server().DropAll();
+        ASSERT_TRUE(apptest::PumpUntil([] { return g_pSession->IsOffline(); }));
+        Pass();
+        EXPECT_EQ(g_nConnState, 0);
+        g_pSession->SetReconnectInterval(0);
+        ASSERT_TRUE(apptest::PumpUntil([] { return !g_pSession->IsOffline(); }, nullptr, 20000));
+        Pass();
+    }
+    int Posts24(LPARAM state)
+    {
+        int n = 0;
+        for (auto& p : g_posted)
+            n += p.msg == WM_TRADE_COMMAND && p.wp == 24 && p.lp == state;
+        return n;
+    }
+};
+
+TEST_F(ReconnectCycleTest, AfterAReconnectionTheCustomerIsLoggedInOnTheNewLink)
+{
+    StartCycle();
+    Pass();
+    ASSERT_EQ(CustomerRecordWithoutPassword(Customer().number), "ok") << "the login's link";
+    const int logins = Requests("190101");
+    DropAndReconnect();
+    EXPECT_EQ(Requests("190101"), logins + 1) << "logged in again with the stored password";
+    EXPECT_EQ(g_nConnState, 1);
+    EXPECT_EQ(Posts24(1), 2) << "connected at the start and again after the login";
+    EXPECT_EQ(CustomerRecordWithoutPassword(Customer().number), "ok") << "the new link serves the customer";
+    EXPECT_TRUE(reminders.empty());
+}
+
+// The server no longer takes the stored password (it was changed on a
+// server that then went back to the old one): the customer shows as not
+// logged in, the status line says why, the window is asked to get the
+// password, and the one typed into the re-login dialog is kept and used.
+TEST_F(ReconnectCycleTest, ARefusedLoginAfterAReconnectionAsksForThePasswordAgain)
+{
+    StartCycle();
+    Pass();
+    sim::SimExchange::Customer* c = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(sim.Exchange().mutex);
+        c = sim.Exchange().FindCustomer(Customer().number);
+        ASSERT_NE(c, nullptr);
+        c->password = sim::PasswordDigest("864200");
+    }
+    g_posted.clear();
+    DropAndReconnect();
+    EXPECT_EQ(g_nConnState, 0) << "the link is up but the customer is not logged in";
+    EXPECT_EQ(Posts24(1), 0);
+    EXPECT_EQ(Count(WM_COMMAND, CBackgroundCycle::kReloginCommand), 1);
+    ASSERT_EQ(reminders.size(), 1u);
+    EXPECT_NE(reminders[0].find("交易密码错误"), std::string::npos) << reminders[0];
+    EXPECT_EQ(cycle->m_nReloginRow.load(), 0);
+    const int logins = Requests("190101");
+    Pass();
+    Pass();
+    EXPECT_EQ(g_nConnState, 0) << "it stays logged out";
+    EXPECT_EQ(Requests("190101"), logins) << "and the refused password is not sent again";
+    EXPECT_EQ(Count(WM_COMMAND, CBackgroundCycle::kReloginCommand), 1);
+
+    // The customer types the password the server now has.
+    apptest::CDriven<CLockDlg> d;
+    d.m_nAccountRow = cycle->m_nReloginRow.load();
+    d.steps = [](apptest::CDriven<CLockDlg>& d)
+    {
+        EXPECT_EQ(dialogdrive::WindowText(d.m_hWnd), "重新登录");
+        apptest::Retype(d.Item(IDC_LOCK_PASSWORD), "864200");
+        apptest::ClickItem(d.m_hWnd, IDOK);
+    };
+    ASSERT_EQ(d.DoModal(), IDOK);
+    cycle->m_bLoginRefused = 0; // what the main window does on OK
+    Pass();
+    EXPECT_EQ(g_nConnState, 1);
+    EXPECT_EQ(Posts24(1), 1);
+    CFixRequest* r = CFixRequest::Create(g_pSession);
+    r->SetFunction(303002);
+    SetRequestAccount(r, Customer().number);
+    r->SetLong(988, 1);
+    r->SendAndWait();
+    ASSERT_TRUE(r->NextRow());
+    EXPECT_GE(r->GetLong(507), 0) << "requests carry the new password: " << (const char*)r->GetErrorText();
+    CFixRequest::Release(r);
+}
+
+// The exchange reads requests and answers none: the first request that the
+// UI thread waits on ends once the link has answered nothing for the
+// silence limit, the link is taken for broken and every later request of
+// the chain ends at once, so the thread gets back to its messages within
+// the test's bound; the cycle shows the link as down.
+TEST_F(ReconnectCycleTest, AStalledExchangeDoesNotHoldTheUiThread)
+{
+    StartCycle();
+    Pass();
+    g_posted.clear();
+    g_pSession->SetAnswerSilenceLimit(1500);
+    g_pSession->SetReconnectInterval(600);
+    sim::Faults stall;
+    stall.stall = true;
+    sim.Server().SetFaults(stall);
+
+    // The test's bound: past it, every wait is stopped and the test fails.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, boundHit = false;
+    std::thread guard(
+        [&]
+        {
+            std::unique_lock<std::mutex> hold(m);
+            if (!cv.wait_for(hold, std::chrono::seconds(40), [&] { return done; }))
+            {
+                boundHit = true;
+                CFixRequest::StopAll();
+            }
+        });
+    PostMessage(recorder, WM_DATA_CHANGED, 0x77, 0);
+    std::vector<std::string> errors;
+    for (int i = 0; i < 3; ++i)
+    {
+        CFixRequest* r = CFixRequest::Create(g_pSession);
+        r->SetFunction(303002);
+        SetRequestAccount(r, Customer().number);
+        r->SendAndWait();
+        EXPECT_FALSE(r->NextRow() && r->GetLong(507) >= 0) << i;
+        errors.push_back((const char*)r->GetErrorText());
+        CFixRequest::Release(r);
+    }
+    uitest::Pump();
+    {
+        std::lock_guard<std::mutex> hold(m);
+        done = true;
+    }
+    cv.notify_all();
+    guard.join();
+    g_bStopRequests = 0;
+    EXPECT_FALSE(boundHit) << "the UI thread sat in the chain of waits";
+    EXPECT_EQ(Count(WM_DATA_CHANGED, 0x77), 1) << "the message posted before the chain was handled";
+    EXPECT_EQ(errors[0], "连接已经中断!");
+    EXPECT_TRUE(g_pSession->IsOffline());
+    Pass();
+    EXPECT_EQ(g_nConnState, 0);
+    EXPECT_EQ(Posts24(0), 1) << "the link shows as down";
+    sim.Server().SetFaults(sim::Faults());
 }
 
 TEST_F(BackgroundCycleTest, LockIsPostedOnceAfterTheIdleTime)
