@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 BEGIN_MESSAGE_MAP(CSecurityCode, CWnd)
 ON_WM_PAINT()
@@ -157,33 +158,79 @@ void CSecurityCode::BuildPicture(const char* text, HBITMAP background)
         RECT all{0, 0, width, height};
         FillRect(glyphDC, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
         SetBkMode(glyphDC, TRANSPARENT);
-        int x = 0, textHeight = 0;
+        // Each character's colour and tilt, drawn from the generator in turn.
+        struct Glyph
+        {
+            int offset, bytes;
+            COLORREF color;
+            int tilt;
+        };
+        std::vector<Glyph> glyphs;
         for (int i = 0; i < len;)
         {
             // A double-byte character is drawn whole.
             int n = ((unsigned char)text[i] >= 0x81 && i + 1 < len) ? 2 : 1;
-            SetTextColor(glyphDC, Jitter(RGB(127, 127, 255)));
+            COLORREF color = Jitter(RGB(127, 127, 255));
             int e = (2 - NextRandom() % 5) * 100;
-            HFONT font = CreateFont(-30, 0, e, e, 700, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
-            HGDIOBJ oldFont = SelectObject(glyphDC, font);
-            SIZE size{};
-            GetTextExtentPoint32(glyphDC, text + i, n, &size);
-            int shift = (int)(size.cy * std::sin(std::abs(e) * 0.0017453277777777778));
-            if (e < 0)
-                x += shift;
-            TextOut(glyphDC, x, 0, text + i, n);
-            if (e > 0)
-                x += shift;
-            x += size.cx;
-            if (size.cy > textHeight)
-                textHeight = size.cy;
-            SelectObject(glyphDC, oldFont);
-            DeleteObject(font);
+            glyphs.push_back({i, n, color, e});
             i += n;
         }
+        // Lays the characters out from x = pad in characters of the given
+        // height, drawing them (from y = top) when asked; gives the width
+        // taken, and how far a tilted character's corner rises above its
+        // top and drops below its foot.
+        const int pad = 2;
+        auto layOut = [&](int fontHeight, int top, bool draw, int* textHeight, int* rise, int* drop)
+        {
+            int x = pad;
+            *textHeight = *rise = *drop = 0;
+            for (const Glyph& g : glyphs)
+            {
+                HFONT font = CreateFont(-fontHeight, 0, g.tilt, g.tilt, 700, 0, 0, 0, ANSI_CHARSET,
+                                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                        DEFAULT_PITCH, "Arial");
+                HGDIOBJ oldFont = SelectObject(glyphDC, font);
+                SIZE size{};
+                GetTextExtentPoint32(glyphDC, text + g.offset, g.bytes, &size);
+                const double slope = std::sin(std::abs(g.tilt) * 0.0017453277777777778);
+                int shift = (int)(size.cy * slope);
+                // Turned anticlockwise the character's far end rises above
+                // the line's top, turned clockwise it drops.
+                int corner = (int)std::ceil(size.cx * slope);
+                if (g.tilt > 0 && corner > *rise)
+                    *rise = corner;
+                if (g.tilt < 0 && corner > *drop)
+                    *drop = corner;
+                if (g.tilt < 0)
+                    x += shift;
+                if (draw)
+                {
+                    SetTextColor(glyphDC, g.color);
+                    TextOut(glyphDC, x, top, text + g.offset, g.bytes);
+                }
+                if (g.tilt > 0)
+                    x += shift;
+                x += size.cx;
+                if (size.cy > *textHeight)
+                    *textHeight = size.cy;
+                SelectObject(glyphDC, oldFont);
+                DeleteObject(font);
+            }
+            return x + pad;
+        };
+        // Characters 30 pixels high, smaller when the text would not fit the
+        // picture: every character stays whole inside it.
+        int fontHeight = 30, textHeight = 0, rise = 0, drop = 0;
+        int x = layOut(fontHeight, 0, false, &textHeight, &rise, &drop);
+        while (fontHeight > 6 && (x > width || rise + textHeight + drop > height))
+        {
+            fontHeight--;
+            x = layOut(fontHeight, 0, false, &textHeight, &rise, &drop);
+        }
+        x = layOut(fontHeight, rise, true, &textHeight, &rise, &drop);
+        const int glyphHeight = rise + textHeight + drop;
         // OR the glyphs onto the picture: they brighten what lies under them.
-        BitBlt(dc, rc.left + (width - x) / 2, rc.top + (height - textHeight) / 2, x, textHeight,
+        BitBlt(dc, rc.left + (width - x) / 2, rc.top + (height - glyphHeight) / 2, x, glyphHeight,
                glyphDC, 0, 0, SRCPAINT);
         SelectObject(glyphDC, oldGlyph);
     }

@@ -2,7 +2,9 @@
 // failing closed with no text shown), and the picture it draws.
 #include <cctype>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "controls/SecurityCode.h"
 #include "controls/tests/DrawTest.h"
@@ -161,6 +163,61 @@ TEST(SecurityCode, PictureHasTheDarkGroundAndTheGlyphs)
     w.code.SetSecurityText("", bg);
     EXPECT_EQ(GetPixel(w.code.GetDisplayDC(), 0, 39) == RGB(0, 32, 64), false);
     DeleteObject(bg);
+}
+
+// Columns where the glyphs changed the picture: the same random numbers
+// drawn once without the text and once with it.
+std::vector<bool> InkColumns(SeededCode& code, const char* text, int w, int h, DWORD seed)
+{
+    code.Seed(seed);
+    code.SetSecurityText("", nullptr);
+    std::vector<COLORREF> ground;
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h; y++)
+            ground.push_back(GetPixel(code.GetDisplayDC(), x, y));
+    code.Seed(seed);
+    code.SetSecurityText(text, nullptr);
+    std::vector<bool> ink(w, false);
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h; y++)
+            if (GetPixel(code.GetDisplayDC(), x, y) != ground[(size_t)(x * h + y)])
+                ink[x] = true;
+    return ink;
+}
+
+// Runs of inked columns (letters apart from each other).
+int InkRuns(const std::vector<bool>& ink)
+{
+    int runs = 0;
+    for (size_t x = 0; x < ink.size(); x++)
+        runs += ink[x] && (x == 0 || !ink[x - 1]);
+    return runs;
+}
+
+// Every letter lies whole inside the picture, even one as small as the
+// login dialog's (70 x 22 dialog units): no ink on the picture's left or
+// right edge, and narrow letters each make their own run of inked columns.
+TEST(SecurityCode, EveryLetterIsInsideThePicture)
+{
+    struct Case
+    {
+        int w, h;
+    };
+    const Case sizes[] = {{105, 36}, {120, 40}, {70, 24}, {300, 60}};
+    for (const Case& c : sizes)
+        for (DWORD seed : {1u, 777u, 4242u, 90001u})
+        {
+            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " seed " + std::to_string(seed));
+            CaptchaWindow w(c.w, c.h);
+            for (const char* text : {"WMWMW", "mWQwM"})
+            {
+                std::vector<bool> ink = InkColumns(w.code, text, c.w, c.h, seed);
+                EXPECT_FALSE(ink.front()) << text << ": cut at the left edge";
+                EXPECT_FALSE(ink.back()) << text << ": cut at the right edge";
+                EXPECT_GT(std::count(ink.begin(), ink.end(), true), std::min(c.w / 2, 90)) << text << ": the text is not shrunk to nothing";
+            }
+            EXPECT_EQ(InkRuns(InkColumns(w.code, "IlIlI", c.w, c.h, seed)), 5) << "five letters, each to be seen";
+        }
 }
 
 TEST(SecurityCode, EmptyClientAreaAndMissingWindowDrawNothing)
