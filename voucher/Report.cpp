@@ -51,6 +51,7 @@ void CReport::Print()
 {
     Printed = FALSE;
     LoadError.Empty();
+    PrintError.Empty();
     if (RefreshQuery() <= 0)
         return;
     auto view = std::make_unique<CRptView>();
@@ -66,6 +67,10 @@ void CReport::Print()
     }
     view->DoPrint();
     Printed = view->Completed;
+    // A job that cannot start for want of a printer would otherwise end
+    // without a sign.
+    if (view->NoPrinter)
+        PrintError = "没有可用的打印机,凭证未能打印!";
 }
 
 int CReport::RefreshQuery(UINT command)

@@ -81,9 +81,11 @@ public:
     LONG HookArgument = 0;
     CWnd* Owner = nullptr;
     // What the last Print came to: every page printed, or the loader's
-    // error text when the template did not load.
+    // error text when the template did not load, or the text that says
+    // there was no printer.
     BOOL Printed = FALSE;
     CString LoadError;
+    CString PrintError;
 
     CReBar m_wndReBar;
     COrloToolBar m_wndToolBar;

@@ -100,6 +100,8 @@ public:
     volatile BYTE Abort = 0;
     // The last job printed every page and ended normally.
     BOOL Completed = FALSE;
+    // Set by DoPrint when there was no printer to print on.
+    BOOL NoPrinter = FALSE;
 
 private:
     // Selects the item's font and colours; the previous font comes back

@@ -140,11 +140,15 @@ BOOL CALLBACK CRptView::PrintAbortProc(HDC, int)
 BOOL CRptView::DoPrint()
 {
     Completed = FALSE;
+    NoPrinter = FALSE;
     const CString job = JobName(Document.TemplatePath);
     CPrintInfo info;
     info.m_bDirect = TRUE;
     if (!OnPreparePrinting(&info) || !info.m_pPD->m_pd.hDC)
+    {
+        NoPrinter = TRUE;
         return FALSE;
+    }
     HDC printer = info.m_pPD->m_pd.hDC; // the print info deletes it
     CDC dc;
     dc.Attach(printer);

@@ -75,5 +75,10 @@ int Print_Tessam_Entrust(OrloComm::CStdFixComm* comm, const char* customer, LONG
         AfxMessageBox(report.LoadError, MB_OK);
         return 0;
     }
+    if (!report.PrintError.IsEmpty())
+    {
+        AfxMessageBox(report.PrintError, MB_OK);
+        return 0;
+    }
     return report.Printed ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include "pages/OrderVoucher.h"
 #include "pages/tests/OrderTest.h"
 #include "platform/core/CodePage.h"
+#include "platform/ui/Print.h"
 #include "session/OrderTicket.h"
 #include "session/PageRegistry.h"
 
@@ -216,6 +217,34 @@ TEST_F(OrderEntry, VoucherOfAnOrderPrintsFromTheProgramsTemplate)
         EXPECT_NE(text.find(expect), std::string::npos) << expect << "\n" << text;
     for (auto& shown : Boxes())
         EXPECT_EQ(shown.flags & MB_ICONSTOP, 0u) << "no error was shown: " << GbkToUtf8(shown.text.c_str());
+}
+
+// With no printer at all (no default printer, no PDF file named) the
+// voucher cannot print: the customer is told so instead of seeing nothing
+// happen, and the order itself stands.
+TEST_F(OrderEntry, VoucherWithNoPrinterSaysSo)
+{
+    unsetenv("BRINDLE_PRINT_PDF");
+    PAGESETUPDLG psd = {};
+    psd.lStructSize = sizeof psd;
+    psd.Flags = PSD_RETURNDEFAULT | PSD_NOWARNING;
+    if (PageSetupDlg(&psd))
+        GTEST_SKIP() << "this machine has a default printer";
+    g_nParam0609 = 3;
+    Open();
+    TypeCode("100001");
+    Type(Field(IDC_ORDER_QUANTITY), "100");
+    uitest::PushAnswer(IDYES); // 申报确认
+    uitest::PushAnswer(IDYES); // 打印凭证
+    uitest::PushAnswer(IDOK);  // the voucher's own message
+    uitest::ClearShown();
+    Submit();
+    auto boxes = Boxes();
+    bool told = false;
+    for (auto& shown : boxes)
+        told = told || shown.text == "没有可用的打印机,凭证未能打印!";
+    EXPECT_TRUE(told) << boxes.size() << " boxes";
+    EXPECT_EQ(OrdersOf(kSimInvestor.number).size(), 1u);
 }
 
 // Without the template or the library nothing can print: the customer is
