@@ -167,7 +167,9 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
     if (wp.flags & SWP_SHOWWINDOW)
     {
         w->style |= WS_VISIBLE;
-        w->widget->show();
+        // A minimised top-level window stays off the screen.
+        if (!w->minimized || (w->style & WS_CHILD))
+            w->widget->show();
         w->ncPaintNeeded = true;
         InvalidateRect(h, nullptr, TRUE);
         for (HWND c : w->children)
@@ -431,6 +433,7 @@ BOOL ShowWindow(HWND h, int cmd)
             SystemParametersInfo(SPI_GETWORKAREA, 0, &wa, 0);
             if (child && Get(w->parent))
                 GetClientRect(w->parent, &wa);
+            const bool fromMin = w->minimized;
             w->maximized = true;
             w->minimized = false;
             w->style |= WS_MAXIMIZE;
@@ -439,6 +442,8 @@ BOOL ShowWindow(HWND h, int cmd)
                          SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
             if (!(w = Get(h)))
                 return was;
+            if (fromMin && !child && w->widget && (w->style & WS_VISIBLE))
+                w->widget->show();
             SendMessage(h, WM_SIZE, SIZE_MAXIMIZED,
                         MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
         }
@@ -451,6 +456,12 @@ BOOL ShowWindow(HWND h, int cmd)
                 w->normalRect = w->rect;
             w->minimized = true;
             w->style |= WS_MINIMIZE;
+            // A minimised top-level window shows nothing of itself on the
+            // screen: its native window is taken off it until restored (the
+            // layer's frames carry no system decoration a window manager
+            // could iconify, and there may be no window manager at all).
+            if (!child && w->widget)
+                w->widget->hide();
             SendMessage(h, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         if (!IsWindow(h))
@@ -471,6 +482,12 @@ BOOL ShowWindow(HWND h, int cmd)
                              SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
             if (!(w = Get(h)))
                 return was;
+            if (fromMin && !child && w->widget && (w->style & WS_VISIBLE))
+            {
+                w->widget->show();
+                w->ncPaintNeeded = true;
+                InvalidateRect(h, nullptr, TRUE);
+            }
             SendMessage(h, WM_SIZE, SIZE_RESTORED,
                         MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
         }
