@@ -41,6 +41,99 @@ static void SetNcActive(HWND h, bool on)
         g_ncActive.erase(h);
 }
 
+// The buttons at the caption's right end (window coordinates): close, and
+// beside it maximize (or restore) and minimize when the window has either
+// box; the box it lacks is drawn grey and does nothing.
+struct CaptionButtons
+{
+    RECT close{}, max{}, min{};
+    bool minMax = false;
+};
+
+static CaptionButtons CaptionButtonRects(Wnd* w, const NcLayout& l)
+{
+    CaptionButtons b;
+    RECT cap = l.caption;
+    cap.bottom -= 1; // the line below the caption
+    int bs = (cap.bottom - cap.top) - 4;
+    b.close = RECT{cap.right - bs - 2, cap.top + 2, cap.right - 2, cap.top + 2 + bs};
+    b.minMax = (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(w->exStyle & WS_EX_TOOLWINDOW);
+    if (b.minMax)
+    {
+        b.max = RECT{b.close.left - 2 - bs, b.close.top, b.close.left - 2, b.close.bottom};
+        b.min = RECT{b.max.left - bs, b.close.top, b.max.left, b.close.bottom};
+    }
+    return b;
+}
+
+enum CaptionGlyph
+{
+    kGlyphClose,
+    kGlyphMinimize,
+    kGlyphMaximize,
+    kGlyphRestore
+};
+
+// A raised square button with its glyph, black, or grey over a white
+// shadow when the button does nothing.
+static void DrawCaptionButton(HDC dc, RECT box, CaptionGlyph glyph, bool enabled)
+{
+    FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
+    int bs = box.right - box.left;
+    if (glyph == kGlyphClose)
+    {
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+        HGDIOBJ old = SelectObject(dc, pen);
+        int x0 = box.left + 4, y0 = box.top + 3, n = bs - 8;
+        for (int k = 0; k < 2; ++k)
+        {
+            MoveToEx(dc, x0 + k, y0, nullptr);
+            LineTo(dc, x0 + k + n, y0 + n + 1);
+            MoveToEx(dc, x0 + k + n - 1, y0, nullptr);
+            LineTo(dc, x0 + k - 1, y0 + n + 1);
+        }
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        return;
+    }
+    auto fill = [&](int x0, int y0, int x1, int y1, int color)
+    {
+        RECT p{x0, y0, x1, y1};
+        FillRect(dc, &p, GetSysColorBrush(color));
+    };
+    // A small window outline with a thick top edge.
+    auto window = [&](int l, int t, int r, int b, int color)
+    {
+        fill(l, t, r, t + 2, color);
+        fill(l, t, l + 1, b, color);
+        fill(r - 1, t, r, b, color);
+        fill(l, b - 1, r, b, color);
+    };
+    for (int pass = enabled ? 1 : 0; pass < 2; ++pass)
+    {
+        int d = pass == 0 ? 1 : 0; // the shadow lies one pixel down and right
+        int color = pass == 0 ? COLOR_3DHILIGHT : enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
+        int x = box.left + d, y = box.top + d;
+        switch (glyph)
+        {
+        case kGlyphMinimize:
+            fill(x + 4, y + bs - 6, x + 10, y + bs - 4, color);
+            break;
+        case kGlyphMaximize:
+            window(x + 3, y + 2, x + bs - 3, y + bs - 3, color);
+            break;
+        case kGlyphRestore:
+            window(x + 5, y + 2, x + bs - 3, y + 8, color);
+            fill(x + 4, y + 5, x + bs - 5, y + bs - 3, COLOR_3DFACE);
+            window(x + 3, y + 5, x + bs - 5, y + bs - 3, color);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 static void DrawFrame(HWND h, Wnd* w, HDC dc)
 {
     NcLayout l = ComputeNcLayout(w);
@@ -86,24 +179,17 @@ static void DrawFrame(HWND h, Wnd* w, HDC dc)
         text.left += 4;
         if (st & WS_SYSMENU)
         {
-            // The close box.
-            int bs = ch - 4;
-            RECT box{cap.right - bs - 2, cap.top + 2, cap.right - 2, cap.top + 2 + bs};
-            FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
-            DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
-            HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
-            HGDIOBJ old = SelectObject(dc, pen);
-            int x0 = box.left + 4, y0 = box.top + 3, n = bs - 8;
-            for (int k = 0; k < 2; ++k)
+            CaptionButtons b = CaptionButtonRects(w, l);
+            DrawCaptionButton(dc, b.close, kGlyphClose, true);
+            text.right = b.close.left - 2;
+            if (b.minMax)
             {
-                MoveToEx(dc, x0 + k, y0, nullptr);
-                LineTo(dc, x0 + k + n, y0 + n + 1);
-                MoveToEx(dc, x0 + k + n - 1, y0, nullptr);
-                LineTo(dc, x0 + k - 1, y0 + n + 1);
+                DrawCaptionButton(dc, b.max, w->maximized ? kGlyphRestore : kGlyphMaximize,
+                                  (st & WS_MAXIMIZEBOX) != 0);
+                DrawCaptionButton(dc, b.min, w->minimized ? kGlyphRestore : kGlyphMinimize,
+                                  (st & WS_MINIMIZEBOX) != 0);
+                text.right = b.min.left - 2;
             }
-            SelectObject(dc, old);
-            DeleteObject(pen);
-            text.right = box.left - 2;
         }
         HGDIOBJ oldFont = SelectObject(dc, CaptionFont());
         SetBkMode(dc, TRANSPARENT);
@@ -161,6 +247,14 @@ static LRESULT HitTest(Wnd* w, POINT screen)
     }
     if (PtInRect(&l.caption, p))
     {
+        if (w->style & WS_SYSMENU)
+        {
+            CaptionButtons b = CaptionButtonRects(w, l);
+            if (b.minMax && PtInRect(&b.max, p))
+                return HTMAXBUTTON;
+            if (b.minMax && PtInRect(&b.min, p))
+                return HTMINBUTTON;
+        }
         int ch = l.caption.bottom - l.caption.top;
         if ((w->style & WS_SYSMENU) && x >= l.caption.right - ch)
             return HTCLOSE;
@@ -346,6 +440,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             ScheduleBlit(w, w->widget->rect());
         }
         return TRUE;
+    case WM_ICONERASEBKGND:
     case WM_ERASEBKGND:
     {
         HBRUSH b = ClassBrush(w);
@@ -502,8 +597,14 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             PostMessage(h, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lp);
         return 0;
     case WM_NCLBUTTONUP:
+        // A click on a caption button is its command; a button whose box
+        // the window lacks does nothing.
         if (wp == HTCLOSE)
             PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, lp);
+        else if (wp == HTMAXBUTTON && (w->style & WS_MAXIMIZEBOX))
+            PostMessage(h, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lp);
+        else if (wp == HTMINBUTTON && (w->style & WS_MINIMIZEBOX))
+            PostMessage(h, WM_SYSCOMMAND, w->minimized ? SC_RESTORE : SC_MINIMIZE, lp);
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == h)
@@ -526,6 +627,20 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             ShowWindow(h, SW_RESTORE);
             return 0;
         case SC_KEYMENU:
+            if (lp == VK_SPACE)
+            {
+                // Alt+Space: the system menu under the caption's left end;
+                // its command comes back as WM_SYSCOMMAND.
+                if ((w->style & WS_SYSMENU) && (w->style & WS_CAPTION) == WS_CAPTION)
+                {
+                    NcLayout l = ComputeNcLayout(w);
+                    QPoint o = WindowOriginOnScreen(w);
+                    int chosen = TrackSystemMenu(h, o.x() + l.caption.left, o.y() + l.caption.bottom);
+                    if (chosen && IsWindow(h))
+                        PostMessage(h, WM_SYSCOMMAND, (WPARAM)chosen, 0);
+                }
+                return 0;
+            }
             if (MenuBarHeight(w))
             {
                 if (!lp)
@@ -578,9 +693,11 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         g_altAlone = nullptr;
         if (lp & (1 << 29))
         {
-            if (HWND owner = MenuOwner(h))
+            if (wp == VK_SPACE) // the top-level window's system menu
+                SendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, wp);
+            else if (HWND owner = MenuOwner(h))
                 SendMessage(owner, WM_SYSCOMMAND, SC_KEYMENU, wp);
-            else if (wp != VK_SPACE)
+            else
                 MessageBeep(0);
         }
         return 0;

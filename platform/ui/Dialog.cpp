@@ -66,7 +66,27 @@ BOOL CDialog::InitModalIndirect(const DialogTemplate* tpl, CWnd* parent)
     return tpl != nullptr;
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return Default(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    CRect before;
+    ::GetWindowRect(m_hWnd, &before);
+    DWORD styleBefore = GetStyle();
+    LRESULT r = Default();
+    if (!::IsWindow(m_hWnd))
+        return r;
+    // The framework centres a top-level dialog that was created hidden and
+    // that WM_INITDIALOG neither showed nor moved, when it has no owner or
+    // its owner is disabled (a modal dialog's), unless its template placed
+    // it itself (DS_CENTER, DS_CENTERMOUSE, DS_ABSALIGN).
+    CRect after;
+    ::GetWindowRect(m_hWnd, &after);
+    DWORD style = GetStyle();
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (!(styleBefore & WS_VISIBLE) && !(style & (WS_VISIBLE | WS_CHILD)) && after.TopLeft() == before.TopLeft() &&
+        (!owner || !::IsWindowEnabled(owner)) && !(style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)))
+        CenterWindow();
+    return r;
+}
 
 BOOL CDialog::OnInitDialog()
 {

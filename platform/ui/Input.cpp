@@ -1372,7 +1372,12 @@ void HostWidget::paintEvent(QPaintEvent* e)
     Wnd* w = Get(m_hwnd);
     if (!w)
         return;
-    PaintNow(m_hwnd);
+    // WM_PAINT comes only when the queue holds no posted message: until
+    // then the window shows its last picture.
+    if (PaintWaitsForQueue())
+        DeferPaint(m_hwnd);
+    else
+        PaintNow(m_hwnd);
     if (!(w = Get(m_hwnd)))
         return;
     QPainter p(this);

@@ -407,6 +407,34 @@ static int ShowPopup(HMENU m, UINT flags, int x, int y, const char* kind, BarPop
     return chosen;
 }
 
+namespace ui
+{
+int TrackSystemMenu(HWND h, int x, int y)
+{
+    Wnd* w = Get(h);
+    HMENU m = w ? GetSystemMenu(h, FALSE) : nullptr;
+    if (!m)
+        return 0;
+    DWORD style = w->style;
+    bool max = w->maximized, min = w->minimized;
+    auto enable = [&](UINT id, bool on) { EnableMenuItem(m, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    enable(SC_RESTORE, max || min);
+    enable(SC_MOVE, !max);
+    enable(SC_SIZE, !max && !min && (style & WS_THICKFRAME));
+    enable(SC_MINIMIZE, !min && (style & WS_MINIMIZEBOX));
+    enable(SC_MAXIMIZE, !max && (style & WS_MAXIMIZEBOX));
+    SendMessage(h, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessage(h, WM_INITMENU, (WPARAM)m, 0);
+    SendMessage(h, WM_INITMENUPOPUP, (WPARAM)m, MAKELPARAM(0, TRUE));
+    int chosen = IsMenu(m) ? ShowPopup(m, 0, x, y, "SystemMenu") : 0;
+    if (IsWindow(h))
+        SendMessage(h, WM_EXITMENULOOP, FALSE, 0);
+    if (chosen && IsMenu(m) && (GetMenuState(m, (UINT)chosen, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)))
+        chosen = 0;
+    return chosen;
+}
+} // namespace ui
+
 BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
     if (!IsMenu(m) || !IsWindow(owner))
@@ -486,12 +514,20 @@ HMENU GetSystemMenu(HWND h, BOOL revert)
     if (it != g_sysMenus.end() && IsMenu(it->second))
         return it->second;
     HMENU m = CreatePopupMenu();
-    AppendMenu(m, MF_STRING, SC_RESTORE, "还原(&R)");
+    // A window that can be neither sized, minimized nor maximized (a
+    // dialog's frame) has only Move and Close.
+    DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+    bool full = (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
+    if (full)
+        AppendMenu(m, MF_STRING, SC_RESTORE, "还原(&R)");
     AppendMenu(m, MF_STRING, SC_MOVE, "移动(&M)");
-    AppendMenu(m, MF_STRING, SC_SIZE, "大小(&S)");
-    AppendMenu(m, MF_STRING, SC_MINIMIZE, "最小化(&N)");
-    AppendMenu(m, MF_STRING, SC_MAXIMIZE, "最大化(&X)");
-    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    if (full)
+    {
+        AppendMenu(m, MF_STRING, SC_SIZE, "大小(&S)");
+        AppendMenu(m, MF_STRING, SC_MINIMIZE, "最小化(&N)");
+        AppendMenu(m, MF_STRING, SC_MAXIMIZE, "最大化(&X)");
+        AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    }
     AppendMenu(m, MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
     g_sysMenus[h] = m;
     return m;

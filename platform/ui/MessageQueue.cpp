@@ -540,6 +540,18 @@ static bool TakeOne(ThreadQueue* q, MSG* out, HWND h, UINT first, UINT last, boo
         *out = MSG{nullptr, WM_QUIT, (WPARAM)code, 0, NowTime(), CursorNow()};
         return true;
     }
+    // WM_PAINT of a window whose paint waited for the queue.
+    if (q->isUi && (!(first || last) || (WM_PAINT >= first && WM_PAINT <= last)))
+    {
+        HWND p = nullptr;
+        if (NextDeferredPaint(h, remove, &p))
+        {
+            *out = MSG{p, WM_PAINT, 0, 0, NowTime(), CursorNow()};
+            if (remove)
+                q->last = *out;
+            return true;
+        }
+    }
     // Timers come when nothing else waits.
     if (!first && !last ? true : (WM_TIMER >= first && WM_TIMER <= last))
     {
@@ -646,6 +658,8 @@ BOOL PeekMessage(LPMSG msg, HWND h, UINT first, UINT last, UINT remove)
 BOOL WaitMessage()
 {
     ThreadQueue* q = CurrentQueue();
+    if (q->isUi && HasDeferredPaint())
+        return TRUE;
     {
         std::lock_guard<std::mutex> g(q->m);
         if (q->HasInputLocked())
@@ -670,6 +684,12 @@ LRESULT DispatchMessage(const MSG* msg)
     Wnd* w = Get(msg->hwnd);
     if (w->tid != GetCurrentThreadId())
         return 0;
+    if (msg->message == WM_PAINT && IsUiThread())
+    {
+        // The queue's WM_PAINT: the frame and the client as they are due.
+        PaintFromQueue(msg->hwnd);
+        return 0;
+    }
     return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -724,6 +744,7 @@ BOOL ReplyMessage(LRESULT) { return FALSE; }
 DWORD GetQueueStatus(UINT flags)
 {
     ThreadQueue* q = CurrentQueue();
+    bool paint = q->isUi && HasDeferredPaint(); // before the queue's lock: it looks at windows
     std::lock_guard<std::mutex> g(q->m);
     DWORD s = 0;
     for (auto& m : q->posted)
@@ -743,6 +764,8 @@ DWORD GetQueueStatus(UINT flags)
         s |= QS_SENDMESSAGE;
     if (q->quit)
         s |= QS_POSTMESSAGE;
+    if (paint)
+        s |= QS_PAINT;
     s &= flags;
     return MAKELONG(s, s);
 }

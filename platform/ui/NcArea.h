@@ -113,4 +113,9 @@ int MenuBarMnemonic(HMENU m, unsigned char ch);
 // Right move, Enter/Down or a letter open, Esc/Alt leave.
 void MenuBarKeyboardMode(HWND h);
 void PaintNcMenuBar(HWND h, int item, int state);
+// The window's system menu at (x, y), screen coordinates, its items
+// enabled as the window's state and styles allow (WM_INITMENU and
+// WM_INITMENUPOPUP with the system-menu flag first): the command chosen,
+// 0 when none (a grey item is never chosen).
+int TrackSystemMenu(HWND h, int x, int y);
 } // namespace ui

@@ -78,6 +78,73 @@ void PaintNow(HWND h)
     }
 }
 
+// The windows whose paint waits for the queue, in the order they were
+// asked (a parent before its children).
+static std::vector<HWND>& DeferredPaints()
+{
+    static std::vector<HWND> v;
+    return v;
+}
+
+static bool OwesPaint(HWND h)
+{
+    Wnd* w = Get(h);
+    return w && w->redraw && (w->ncPaintNeeded || !w->update.isEmpty()) && IsWindowVisible(h);
+}
+
+bool PaintWaitsForQueue()
+{
+    ThreadQueue* q = CurrentQueue();
+    std::lock_guard<std::mutex> g(q->m);
+    return !q->posted.empty();
+}
+
+void DeferPaint(HWND h)
+{
+    std::vector<HWND>& d = DeferredPaints();
+    if (std::find(d.begin(), d.end(), h) == d.end())
+        d.push_back(h);
+}
+
+bool HasDeferredPaint()
+{
+    std::vector<HWND>& d = DeferredPaints();
+    d.erase(std::remove_if(d.begin(), d.end(), [](HWND h) { return !OwesPaint(h); }), d.end());
+    return !d.empty();
+}
+
+bool NextDeferredPaint(HWND filter, bool remove, HWND* out)
+{
+    std::vector<HWND>& d = DeferredPaints();
+    for (size_t i = 0; i < d.size();)
+    {
+        HWND h = d[i];
+        if (!OwesPaint(h))
+        {
+            d.erase(d.begin() + (ptrdiff_t)i); // painted meanwhile, hidden or gone
+            continue;
+        }
+        if (filter == (HWND)-1 || (filter && h != filter && !IsChild(filter, h)))
+        {
+            ++i;
+            continue;
+        }
+        *out = h;
+        if (remove)
+            d.erase(d.begin() + (ptrdiff_t)i);
+        return true;
+    }
+    return false;
+}
+
+void PaintFromQueue(HWND h)
+{
+    PaintNow(h);
+    // The widget showed the old picture meanwhile: the new one goes up.
+    if (Wnd* w = Get(h))
+        ScheduleBlit(w, QRect(0, 0, (int)(w->rect.right - w->rect.left), (int)(w->rect.bottom - w->rect.top)));
+}
+
 void PaintTree(HWND h)
 {
     Wnd* w = Get(h);

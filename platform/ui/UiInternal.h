@@ -216,6 +216,17 @@ void ScheduleBlit(Wnd* w, const QRect& windowRect);
 // Sends WM_NCPAINT/WM_ERASEBKGND/WM_PAINT as pending for this window.
 void PaintNow(HWND h);
 void PaintTree(HWND h);
+// WM_PAINT from the queue, as the platform makes it: only when the thread's
+// queue holds no posted message. A host widget asked to paint while posted
+// messages wait keeps its picture and defers the window (DeferPaint);
+// GetMessage/PeekMessage give the deferred windows' WM_PAINT once the
+// queue is empty (NextDeferredPaint), and DispatchMessage paints them
+// (PaintFromQueue). UI thread only.
+bool PaintWaitsForQueue();
+void DeferPaint(HWND h);
+bool HasDeferredPaint();
+bool NextDeferredPaint(HWND filter, bool remove, HWND* out);
+void PaintFromQueue(HWND h);
 // Qt input translated to messages.
 void TranslateMouse(HostWidget* from, QMouseEvent* e, UINT kind);
 void TranslateWheel(HostWidget* from, QWheelEvent* e);

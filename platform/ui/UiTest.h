@@ -16,7 +16,7 @@ namespace uitest
 {
 struct ShownModal
 {
-    std::string kind;    // "MessageBox", "TrackPopupMenu", "MenuBar", "ColorDialog", "FontDialog", "FileDialog"
+    std::string kind;    // "MessageBox", "TrackPopupMenu", "MenuBar", "SystemMenu", "ColorDialog", "FontDialog", "FileDialog"
     std::string text;    // GBK: the message, or the menu items joined by '\n'
     std::string caption; // GBK
     UINT flags = 0;      // MB_* / TPM_* / OFN_* as passed

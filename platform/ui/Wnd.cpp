@@ -850,7 +850,16 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
         ::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
     int w = r.right - r.left, hh = r.bottom - r.top;
     int x = (area.left + area.right - w) / 2, y = (area.top + area.bottom - hh) / 2;
-    if (GetStyle() & WS_CHILD)
+    if (!(GetStyle() & WS_CHILD))
+    {
+        // A top-level window stays on the work area, its top-left corner
+        // first when it is larger.
+        RECT work;
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        x = std::max((int)work.left, std::min(x, (int)work.right - w));
+        y = std::max((int)work.top, std::min(y, (int)work.bottom - hh));
+    }
+    else
     {
         POINT p{x, y};
         ::ScreenToClient(::GetParent(m_hWnd), &p);

@@ -1,7 +1,9 @@
 // The non-client area driven by real input: window scroll bars (clicks,
 // auto-repeat on the test clock, thumb drags, showing and hiding with the
 // client area following), the list view's bars over a thousand rows, border
-// sizing and caption moves, the menu bar by mouse and keyboard, window
+// sizing and caption moves, the caption's buttons and the system menu
+// (maximize, restore, minimize by click, double click and Alt+Space, with
+// the placement they leave), the menu bar by mouse and keyboard, window
 // regions and mouse hovering.
 #include <gtest/gtest.h>
 
@@ -50,6 +52,7 @@ bool Logged(UINT m)
     case WM_MOUSEHOVER:
     case WM_ENTERMENULOOP:
     case WM_EXITMENULOOP:
+    case WM_SYSCOMMAND:
         return true;
     }
     return false;
@@ -539,6 +542,230 @@ TEST_F(Fixture, ThickFrameHitTests)
         EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(100 + c.x, 100 + c.y)), c.hit)
             << c.x << "," << c.y;
     DestroyWindow(h);
+}
+
+// The caption's buttons of a 300 x 200 window at the classic sizes: close
+// at x 280..294, maximize 264..278, minimize 250..264, all y 6..20.
+TEST_F(Fixture, CaptionButtonsMaximizeRestoreAndMinimize)
+{
+    SetTickCountSource(&StillClock);
+    HWND h = MakeTop(WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+    struct Hit
+    {
+        int x, y;
+        LRESULT hit;
+    } hits[] = {{271, 12, HTMAXBUTTON}, {257, 12, HTMINBUTTON}, {287, 12, HTCLOSE}, {245, 12, HTCAPTION}};
+    for (const Hit& c : hits)
+        EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(100 + c.x, 100 + c.y)), c.hit) << c.x;
+    RECT work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT normal{100, 100, 400, 300};
+    auto rect = [&] {
+        RECT r;
+        GetWindowRect(h, &r);
+        return r;
+    };
+    auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
+    auto placement = [&] {
+        WINDOWPLACEMENT p{};
+        p.length = sizeof p;
+        GetWindowPlacement(h, &p);
+        return p;
+    };
+    // The maximize button's glyph: a window outline, whose top-left corner
+    // the restore glyph leaves empty.
+    auto glyphCorner = [&] {
+        RECT r = rect();
+        QImage img = uitest::RenderWindow(h);
+        return img.pixel((r.right - r.left) - 36 + 3, 6 + 2) & 0xFFFFFF;
+    };
+    EXPECT_EQ(glyphCorner(), 0x000000u);
+
+    ClickWindow(h, 271, 12);
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_TRUE(same(rect(), work));
+    EXPECT_EQ(Codes(WM_SYSCOMMAND), std::vector<int>{SC_MAXIMIZE});
+    EXPECT_EQ(Only(WM_SIZE).back().wp, (WPARAM)SIZE_MAXIMIZED);
+    WINDOWPLACEMENT p = placement();
+    EXPECT_EQ(p.showCmd, (UINT)SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(same(p.rcNormalPosition, normal));
+    EXPECT_EQ(glyphCorner(), 0xD4D0C8u) << "the button shows restore";
+
+    // A double click on the caption restores, another maximizes again.
+    log.clear();
+    g_still += 1000;
+    ClickWindow(h, 150, 12);
+    ClickWindow(h, 150, 12);
+    EXPECT_FALSE(IsZoomed(h));
+    EXPECT_TRUE(same(rect(), normal));
+    EXPECT_EQ(Codes(WM_SYSCOMMAND), std::vector<int>{SC_RESTORE});
+    g_still += 1000;
+    ClickWindow(h, 150, 12);
+    ClickWindow(h, 150, 12);
+    EXPECT_TRUE(IsZoomed(h));
+    // The same button restores.
+    g_still += 1000;
+    ClickWindow(h, (work.right - work.left) - 36 + 7, 12);
+    EXPECT_FALSE(IsZoomed(h));
+    EXPECT_TRUE(same(rect(), normal));
+
+    // Minimize, and the placement it leaves.
+    log.clear();
+    g_still += 1000;
+    ClickWindow(h, 257, 12);
+    EXPECT_TRUE(IsIconic(h));
+    EXPECT_EQ(Codes(WM_SYSCOMMAND), std::vector<int>{SC_MINIMIZE});
+    EXPECT_EQ(Only(WM_SIZE).back().wp, (WPARAM)SIZE_MINIMIZED);
+    EXPECT_EQ(placement().showCmd, (UINT)SW_SHOWMINIMIZED);
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_TRUE(same(rect(), normal));
+
+    // A placement given maximized keeps its normal rectangle for the restore.
+    p = placement();
+    p.showCmd = SW_SHOWMAXIMIZED;
+    p.rcNormalPosition = RECT{50, 60, 330, 260};
+    ASSERT_TRUE(SetWindowPlacement(h, &p));
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_TRUE(same(rect(), work));
+    g_still += 1000;
+    ClickWindow(h, (work.right - work.left) - 36 + 7, 12);
+    EXPECT_TRUE(same(rect(), (RECT{50, 60, 330, 260})));
+    DestroyWindow(h);
+}
+
+TEST_F(Fixture, ABoxTheWindowLacksIsGreyAndDoesNothing)
+{
+    SetTickCountSource(&StillClock);
+    struct Case
+    {
+        DWORD style;
+        bool buttons;  // minimize and maximize shown
+        bool maximizes; // by its button and by a double click on the caption
+        bool minimizes;
+    } cases[] = {
+        {WS_OVERLAPPEDWINDOW & ~(DWORD)WS_MAXIMIZEBOX, true, false, true},
+        {WS_OVERLAPPEDWINDOW & ~(DWORD)WS_MINIMIZEBOX, true, true, false},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        HWND h = MakeTop(c.style, 100, 100, 300, 200);
+        // The caption in window coordinates: it ends where the client area
+        // begins and runs to the client's right edge (no menu, no edge).
+        RECT client;
+        GetClientRect(h, &client);
+        POINT origin{0, 0};
+        ClientToScreen(h, &origin);
+        int captionTop = origin.y - 100 - 19, right = origin.x - 100 + client.right;
+        int y0 = captionTop + 2, y = captionTop + 8;
+        int maxLeft = right - 32, minLeft = right - 46;
+        int maxX = maxLeft + 7, minX = minLeft + 7;
+        EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(100 + maxX, 100 + y)),
+                  c.buttons ? HTMAXBUTTON : HTCAPTION) << c.style;
+        EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(100 + minX, 100 + y)),
+                  c.buttons ? HTMINBUTTON : HTCAPTION) << c.style;
+        if (c.buttons)
+        {
+            // A grey glyph has a white shadow one pixel down and right.
+            QImage img = uitest::RenderWindow(h);
+            QRgb shadow = c.maximizes ? img.pixel(minLeft + 10, y0 + 10) : img.pixel(maxLeft + 4, y0 + 11);
+            EXPECT_EQ(shadow & 0xFFFFFF, 0xFFFFFFu) << c.style;
+            QRgb enabled = c.maximizes ? img.pixel(maxLeft + 4, y0 + 11) : img.pixel(minLeft + 10, y0 + 10);
+            EXPECT_NE(enabled & 0xFFFFFF, 0xFFFFFFu) << c.style;
+        }
+        g_still += 1000;
+        ClickWindow(h, maxX, y);
+        EXPECT_EQ(IsZoomed(h) != FALSE, c.maximizes) << c.style;
+        ShowWindow(h, SW_RESTORE);
+        g_still += 1000;
+        ClickWindow(h, 150, y);
+        ClickWindow(h, 150, y);
+        EXPECT_EQ(IsZoomed(h) != FALSE, c.maximizes) << c.style;
+        ShowWindow(h, SW_RESTORE);
+        g_still += 1000;
+        ClickWindow(h, minX, y);
+        EXPECT_EQ(IsIconic(h) != FALSE, c.minimizes) << c.style;
+        DestroyWindow(h);
+    }
+}
+
+TEST_F(Fixture, AltSpaceOpensTheSystemMenuAsTheWindowStands)
+{
+    HWND h = MakeTop(WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+    // What the system menu allows each time it opens.
+    struct Seen
+    {
+        bool restore, move, size, minimize, maximize;
+    };
+    std::vector<Seen> seen;
+    g_hook = [&](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT*) {
+        if (m == WM_INITMENUPOPUP && HIWORD(lp))
+        {
+            HMENU menu = (HMENU)wp;
+            auto on = [&](UINT id) { return !(GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); };
+            EXPECT_EQ(menu, GetSystemMenu(w, FALSE));
+            seen.push_back({on(SC_RESTORE), on(SC_MOVE), on(SC_SIZE), on(SC_MINIMIZE), on(SC_MAXIMIZE)});
+        }
+        return false;
+    };
+    auto altSpace = [&](int answer) {
+        uitest::PushAnswer(answer);
+        SetFocus(h);
+        uitest::TypeKey(h, Qt::Key_Space, Qt::AltModifier, " ");
+        uitest::Pump();
+    };
+    altSpace(SC_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(h));
+    ASSERT_FALSE(uitest::Shown().empty());
+    EXPECT_EQ(uitest::Shown().back().kind, "SystemMenu");
+    EXPECT_EQ(uitest::Shown().back().text,
+              "还原(&R)\n移动(&M)\n大小(&S)\n最小化(&N)\n最大化(&X)\n-\n关闭(&C)\tAlt+F4");
+    // Maximized: only restore, minimize and close; a grey item chosen does nothing.
+    altSpace(SC_MAXIMIZE);
+    altSpace(SC_MOVE);
+    EXPECT_TRUE(IsZoomed(h));
+    altSpace(0); // dismissed
+    EXPECT_TRUE(IsZoomed(h));
+    altSpace(SC_RESTORE);
+    EXPECT_FALSE(IsZoomed(h));
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_FALSE(seen[0].restore);
+    EXPECT_TRUE(seen[0].move && seen[0].size && seen[0].minimize && seen[0].maximize);
+    EXPECT_TRUE(seen[1].restore && seen[1].minimize);
+    EXPECT_FALSE(seen[1].move || seen[1].size || seen[1].maximize);
+    EXPECT_EQ(Codes(WM_SYSCOMMAND), (std::vector<int>{SC_KEYMENU, SC_MAXIMIZE, SC_KEYMENU, SC_KEYMENU, SC_KEYMENU,
+                                                      SC_KEYMENU, SC_RESTORE}));
+    altSpace(SC_CLOSE);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST(SystemMenu, ADialogFrameHasMoveAndCloseAndAltSpaceReachesItFromAControl)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+    t.rect = RECT{0, 0, 160, 80};
+    DialogItemTemplate edit;
+    edit.className = "Edit";
+    edit.id = 100;
+    edit.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
+    edit.rect = RECT{5, 5, 100, 14};
+    t.items.push_back(edit);
+    HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    HWND e = GetDlgItem(dlg, 100);
+    SetFocus(e);
+    uitest::ClearShown();
+    uitest::PushAnswer(0);
+    uitest::TypeKey(e, Qt::Key_Space, Qt::AltModifier, " ");
+    uitest::Pump(dlg);
+    ASSERT_EQ(uitest::Shown().size(), 1u);
+    EXPECT_EQ(uitest::Shown()[0].kind, "SystemMenu");
+    EXPECT_EQ(uitest::Shown()[0].text, "移动(&M)\n关闭(&C)\tAlt+F4");
+    char text[8] = {};
+    GetWindowText(e, text, sizeof text);
+    EXPECT_STREQ(text, "") << "Alt+Space typed nothing";
+    DestroyWindow(dlg);
 }
 
 TEST_F(Fixture, BorderDragSizesWithinTheTrackLimits)
