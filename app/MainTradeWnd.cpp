@@ -1211,6 +1211,33 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_RELAYOUT:
         LayoutChildren();
         return 1;
+    case WM_PAINT:
+        if (IsIconic())
+        {
+            // Minimised: the icon in the middle of the client area.
+            CPaintDC dc(this);
+            SendMessage(WM_ICONERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
+            CRect r;
+            GetClientRect(&r);
+            int x = (r.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+            int y = (r.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+            dc.DrawIcon(x, y, m_hIcon);
+            return 0;
+        }
+        {
+            // Never smaller than 60% of the screen in either direction; the
+            // top-left corner stays.
+            CRect r;
+            GetWindowRect(&r);
+            int minWidth = ::GetSystemMetrics(SM_CXFULLSCREEN) * 60 / 100;
+            int minHeight = ::GetSystemMetrics(SM_CYFULLSCREEN) * 60 / 100;
+            if (r.Width() < minWidth || r.Height() < minHeight)
+                SetWindowPos(nullptr, 0, 0, std::max<int>(r.Width(), minWidth), std::max<int>(r.Height(), minHeight),
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
+    case WM_QUERYDRAGICON:
+        return (LRESULT)m_hIcon;
     case CBackgroundCycle::kMainProgramReplaced:
         // The cycle replaced the program file: say so, end, start again.
         MessageBox("主程序升级成功，点[确认]重新运行。", "提示", MB_ICONINFORMATION);

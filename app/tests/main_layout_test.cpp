@@ -1,5 +1,8 @@
-// The main window's layout against the loopback exchange: the children
-// follow a resize of the window; the side panels open from the trade tree,
+// The main window's layout against the loopback exchange: where the window
+// opens (centred at its template's size, or where it was left), never
+// smaller than three fifths of the screen, maximized and restored by its
+// caption; the children follow a resize of the window; the side panels
+// open from the trade tree,
 // hide with the work area and come back with it; the about dialog and the
 // help key.
 #include "app/MainTradeWnd.h"
@@ -197,6 +200,179 @@ TEST_F(MainLayoutTest, ChildrenFollowAResizeAndArePaintedAnew)
     EXPECT_EQ(tabs.bottom, bar.top);
     EXPECT_EQ(stripEdge, 0xA0A0A0u) << std::hex << stripEdge;
     EXPECT_EQ(treeFoot, 0xFFF0C2u) << std::hex << treeFoot;
+}
+
+// A click on the caption's maximize (or restore) button: left of the close
+// button at the caption's right end.
+void ClickMaximizeButton(CWnd& w)
+{
+    CRect frame, client;
+    w.GetWindowRect(&frame);
+    w.GetClientRect(&client);
+    POINT origin{0, 0};
+    w.ClientToScreen(&origin);
+    // Client coordinates of the button's middle: the caption's bottom is
+    // the client top, its right end the client's right edge.
+    int x = client.right - 25, y = -19 + 8;
+    ASSERT_EQ(::SendMessage(w.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(origin.x + x, origin.y + y)), HTMAXBUTTON);
+    uitest::Click(w.m_hWnd, x, y);
+    uitest::Pump(w.m_hWnd);
+}
+
+TEST_F(MainLayoutTest, TheWindowOpensCentredAtItsTemplateSizeAndMaximizesByItsCaption)
+{
+    WritePrivateConfigure("SYSTEM", "MAINWND", ""); // no placement left by an earlier window
+    CRect work;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    CDrivenMain main;
+    CRect opened, zoomed, zoomedClient, zoomedBar, zoomedTabs, restored;
+    DWORD style = 0;
+    bool wasZoomed = false, stillZoomed = true;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        w.GetWindowRect(&opened);
+        style = w.GetStyle();
+        ClickMaximizeButton(w);
+        wasZoomed = w.IsZoomed() != FALSE;
+        w.GetWindowRect(&zoomed);
+        w.GetClientRect(&zoomedClient);
+        zoomedBar = ChildRect(w, w.m_pStatusBar->m_hWnd);
+        zoomedTabs = ChildRect(w, w.m_pageTabs.m_hWnd);
+        ClickMaximizeButton(w); // now the restore button
+        stillZoomed = w.IsZoomed() != FALSE;
+        w.GetWindowRect(&restored);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    // Centred at the template's 465 x 274 dialog units in 宋体 9 pt with the
+    // frame, then the first paint makes it at least three fifths of the
+    // screen, its top-left corner staying.
+    const CSize templ(706, 438);
+    EXPECT_EQ(opened.Size(), CSize(std::max<int>(templ.cx, ::GetSystemMetrics(SM_CXFULLSCREEN) * 60 / 100),
+                                   std::max<int>(templ.cy, ::GetSystemMetrics(SM_CYFULLSCREEN) * 60 / 100)));
+    EXPECT_EQ(opened.left, work.left + (work.Width() - templ.cx) / 2);
+    EXPECT_EQ(opened.top, work.top + (work.Height() - templ.cy) / 2);
+    EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(wasZoomed);
+    EXPECT_EQ(zoomed, work);
+    EXPECT_EQ(zoomedBar.bottom, zoomedClient.bottom) << "laid out anew at the zoomed size";
+    EXPECT_EQ(zoomedTabs.right, zoomedClient.right);
+    EXPECT_FALSE(stillZoomed);
+    EXPECT_EQ(restored, opened);
+    // The placement kept at close is the normal one.
+    WINDOWPLACEMENT kept{};
+    ASSERT_TRUE(ReadPrivateConfigureStruct("SYSTEM", "MAINWND", &kept, sizeof kept));
+    EXPECT_EQ(CRect(kept.rcNormalPosition), opened);
+    EXPECT_EQ(kept.showCmd, (UINT)SW_SHOWNORMAL);
+}
+
+TEST_F(MainLayoutTest, AStoredPlacementIsPulledOntoTheDesktopAndOnlyZoomedStays)
+{
+    CRect work;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    struct Case
+    {
+        RECT stored;
+        UINT show;
+        RECT expect; // the normal rectangle
+        bool zoomed;
+    } cases[] = {
+        {{40, 30, 760, 490}, SW_SHOWNORMAL, {40, 30, 760, 490}, false},
+        // Its left edge within 16 pixels of the right: its right edge meets the desktop's.
+        {{work.right - 16, 30, work.right + 704, 490}, SW_SHOWNORMAL, {work.right - 720, 30, work.right, 490}, false},
+        {{work.right - 17, 30, work.right + 703, 490}, SW_SHOWNORMAL, {work.right - 17, 30, work.right + 703, 490}, false},
+        // Its top beyond the bottom, left minimised: back up, shown normally.
+        {{40, work.bottom, 760, work.bottom + 460}, SW_SHOWMINIMIZED, {40, work.bottom - 460, 760, work.bottom}, false},
+        {{50, 40, 770, 500}, SW_SHOWMAXIMIZED, {50, 40, 770, 500}, true},
+    };
+    for (const Case& c : cases)
+    {
+        WINDOWPLACEMENT stored{};
+        stored.length = sizeof stored;
+        stored.showCmd = c.show;
+        stored.rcNormalPosition = c.stored;
+        ASSERT_TRUE(WritePrivateConfigureStruct("SYSTEM", "MAINWND", &stored, sizeof stored));
+        CDrivenMain main;
+        WINDOWPLACEMENT seen{};
+        bool zoomed = false;
+        CRect frame;
+        main.steps = [&](CDrivenMain& w)
+        {
+            PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+            seen.length = sizeof seen;
+            w.GetWindowPlacement(&seen);
+            zoomed = w.IsZoomed() != FALSE;
+            w.GetWindowRect(&frame);
+            ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+        };
+        main.DoModal();
+        EXPECT_EQ(CRect(seen.rcNormalPosition), CRect(c.expect)) << c.stored.left << "," << c.stored.top;
+        EXPECT_EQ(zoomed, c.zoomed) << c.stored.left << "," << c.stored.top;
+        EXPECT_EQ(frame, c.zoomed ? work : CRect(c.expect));
+    }
+    WritePrivateConfigure("SYSTEM", "MAINWND", "");
+}
+
+TEST_F(MainLayoutTest, TheWindowIsNeverSmallerThanThreeFifthsOfTheScreen)
+{
+    const int minWidth = ::GetSystemMetrics(SM_CXFULLSCREEN) * 60 / 100;
+    const int minHeight = ::GetSystemMetrics(SM_CYFULLSCREEN) * 60 / 100;
+    struct Case
+    {
+        int width, height; // asked for
+        int expectWidth, expectHeight;
+    } cases[] = {
+        {minWidth / 2, minHeight + 40, minWidth, minHeight + 40},
+        {minWidth + 30, minHeight / 3, minWidth + 30, minHeight},
+        {100, 80, minWidth, minHeight},
+        {minWidth + 10, minHeight + 10, minWidth + 10, minHeight + 10},
+    };
+    CDrivenMain main;
+    std::vector<std::pair<int, int>> sizes;
+    CRect endedAt, minimised, restored;
+    bool iconic = false;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        w.SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        for (const Case& c : cases)
+        {
+            w.SetWindowPos(nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
+            // The next paint enlarges it.
+            w.Invalidate();
+            PumpUntil([] { return false; }, w.m_hWnd, 100);
+            CRect r;
+            w.GetWindowRect(&r);
+            sizes.push_back({r.Width(), r.Height()});
+            endedAt = r;
+        }
+        // Minimised by its caption's button, it paints its icon and keeps
+        // its size; restored, the next paint enlarges it again.
+        w.SetWindowPos(nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+        CRect client;
+        w.GetClientRect(&client);
+        uitest::Click(w.m_hWnd, client.right - 39, -19 + 8);
+        uitest::Pump(w.m_hWnd);
+        iconic = w.IsIconic() != FALSE;
+        w.Invalidate();
+        PumpUntil([] { return false; }, w.m_hWnd, 100);
+        w.GetWindowRect(&minimised);
+        w.ShowWindow(SW_RESTORE);
+        w.Invalidate();
+        PumpUntil([] { return false; }, w.m_hWnd, 100);
+        w.GetWindowRect(&restored);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    ASSERT_EQ(sizes.size(), std::size(cases));
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], std::make_pair(cases[i].expectWidth, cases[i].expectHeight)) << i;
+    EXPECT_EQ(endedAt.TopLeft(), CPoint(40, 30)) << "the top-left corner stays";
+    EXPECT_TRUE(iconic);
+    EXPECT_EQ(minimised.Size(), CSize(100, 80));
+    EXPECT_EQ(restored.Size(), CSize(minWidth, minHeight));
+    EXPECT_EQ(restored.TopLeft(), CPoint(40, 30));
 }
 
 TEST_F(MainLayoutTest, SidePanelsOpenFromTheTreeAndFollowTheWorkArea)

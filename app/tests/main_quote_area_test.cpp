@@ -157,6 +157,13 @@ TEST_F(MainQuoteAreaTest, HeightFromTheTemplateTheStoreAndTheSplitter)
     };
     for (const Case& c : cases)
     {
+        // Every start is a start after a login (the window closes the
+        // session when it goes), so that the work area shows.
+        g_bStopRequests = 0;
+        if (!g_pSession)
+        {
+            ASSERT_TRUE(apptest::LogIn(Customer().number, Customer().password));
+        }
         CDrivenMain main;
         CString stored;
         stored.Format("%d", c.stored);

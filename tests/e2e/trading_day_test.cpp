@@ -233,7 +233,7 @@ protected:
         ui.Must({"type", ui.Find(dlg, kLoginPassword), password});
         ui.Must({"click", ui.Find(dlg, kIdOk)});
         std::string main;
-        EXPECT_TRUE(CAutomationClient::WaitUntil(30000, [&] { return !(main = ui.FindTopWith(kTradeTree)).empty(); }))
+        EXPECT_TRUE(CAutomationClient::WaitUntil(30000, [&] { return !(main = ui.FindTopWith(kTradeTree)).empty() && ui.Visible(ui.Find(main, kPageTabs)); }))
             << "no main window after the login";
         return main;
     }
@@ -411,7 +411,7 @@ TEST_F(TradingDay, LoginMainWindowAndTrading)
     Picture(dlg, "e2e-login.png");
     ui.Must({"click", ui.Find(dlg, kIdOk)});
     std::string main;
-    ASSERT_TRUE(CAutomationClient::WaitUntil(30000, [&] { return !(main = ui.FindTopWith(kTradeTree)).empty(); }))
+    ASSERT_TRUE(CAutomationClient::WaitUntil(30000, [&] { return !(main = ui.FindTopWith(kTradeTree)).empty() && ui.Visible(ui.Find(main, kPageTabs)); }))
         << "no main window after the login";
     EXPECT_FALSE(ui.Visible(dlg)) << "the login dialog is gone";
 
