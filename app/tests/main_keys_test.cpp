@@ -9,7 +9,7 @@
 
 #include "app/MainTradeWnd.h"
 #include "app/TradeApp.h"
-#include "app/tests/LoginHelper.h"
+#include "app/tests/MainWindowTest.h"
 #include "pages/OrderResource.h"
 #include "pages/PageResource.h"
 #include "pages/QueryResource.h"
@@ -24,16 +24,7 @@ CTradeApp g_app;
 using apptest::PumpUntil;
 using CDrivenMain = apptest::CDriven<CMainTradeWnd>;
 
-class MainKeysTest : public apptest::LoggedInTest
-{
-protected:
-    void SetUp() override
-    {
-        apptest::LoggedInTest::SetUp();
-        RegisterProgramPages();
-        RegisterStartupNotice(nullptr);
-    }
-};
+using MainKeysTest = apptest::ProgramPagesTest;
 
 // The window that has the focus after a real key press on it.
 HWND Press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)

@@ -11,7 +11,7 @@
 #include "app/StatusBarDlg.h"
 #include "app/ToolStripDlg.h"
 #include "app/TradeApp.h"
-#include "app/tests/LoginHelper.h"
+#include "app/tests/MainWindowTest.h"
 #include "platform/core/Shell.h"
 #include "session/ProgramFolders.h"
 #include "session/ProgramState.h"
@@ -22,6 +22,7 @@
 
 namespace
 {
+using apptest::ClickToolButton;
 CTradeApp g_app;
 using apptest::PumpUntil;
 using CDrivenMain = apptest::CDriven<CMainTradeWnd>;
@@ -117,17 +118,6 @@ void ClickTreeItem(CMainTradeWnd& w, const char* text)
             return;
         }
     ADD_FAILURE() << "no tree item " << text;
-}
-
-void ClickToolButton(CMainTradeWnd& w, UINT command)
-{
-    int index = w.m_pToolStrip->FindButton(command);
-    ASSERT_GE(index, 0);
-    HWND button = w.m_pToolStrip->GetButton(index)->m_hWnd;
-    RECT r{};
-    ::GetClientRect(button, &r);
-    uitest::Click(button, r.right / 2, r.bottom / 2);
-    uitest::Pump(w.m_hWnd);
 }
 
 // Runs steps on the first visible window with the caption once a modal

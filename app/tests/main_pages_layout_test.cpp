@@ -7,7 +7,7 @@
 
 #include "app/MainTradeWnd.h"
 #include "app/TradeApp.h"
-#include "app/tests/LoginHelper.h"
+#include "app/tests/MainWindowTest.h"
 #include "session/PageFactory.h"
 #include "session/StartupNotice.h"
 
@@ -17,16 +17,7 @@ CTradeApp g_app;
 using apptest::PumpUntil;
 using CDrivenMain = apptest::CDriven<CMainTradeWnd>;
 
-class MainPagesLayoutTest : public apptest::LoggedInTest
-{
-protected:
-    void SetUp() override
-    {
-        apptest::LoggedInTest::SetUp();
-        RegisterProgramPages();
-        RegisterStartupNotice(nullptr);
-    }
-};
+using MainPagesLayoutTest = apptest::ProgramPagesTest;
 
 struct Placed
 {

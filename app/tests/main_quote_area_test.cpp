@@ -9,7 +9,7 @@
 #include "app/StatusBarDlg.h"
 #include "app/ToolStripDlg.h"
 #include "app/TradeApp.h"
-#include "app/tests/LoginHelper.h"
+#include "app/tests/MainWindowTest.h"
 #include "records/Configure.h"
 #include "session/FixRequest.h"
 #include "session/PageFactory.h"
@@ -18,6 +18,7 @@
 
 namespace
 {
+using apptest::ClickToolButton;
 CTradeApp g_app;
 using apptest::PumpUntil;
 using CDrivenMain = apptest::CDriven<CMainTradeWnd>;
@@ -207,17 +208,6 @@ TEST_F(MainQuoteAreaTest, HeightFromTheTemplateTheStoreAndTheSplitter)
         EXPECT_EQ(storedAtClose, area.Height()) << c.what << ": kept for the next start";
     }
     WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", "0");
-}
-
-void ClickToolButton(CMainTradeWnd& w, UINT command)
-{
-    int index = w.m_pToolStrip->FindButton(command);
-    ASSERT_GE(index, 0);
-    HWND button = w.m_pToolStrip->GetButton(index)->m_hWnd;
-    RECT r{};
-    ::GetClientRect(button, &r);
-    uitest::Click(button, r.right / 2, r.bottom / 2);
-    uitest::Pump(w.m_hWnd);
 }
 
 TEST_F(MainQuoteAreaTest, HidingAndShowingTheWorkAreaKeepsTheLayout)
