@@ -366,31 +366,8 @@ int CQoComm::ReadSome(BYTE* p, int n)
 
 int CQoComm::ReceiveExact(void* buffer, int n)
 {
-    BYTE* p = static_cast<BYTE*>(buffer);
-    const unsigned generation = m_socketGeneration.load();
-    if (generation != m_aheadGeneration)
-    {
-        m_aheadGeneration = generation;
-        m_aheadBegin = m_aheadEnd = 0;
-    }
     int got = 0;
-    while (got < n)
-    {
-        if (m_aheadBegin < m_aheadEnd)
-        {
-            int take = std::min(n - got, m_aheadEnd - m_aheadBegin);
-            memcpy(p + got, m_ahead + m_aheadBegin, (size_t)take);
-            m_aheadBegin += take;
-            got += take;
-            continue;
-        }
-        m_aheadBegin = m_aheadEnd = 0;
-        int r = ReadSome(m_ahead, (int)sizeof m_ahead);
-        if (r < 0)
-            return r;
-        m_aheadEnd = r;
-    }
-    return n;
+    return ReceiveUntil(static_cast<BYTE*>(buffer), n, got, kNoDeadline);
 }
 
 int CQoComm::ReadSomeUntil(BYTE* p, int n, ULONGLONG deadline)
