@@ -67,6 +67,9 @@ BOOL CStatusBarDlg::OnInitDialog()
     FitClock();
     SetItemAlign(IDC_STATUS_TOPLINE, 4);
     SetItemAlign(IDC_STATUS_CLOCK, 1);
+    // The clock shows the server's time from the first paint, not the
+    // template's zeros until the first tick.
+    SetDlgItemText(IDC_STATUS_CLOCK, FormatClock(time(nullptr)));
     SetTimer(1, 1000, nullptr);
     return TRUE;
 }

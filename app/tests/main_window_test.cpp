@@ -21,6 +21,8 @@
 #include "session/SystemParams.h"
 #include "tests/support/SimFixture.h"
 
+#include <algorithm>
+
 namespace
 {
 CTradeApp g_app;
@@ -623,6 +625,26 @@ class MakerStatusBarTest : public MainWindowTest
 protected:
     const testsupport::SimCustomer& Customer() const override { return testsupport::kSimMaker; }
 };
+
+TEST_F(MakerStatusBarTest, TheClockShowsTheServerTimeInTheFirstPicture)
+{
+    CDrivenMain main;
+    std::string first;
+    std::vector<std::string> around;
+    main.steps = [&](CDrivenMain& w)
+    {
+        ASSERT_NE(w.m_pStatusBar, nullptr);
+        time_t now = time(nullptr);
+        // No tick has come yet: the window has only been shown.
+        first = apptest::WindowText(::GetDlgItem(w.m_pStatusBar->m_hWnd, IDC_STATUS_CLOCK));
+        for (time_t t = now - 2; t <= now + 1; ++t)
+            around.push_back((const char*)CStatusBarDlg::FormatClock(t));
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_NE(first, "00:00:00");
+    EXPECT_NE(std::find(around.begin(), around.end(), first), around.end()) << first;
+}
 
 TEST_F(MakerStatusBarTest, EveryPaneHoldsItsWholeTextAndNoneRunsIntoTheNext)
 {
