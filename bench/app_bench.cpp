@@ -110,10 +110,16 @@ public:
             return count.ok && atoi(First(count).c_str()) >= want;
         };
         // Today's orders come as a person asks for them: by the page's
-        // refresh button once the product list is in.
+        // refresh button once the product list is in and the page shows
+        // (the main window is there before its pages are).
         const int limit = 180000;
+        std::string refresh;
         if (!CAutomationClient::WaitUntil(limit, [&] { return listed(0, kQuoteGrid, size.products); }) ||
-            !Ok(m_ui.Ask({"click", First(m_ui.Ask({"find", m_main, std::to_string(kPageRefresh)}))}), "refresh") ||
+            !CAutomationClient::WaitUntil(30000, [&] {
+                refresh = First(m_ui.Ask({"find", m_main, std::to_string(kPageRefresh)}));
+                return !refresh.empty() && m_ui.Visible(refresh);
+            }) ||
+            !Ok(m_ui.Ask({"click", refresh}), "refresh") ||
             !CAutomationClient::WaitUntil(limit, [&] { return listed(1, kTodayOrderGrid, size.orders); }))
             return Fail("the lists did not fill: quote table " + seen[0] + ", today's orders " + seen[1]);
         return true;
