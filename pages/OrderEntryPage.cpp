@@ -447,17 +447,7 @@ void COrderEntryPage::ApplyCategory()
     else
         agreement.EnableWindow(TRUE);
 
-    const BOOL product = m_nProductRow >= 0 && m_nProductRow < g_recProducts.GetCount();
-    const LONG status = product ? g_recProducts.GetLong(1695, m_nProductRow) : 0;
-    CFlexEdit& price = Edit(IDC_ORDER_PRICE);
-    if (v == 3 || v == 18 || v == 19 || status == -1 || status == -2)
-    {
-        if (product)
-            price.SetValue(g_recProducts.GetDouble(726, m_nProductRow), FALSE);
-        price.EnableWindow(FALSE);
-    }
-    else
-        price.EnableWindow(TRUE);
+    FixPrice(v);
 
     if (v != m_nCategory)
     {
@@ -475,6 +465,18 @@ void COrderEntryPage::ApplyCategory()
     int sel = m_comboCategory.GetCurSel();
     SetDlgItemText(IDC_ORDER_TITLE, sel >= 0 ? (const char*)m_comboCategory.GetNote(sel) : "");
     GetDlgItem(IDC_ORDER_TITLE)->Invalidate();
+}
+
+BOOL COrderEntryPage::FixPrice(int category)
+{
+    const BOOL product = m_nProductRow >= 0 && m_nProductRow < g_recProducts.GetCount();
+    const LONG status = product ? g_recProducts.GetLong(1695, m_nProductRow) : 0;
+    CFlexEdit& price = Edit(IDC_ORDER_PRICE);
+    const BOOL fixed = category == 3 || category == 18 || category == 19 || status == -1 || status == -2;
+    if (fixed && product)
+        price.SetValue(g_recProducts.GetDouble(726, m_nProductRow), FALSE);
+    price.EnableWindow(!fixed);
+    return fixed;
 }
 
 // ---------------------------------------------------------------- product
@@ -570,7 +572,10 @@ void COrderEntryPage::SetProductLimits(int row)
         price = last;
     if (!(price > 0))
         price = close;
-    if (price > 0 && Edit(IDC_ORDER_PRICE).IsWindowEnabled())
+    // A category or product status that fixes the price puts the previous
+    // close there (the category may have been chosen while the code was
+    // typed, before the product was known); any other gets the default.
+    if (!FixPrice(category) && price > 0)
         Edit(IDC_ORDER_PRICE).SetValue(price, FALSE);
 }
 

@@ -71,6 +71,10 @@ private:
     void SelectCategoryItem(int category);
     void FillCategoryBox(int row);
     void ApplyCategory();
+    // Fixes the price to the previous close (and disables its edit) for a
+    // category or product status that fixes it, else enables it; TRUE when
+    // fixed.
+    BOOL FixPrice(int category);
     int GetSelectedCategory();
     void SetProductLimits(int row);
     void QueryMaxQuantity(BOOL forced);

@@ -562,6 +562,57 @@ TEST_F(OrderEntry, CategoryApplicationFixesPricesAndQuantityStyles)
     EXPECT_FALSE(panel->IsCategoryFree());
 }
 
+TEST_F(OrderEntry, FixedPriceFollowsTheProductChosenByItsCode)
+{
+    // A code of board "8A" chooses the placement payment, whose price is the
+    // previous close; a product whose status fixes the price does the same
+    // for any category, and the next product frees the price again.
+    struct Case
+    {
+        const char* code;
+        const char* board;
+        LONG status;
+        LONG category;
+        bool fixed;
+    } cases[] = {
+        {"100002", "8A", 0, 3, true},
+        {"100002", nullptr, -1, 1, true},
+        {"100001", nullptr, 0, 1, false},
+    };
+    WritePrivateConfigure("TESSAM", "Order Confirm", 0);
+    WritePrivateConfigure("TESSAM", "Order Prompt", 0);
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const int row = FindProductIndex(c.code);
+        ASSERT_GE(row, 0);
+        if (c.board)
+            g_recProducts.Set(2008, c.board, row);
+        g_recProducts.Set(1695, c.status, row);
+        sim.Server().ClearRequests();
+        Retype(Field(IDC_ORDER_CODE), c.code);
+        Leave(Field(IDC_ORDER_CODE));
+        ASSERT_EQ(panel->GetCode(), c.code);
+        EXPECT_EQ(panel->GetCurrentCategory(), c.category);
+        EXPECT_EQ(::IsWindowEnabled(Field(IDC_ORDER_PRICE)) == FALSE, c.fixed);
+        CString close;
+        close.Format("%.2f", g_recProducts.GetDouble(726, row));
+        if (c.fixed)
+            EXPECT_EQ(FieldText(IDC_ORDER_PRICE), close);
+        else
+            EXPECT_NE(FieldText(IDC_ORDER_PRICE), "") << "the default price";
+        Retype(Field(IDC_ORDER_QUANTITY), "100");
+        Submit();
+        auto sent = Orders();
+        ASSERT_EQ(sent.size(), 1u) << "the order is sent";
+        EXPECT_EQ(sent[0].items.Get(683), std::to_string(c.category));
+        if (c.fixed)
+            EXPECT_DOUBLE_EQ(atof(sent[0].items.Get(682).c_str()), g_recProducts.GetDouble(726, row));
+        g_recProducts.Set(1695, (LONG)0, row);
+    }
+}
+
 TEST_F(OrderEntry, AgreementNumberSendsTheConfirmedCategoryUnlessDeclarationsAreOrders)
 {
     struct Case
