@@ -143,24 +143,31 @@ void CPreOrderPage::BuildCategoryList()
 
 void CPreOrderPage::ApplyCategory()
 {
-    int sel = m_comboCategory.GetCurSel();
-    const int v = sel >= 0 ? (int)m_comboCategory.GetLong(sel) : 0;
-    const BOOL product = m_nProductRow >= 0 && m_nProductRow < g_recProducts.GetCount();
-    const LONG status = product ? g_recProducts.GetLong(1695, m_nProductRow) : 0;
-    if (v == 18 || v == 19 || status == -1 || status == -2)
-    {
-        if (product)
-            m_editPrice.SetValue(g_recProducts.GetDouble(726, m_nProductRow), FALSE);
-        m_editPrice.EnableWindow(FALSE);
-    }
-    else
-        m_editPrice.EnableWindow(TRUE);
+    const int v = GetSelectedCategory();
+    FixPrice(v);
     if (v != m_nCategory)
     {
         m_nCategory = v;
         m_editQuantity.Empty();
         m_editQuantity.SetEditStyle(v == 1 || v == 31 || v == 55 || v == 59 ? 0x641 : 0xE61);
     }
+}
+
+int CPreOrderPage::GetSelectedCategory()
+{
+    int sel = m_comboCategory.GetCurSel();
+    return sel >= 0 ? (int)m_comboCategory.GetLong(sel) : 0;
+}
+
+BOOL CPreOrderPage::FixPrice(int category)
+{
+    const BOOL product = m_nProductRow >= 0 && m_nProductRow < g_recProducts.GetCount();
+    const LONG status = product ? g_recProducts.GetLong(1695, m_nProductRow) : 0;
+    const BOOL fixed = category == 18 || category == 19 || status == -1 || status == -2;
+    if (fixed && product)
+        m_editPrice.SetValue(g_recProducts.GetDouble(726, m_nProductRow), FALSE);
+    m_editPrice.EnableWindow(!fixed);
+    return fixed;
 }
 
 void CPreOrderPage::SelectProductByCode(const char* code)
@@ -189,11 +196,16 @@ void CPreOrderPage::SelectProductByCode(const char* code)
         upper = lower = 0;
     m_editPrice.SetDecimals(GetPriceDecimals(tick));
     m_editPrice.SetIncrement(tick, lower, upper);
+    // A price the category or the product's status fixes stays the
+    // previous close; any other starts at the last or the issue price.
     const double last = g_recProducts.GetDouble(729, row), issue = g_recProducts.GetDouble(2006, row);
-    if (last > 0)
-        m_editPrice.SetValue(last, FALSE);
-    else if (issue > 0)
-        m_editPrice.SetValue(issue, FALSE);
+    if (!FixPrice(GetSelectedCategory()))
+    {
+        if (last > 0)
+            m_editPrice.SetValue(last, FALSE);
+        else if (issue > 0)
+            m_editPrice.SetValue(issue, FALSE);
+    }
     m_editQuantity.SetIncrement(g_recProducts.GetDouble(1354, row), g_recProducts.GetDouble(687, row), 0);
 }
 

@@ -46,6 +46,11 @@ private:
     void OnCodeLeft();
     void BuildCategoryList();
     void ApplyCategory();
+    int GetSelectedCategory();
+    // Fixes the price to the previous close (its edit disabled) for a
+    // category or product status that fixes it, else enables it; TRUE when
+    // fixed.
+    BOOL FixPrice(int category);
     void ClearForm();
     int GetFocusedRecord();
 

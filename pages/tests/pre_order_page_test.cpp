@@ -245,3 +245,43 @@ TEST_F(PreOrders, TickedBatchVoidedWithItsSummary)
     EXPECT_EQ(Column(2376), (std::vector<std::string>{"2", "0", "2"})) << "reloaded, the middle one untouched";
 }
 } // namespace
+
+namespace
+{
+TEST_F(PreOrders, ProductWhoseStatusFixesThePriceKeepsThePreviousClose)
+{
+    // A product whose status fixes the price is saved at its previous
+    // close, not its last price; the next product frees the price again.
+    Open();
+    const int fixedRow = FindProductIndex("100001");
+    ASSERT_GE(fixedRow, 0);
+    // Chosen once, the product's full row is loaded and stays as set below.
+    for (const char* code : {"100001", "100002"})
+    {
+        Retype(Field(IDC_ORDER_CODE), code);
+        Leave(Field(IDC_ORDER_CODE));
+    }
+    g_recProducts.Set(729, g_recProducts.GetDouble(726, fixedRow) + 0.3, fixedRow);
+    g_recProducts.Set(1695, (LONG)-1, fixedRow);
+    Retype(Field(IDC_ORDER_CODE), "100001");
+    Leave(Field(IDC_ORDER_CODE));
+    CString close;
+    close.Format("%.2f", g_recProducts.GetDouble(726, fixedRow));
+    EXPECT_FALSE(::IsWindowEnabled(Field(IDC_ORDER_PRICE)));
+    EXPECT_EQ(Text(page.get(), IDC_ORDER_PRICE), close);
+    Retype(Field(IDC_ORDER_QUANTITY), "100");
+    uitest::PushAnswer(IDOK);
+    ClickItem(Field(IDOK));
+    auto saved = Requests("206207");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_DOUBLE_EQ(atof(saved[0].items.Get(682).c_str()), g_recProducts.GetDouble(726, fixedRow));
+    g_recProducts.Set(1695, (LONG)0, fixedRow);
+
+    Retype(Field(IDC_ORDER_CODE), "100002");
+    Leave(Field(IDC_ORDER_CODE));
+    EXPECT_TRUE(::IsWindowEnabled(Field(IDC_ORDER_PRICE)));
+    CString last;
+    last.Format("%.2f", g_recProducts.GetDouble(729, FindProductIndex("100002")));
+    EXPECT_EQ(Text(page.get(), IDC_ORDER_PRICE), last) << "the last price of a free product";
+}
+} // namespace
