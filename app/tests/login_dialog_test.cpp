@@ -409,6 +409,128 @@ TEST_F(LoginDialogTest, CancelShutsTheAttemptsLinkSoTheNextAttemptNeedNotWait)
     EXPECT_TRUE(g_pSession && !g_pSession->IsInterrupted() && !g_pSession->IsOffline());
 }
 
+TEST_F(LoginDialogTest, AnIdentityCardNumberIsLookedUpBeforeTheLoginCheck)
+{
+    struct Case
+    {
+        const char* account;
+        bool loggedIn;
+        int lookups;  // 302015 requests
+        int logins;   // 190101 requests
+        const char* message;
+    } cases[] = {
+        {kSimInvestor.idNumber, true, 1, 1, nullptr},
+        {"110101199912319999", false, 1, 0, "证件号码不存在"},  // 18 characters, unknown
+        {"110101991231999", false, 1, 0, "证件号码不存在"},     // 15 characters
+        {"0100000000010000", false, 0, 1, nullptr},             // 16 characters: a customer number
+    };
+    for (const Case& c : cases)
+    {
+        DropSession();
+        sim.Server().ClearRequests();
+        uitest::ClearShown();
+        CDrivenLogin dlg;
+        dlg.steps = [&](CDrivenLogin& d)
+        {
+            uitest::PushAnswer(IDOK);
+            Attempt(d, c.account, kSimInvestor.password);
+            if (::IsWindow(d.m_hWnd) && d.m_nResult.load() <= 0)
+                ClickItem(d.m_hWnd, IDCANCEL);
+        };
+        INT_PTR result = dlg.DoModal();
+        EXPECT_EQ(result == IDOK, c.loggedIn) << c.account;
+        EXPECT_EQ(g_pSession != nullptr, c.loggedIn) << c.account << ": a failed lookup closes the link";
+        EXPECT_EQ(CountRequests(sim, "302015"), c.lookups) << c.account;
+        EXPECT_EQ(CountRequests(sim, "190101"), c.logins) << c.account;
+        if (c.lookups == 0 || c.logins == 0)
+            EXPECT_EQ(dlg.m_nFailures.load(), c.logins) << c.account << ": a failed lookup is not counted";
+        if (c.message)
+        {
+            auto boxes = MessageBoxes();
+            ASSERT_FALSE(boxes.empty()) << c.account;
+            EXPECT_EQ(boxes.back().text, c.message);
+            EXPECT_EQ(boxes.back().caption, "交易登录");
+        }
+        if (!c.loggedIn)
+            continue;
+        // The lookup goes first and the login check carries the number it gave.
+        std::vector<std::string> order;
+        for (auto& r : sim.Server().Requests())
+        {
+            if (r.function == "302015")
+            {
+                EXPECT_EQ(r.items.Get(711), c.account);
+                EXPECT_EQ(r.items.Get(713), "0");
+            }
+            if (r.function == "190101")
+                EXPECT_EQ(r.items.Get(605), kSimInvestor.number);
+            if (r.function == "302015" || r.function == "190101")
+                order.push_back(r.function);
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"302015", "190101"}));
+        EXPECT_STREQ(GetCurrentCustomerNo(), kSimInvestor.number);
+    }
+}
+
+TEST_F(LoginDialogTest, TheProtectAndKeepBoxesAndANewCaptchaPicture)
+{
+    apptest::WriteProfile(sim.Address(), 0);  // the captcha from the start
+    WriteConfigure("SYSTEM", "LatestAccount", "remembered");
+    CDrivenLogin dlg;
+    struct Look
+    {
+        CString stored;
+        int passwordChar;
+        int focus;
+    };
+    std::vector<Look> hides;
+    CString remember = "?", before, after, input = "?";
+    int captchaFocus = 0;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        EXPECT_EQ(apptest::WindowText(d.Item(IDC_LOGIN_ACCOUNT)), "remembered");
+        for (int i = 0; i < 2; ++i)
+        {
+            ClickItem(d.m_hWnd, IDC_LOGIN_HIDE);
+            hides.push_back({ReadConfigure("SYSTEM", "Hideaccount", ""),
+                             (int)::SendMessage(d.Item(IDC_LOGIN_ACCOUNT), EM_GETPASSWORDCHAR, 0, 0),
+                             ::GetDlgCtrlID(::GetFocus())});
+        }
+        ClickItem(d.m_hWnd, IDC_LOGIN_REMEMBER);
+        remember = ReadConfigure("SYSTEM", "RememberLatestaccount", "");
+
+        // 看不清,换一张: another picture, the answer emptied and focused.
+        TypeText(d.Item(IDC_LOGIN_CAPTCHA_INPUT), "abc");
+        before = d.m_captcha.GetSecurityText();
+        ClickItem(d.m_hWnd, IDC_LOGIN_CAPTCHA_NEW);
+        after = d.m_captcha.GetSecurityText();
+        input = apptest::WindowText(d.Item(IDC_LOGIN_CAPTCHA_INPUT)).c_str();
+        captchaFocus = ::GetDlgCtrlID(::GetFocus());
+
+        // Logged in without remembering: the stored account stays.
+        Retype(d.Item(IDC_LOGIN_CAPTCHA_INPUT), after);
+        Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
+        Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+        ClickItem(d.m_hWnd, IDOK);
+        PumpUntil([&] { return !::IsWindow(d.m_hWnd) || !d.m_nBusy.load(); }, d.m_hWnd);
+        PumpUntil([&] { return !::IsWindow(d.m_hWnd); }, nullptr, 2000);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(hides.size(), 2u);
+    EXPECT_EQ(std::string(hides[0].stored), "1");
+    EXPECT_EQ(hides[0].passwordChar, '*');
+    EXPECT_EQ(std::string(hides[1].stored), "0");
+    EXPECT_EQ(hides[1].passwordChar, 0);
+    for (const Look& l : hides)
+        EXPECT_EQ(l.focus, IDC_LOGIN_ACCOUNT);
+    EXPECT_EQ(std::string(remember), "0");
+    EXPECT_EQ(after.GetLength(), 5);
+    EXPECT_NE(std::string(after), std::string(before));
+    EXPECT_EQ(std::string(input), "");
+    EXPECT_EQ(captchaFocus, IDC_LOGIN_CAPTCHA_INPUT);
+    EXPECT_EQ(std::string(ReadConfigure("SYSTEM", "LatestAccount", "")), "remembered");
+}
+
 TEST(LoginCustomerNumber, PrefixAndPadding)
 {
     struct Case
