@@ -12,6 +12,7 @@
 #include "app/tests/LoginHelper.h"
 #include "app/BackgroundCycle.h"
 #include "app/UpgradeDlg.h"
+#include "controls/MsgWnd.h"
 #include "platform/core/File.h"
 #include "platform/core/Shell.h"
 #include "session/Accounts.h"
@@ -156,6 +157,45 @@ TEST_F(MainWindowDialogsTest, TheToolButtonsOpenTheirDialogs)
     EXPECT_TRUE(minimizedWhileLocked);
     EXPECT_TRUE(openAfterUnlock);
     EXPECT_TRUE(ended);
+}
+
+TEST_F(MainWindowDialogsTest, AClickOnTheUpgradeNoticeOpensTheUpdater)
+{
+    bool opened = false;
+    std::string text;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        // What the background cycle posts when the server offers files.
+        w.SendMessage(WM_COMMAND, CBackgroundCycle::kUpgradeNoticeCommand);
+        HWND notice = nullptr;
+        RECT r{};
+        PumpUntil(
+            [&]
+            {
+                notice = ::FindWindow("OrloDrynMsgWndClass", nullptr);
+                return notice && ::GetClientRect(notice, &r) && r.bottom >= 100;
+            },
+            w.m_hWnd, 5000);
+        ASSERT_NE(notice, nullptr) << "no notice";
+        w.During("程序更新",
+                 [&](HWND h)
+                 {
+                     opened = true;
+                     PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(h, IDCANCEL)) != FALSE; }, h);
+                     text = WindowText(::GetDlgItem(h, IDC_UPGRADE_STATUS));
+                     ClickItem(h, IDCANCEL);
+                 });
+        // On its text.
+        uitest::Click(notice, r.right / 2, 70);
+        PumpUntil([&] { return opened; }, w.m_hWnd, 3000);
+        uitest::Pump(w.m_hWnd);
+        CMsgWnd::RemoveAll();
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(text.empty());
 }
 
 TEST_F(MainWindowDialogsTest, PageElevensHotKeyAndThePromotionButtonShareANumberAndEachDoesItsOwn)
