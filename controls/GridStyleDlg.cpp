@@ -109,6 +109,16 @@ void CGridStyleDlg::OnWhite()
 
 void CGridStyleDlg::OnOK()
 {
+    // Enter in the row-space field presses OK without leaving the field: it
+    // checks its range first, as leaving it does, and a value it refuses
+    // keeps the dialog open with the field's balloon.
+    if (m_edit.m_hWnd && ::GetFocus() == m_edit.m_hWnd)
+    {
+        HWND ok = ::GetDlgItem(m_hWnd, IDOK);
+        ::SetFocus(ok ? ok : m_hWnd);
+        if (::GetFocus() == m_edit.m_hWnd)
+            return;
+    }
     m_nRowSpace = (int)m_edit.GetLong();
     for (int i = 0; i < 8; ++i)
         if (m_pickers[i].IsWindowEnabled())

@@ -1,11 +1,15 @@
 // The password soft keyboard: the digit shuffle from the tick count, the rows
 // as laid out, characters posted to the target with their scan code, caps
-// lock, and the target emptied on opening and on Cancel.
+// lock, and the target emptied on opening and on Cancel; the keyboard opened
+// from the button inside a password field, keys clicked in its modal loop.
 #include "controls/SecureKeyboardDlg.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "controls/res/controls_ids.h"
+#include "controls/FlexEdit.h"
+#include "controls/tests/DialogDrive.h"
 #include "controls/tests/FormTest.h"
 
 namespace
@@ -137,5 +141,70 @@ TEST_F(KeyboardForm, CancelEmptiesTheTarget)
     kb.SendMessage(WM_COMMAND, IDCANCEL, 0);
     uitest::Pump();
     EXPECT_EQ(WindowText(target.m_hWnd), "");
+}
+} // namespace
+
+// The keyboard as a user opens it: the button inside a password field, keys
+// clicked in its modal loop, then OK or the Escape key.
+namespace
+{
+using CDrivenForm = dialogdrive::CDrivenDialog<CFormHost>;
+
+struct PasswordForm : ::testing::Test
+{
+    CDrivenForm host;
+    CFlexEdit edit;
+    void SetUp() override
+    {
+        FormTestApp();
+        ASSERT_TRUE(host.Open(FormTemplate({FormItem("EDIT", "", 50, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                                                      RECT{10, 10, 110, 24})})));
+        ASSERT_TRUE(edit.SubclassDlgItem(50, &host));
+        edit.SetEditStyle(FES_HIDETEXT | FES_KEYBOARD | FES_ALNUM);
+        edit.SetWindowText("old1");
+        uitest::Pump();
+    }
+    // Clicks the keyboard button inside the field; the steps run in the
+    // keyboard's own modal loop, which has ended when this returns.
+    void OpenKeyboard(std::function<void(HWND)> steps)
+    {
+        HWND button = ::GetDlgItem(edit.m_hWnd, 1);
+        ASSERT_TRUE(button) << "the field shows its keyboard button";
+        bool ran = false;
+        host.During("密码输入软键盘", [&](HWND kb) {
+            ran = true;
+            EXPECT_EQ(edit.GetText(), CString("")) << "opening empties the field";
+            steps(kb);
+        });
+        RECT c;
+        ::GetClientRect(button, &c);
+        uitest::Click(button, c.right / 2, c.bottom / 2);
+        uitest::Pump();
+        EXPECT_TRUE(ran) << "the keyboard opened";
+        EXPECT_FALSE(::FindWindow(nullptr, "密码输入软键盘")) << "and has closed";
+    }
+};
+
+TEST_F(PasswordForm, KeysClickedOnTheFieldsKeyboardTypeIntoItAndOkKeepsThem)
+{
+    OpenKeyboard([](HWND kb) {
+        for (int id : {1028, 1008, IDC_KEY_CAPSLOCK, 1041, 1057 /* @: refused by the field */, IDC_KEY_BACKSPACE,
+                       1029})
+            dialogdrive::ClickItem(kb, id);
+        dialogdrive::ClickItem(kb, IDOK);
+    });
+    EXPECT_EQ(edit.GetText(), CString("a1S")) << "a, 1, B taken back by backspace, S";
+    EXPECT_EQ(WindowText(edit.m_hWnd), "") << "the text stays hidden from other windows";
+    EXPECT_EQ(::GetFocus(), edit.m_hWnd) << "the focus is back in the field";
+}
+
+TEST_F(PasswordForm, EscapeOnTheKeyboardLeavesTheFieldEmpty)
+{
+    OpenKeyboard([](HWND kb) {
+        dialogdrive::ClickItem(kb, 1030);
+        uitest::TypeKey(::GetFocus(), Qt::Key_Escape);
+        uitest::Pump();
+    });
+    EXPECT_EQ(edit.GetText(), CString(""));
 }
 } // namespace
