@@ -16,8 +16,11 @@ namespace ui
 {
 namespace
 {
-std::mutex g_queuesLock;
-std::unordered_map<DWORD, ThreadQueue*> g_queues;
+// The registry of thread queues is never destroyed: a thread that ends while
+// the process runs its exit handlers (a worker not joined before exit) still
+// takes its queue out under the lock, and must not find the map gone.
+std::mutex& g_queuesLock = *new std::mutex;
+std::unordered_map<DWORD, ThreadQueue*>& g_queues = *new std::unordered_map<DWORD, ThreadQueue*>;
 ThreadQueue* g_uiQueue = nullptr;
 
 struct QueueHolder

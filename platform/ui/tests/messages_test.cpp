@@ -143,7 +143,7 @@ TEST(Messages, WorkerWindowCallsAreCarriedToTheUiThread)
 {
     HWND main = MakeWindow();
     HWND made = nullptr;
-    DWORD owner = 0;
+    std::atomic<DWORD> owner{0};
     std::thread worker([&] {
         made = CreateWindowEx(0, "Static", "from worker", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, main, (HMENU)3, nullptr, nullptr);
         SetWindowText(made, "renamed");
@@ -158,7 +158,7 @@ TEST(Messages, WorkerWindowCallsAreCarriedToTheUiThread)
         Sleep(1);
     }
     worker.join();
-    EXPECT_EQ(owner, GetCurrentThreadId());
+    EXPECT_EQ(owner.load(), GetCurrentThreadId());
     char buf[32];
     GetWindowText(made, buf, sizeof(buf));
     EXPECT_STREQ(buf, "renamed");
@@ -341,7 +341,7 @@ TEST(Messages, QtInputBecomesMessagesWithScanCodesAndSignedPoints)
 TEST(Messages, CopyDataIsSynchronousAcrossThreads)
 {
     HWND h = MakeWindow();
-    LRESULT r = 0;
+    std::atomic<LRESULT> r{0};
     std::thread worker([&] {
         char data[] = "hello";
         COPYDATASTRUCT cd{7, 5, data};
@@ -355,7 +355,7 @@ TEST(Messages, CopyDataIsSynchronousAcrossThreads)
         Sleep(1);
     }
     worker.join();
-    EXPECT_EQ(r, 77);
+    EXPECT_EQ(r.load(), 77);
     DestroyWindow(h);
 }
 

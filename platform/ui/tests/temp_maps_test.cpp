@@ -100,10 +100,12 @@ TEST_F(TempMaps, EachThreadHasItsOwnObjectsAndItsIdleTimeFreesOnlyThose)
     std::mutex m;
     std::condition_variable cv;
     std::thread worker([&] {
-        theirs = CWnd::FromHandle(w.h);
-        theirCount = uitest::TemporaryObjects();
+        CWnd* made = CWnd::FromHandle(w.h);
+        const int count = uitest::TemporaryObjects();
         {
             std::unique_lock<std::mutex> g(m);
+            theirs = made;
+            theirCount = count;
             cv.notify_all();
             cv.wait_for(g, std::chrono::seconds(10), [&] { return ourIdleDone; });
         }
