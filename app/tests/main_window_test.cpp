@@ -289,6 +289,82 @@ TEST_F(MainWindowTest, StatusBarShowsServerCustomerFundsAndMessages)
     (void)notifiers;
 }
 
+namespace
+{
+// The notifiers on the screen.
+int CountNotifiers()
+{
+    int n = 0;
+    for (HWND h = ::FindWindowEx(nullptr, nullptr, "OrloDrynMsgWndClass", nullptr); h;
+         h = ::FindWindowEx(nullptr, h, "OrloDrynMsgWndClass", nullptr))
+        n += ::IsWindowVisible(h) ? 1 : 0;
+    return n;
+}
+
+// The colour the server pane's text is drawn in, as the bar shows it: 'b'
+// blue, 'r' red, '?' neither or both.
+char ServerPaneInk(CStatusBarDlg& bar)
+{
+    HWND pane = ::GetDlgItem(bar.m_hWnd, IDC_STATUS_SERVER);
+    QImage own = uitest::RenderWindow(pane);
+    int blue = 0, red = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+        {
+            QColor c = own.pixelColor(x, y);
+            blue += c.blue() > 160 && c.red() < 90 && c.green() < 90;
+            red += c.red() > 160 && c.blue() < 90 && c.green() < 90;
+        }
+    return blue > 0 && red == 0 ? 'b' : red > 0 && blue == 0 ? 'r' : '?';
+}
+} // namespace
+
+TEST_F(MainWindowTest, ALostLinkIsToldOnceAndTheServerPaneTurnsRedUntilItIsBack)
+{
+    CDrivenMain main;
+    std::string later;
+    char inkBefore = 0, inkBroken = 0, inkLater = 0, inkBack = 0;
+    int notifiersBroken = -1, notifiersLater = -1;
+    bool back = false;
+    main.steps = [&](CDrivenMain& w)
+    {
+        ASSERT_NE(w.m_pStatusBar, nullptr);
+        CStatusBarDlg& bar = *w.m_pStatusBar;
+        HWND pane = ::GetDlgItem(bar.m_hWnd, IDC_STATUS_SERVER);
+        CMsgWnd::RemoveAll();
+        PumpUntil([&] { return g_nConnState == 1; }, w.m_hWnd, 3000);
+        inkBefore = ServerPaneInk(bar);
+        // The exchange drops the link; it comes back only when the test lets it.
+        g_pSession->SetReconnectInterval(600);
+        sim.Server().DropAll();
+        // (断开 stands until the next update of the state, at most a second.)
+        PumpUntil([&] { return g_nConnState == 0 && CountNotifiers() > 0; }, w.m_hWnd, 5000);
+        inkBroken = ServerPaneInk(bar);
+        notifiersBroken = CountNotifiers();
+        // Two more seconds down: the session state again, still red, no new notice.
+        PumpUntil([] { return false; }, w.m_hWnd, 2200);
+        later = apptest::WindowText(pane);
+        inkLater = ServerPaneInk(bar);
+        notifiersLater = CountNotifiers();
+        g_pSession->SetReconnectInterval(0);
+        back = PumpUntil([&] { return g_nConnState == 1; }, w.m_hWnd, 20000);
+        PumpUntil([] { return false; }, w.m_hWnd, 1200);
+        inkBack = ServerPaneInk(bar);
+        CMsgWnd::RemoveAll();
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(inkBefore, 'b');
+    EXPECT_EQ(inkBroken, 'r');
+    EXPECT_EQ(notifiersBroken, 1);
+    EXPECT_EQ(later.rfind("本地 (", 0), 0u) << later;
+    EXPECT_NE(later, "本地 (断开)") << "断开 stands for a second only";
+    EXPECT_EQ(inkLater, 'r');
+    EXPECT_EQ(notifiersLater, 1) << "one notice for one loss";
+    EXPECT_TRUE(back);
+    EXPECT_EQ(inkBack, 'b') << "blue again once the link is back";
+}
+
 TEST_F(MainWindowTest, PageHotKeysAndCommands)
 {
     WritePrivateConfigure("HOTKEY", "WTCX", 0x241);  // Ctrl+A: page 1
