@@ -1152,8 +1152,11 @@ void CMainTradeWnd::OnClose()
         {
             CRect r;
             m_pQuotePanel->GetWindowRect(&r);
+            // With the work area hidden the table is stretched down to the
+            // status bar; the next start gets the height it had beside it.
+            int kept = m_nWorkArea != 0 && m_nShownQuoteHeight > 0 ? m_nShownQuoteHeight : r.Height();
             CString height;
-            height.Format("%d", r.Height());
+            height.Format("%d", kept);
             WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", height);
         }
         if (CWnd* side = m_pQuoteArea ? m_pQuoteArea->GetSidePanel() : nullptr)

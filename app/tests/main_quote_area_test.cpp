@@ -210,6 +210,26 @@ TEST_F(MainQuoteAreaTest, HeightFromTheTemplateTheStoreAndTheSplitter)
     WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", "0");
 }
 
+TEST_F(MainQuoteAreaTest, ClosedWithTheWorkAreaHiddenTheShownHeightIsKept)
+{
+    // As after 锁定 and 强制退出: the work area is hidden when the window closes.
+    WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", "150");
+    int hiddenHeight = 0;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        ClickToolButton(w, 32846);
+        hiddenHeight = ChildRect(w, w.m_pQuotePanel->m_hWnd).Height();
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_GT(hiddenHeight, 150) << "hidden, the quote table reaches the status bar";
+    EXPECT_EQ(ReadPrivateConfigInt("SYSTEM", "ZQDMHEIGHT", 0, 0, 0), 150)
+        << "the next start gets the height the quote table had beside the work area";
+    WritePrivateConfigure("SYSTEM", "ZQDMHEIGHT", "0");
+}
+
 TEST_F(MainQuoteAreaTest, HidingAndShowingTheWorkAreaKeepsTheLayout)
 {
     CDrivenMain main;
