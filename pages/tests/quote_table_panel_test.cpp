@@ -10,6 +10,9 @@
 
 #include "pages/QuoteResource.h"
 #include "pages/QuoteTablePanel.h"
+#include "pages/MarketMakerDlg.h"
+#include "pages/TickTradeDlg.h"
+#include "pages/tests/OrderTest.h"
 #include "pages/tests/PageTest.h"
 #include "platform/core/Shell.h"
 #include "session/Milliseconds.h"
@@ -296,6 +299,64 @@ TEST_F(QuoteTable, ContextMenuOffersMakersAndTickTradesOnlyWhereTheyApply)
     ClickCell(2, 2007, Qt::RightButton);
     ASSERT_FALSE(uitest::Shown().empty());
     EXPECT_EQ(uitest::Shown().back().text.find("分笔成交"), std::string::npos);
+}
+
+TEST_F(QuoteTable, MenuOpensTheMarketMakersAndTickTradesOfTheClickedRow)
+{
+    // Each dialog, chosen from the menu of a right-clicked row, asks for
+    // that row's product and shows it; Esc closes it.
+    Open();
+    g_nParam0612 = 5;
+    struct Case
+    {
+        int row;
+        UINT command;
+        const char* caption;
+        const char* function;
+    } cases[] = {{0, ID_QUOTE_MARKETMAKERS, "做市商信息", "106008"}, {3, ID_QUOTE_TICKTRADES, "分笔成交", "306201"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        Rec().Set(639, "做市商模式", c.row);
+        const std::string code = (const char*)Rec().Get(2007, c.row), name = (const char*)Rec().Get(2010, c.row);
+        sim.Server().ClearRequests();
+        std::vector<std::string> names;
+        int rows = -1;
+        const std::string caption = c.caption;
+        ordertest::CModalWatcher watcher(
+            [caption](HWND h)
+            {
+                char text[64] = {};
+                ::GetWindowText(h, text, sizeof text);
+                return caption == text;
+            },
+            [&](HWND h)
+            {
+                CWnd* dlg = CWnd::FromHandlePermanent(h);
+                if (auto* makers = dynamic_cast<CMarketMakerDlg*>(dlg))
+                {
+                    rows = makers->GetRecord().GetCount();
+                    for (int i = 0; i < rows; ++i)
+                        names.push_back((const char*)makers->GetRecord().Get(2010, i));
+                }
+                else if (auto* ticks = dynamic_cast<CTickTradeDlg*>(dlg))
+                    rows = ticks->GetRecord().GetCount();
+                uitest::TypeKey(h, Qt::Key_Escape);
+            });
+        uitest::PushAnswer((int)c.command);
+        ClickCell(c.row, 2010, Qt::RightButton);
+        uitest::Pump();
+        EXPECT_EQ(watcher.seen, 1) << "the dialog opened and closed";
+        auto sent = Requests(c.function);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].items.Get(2007), code);
+        EXPECT_GE(rows, 0);
+        if (c.command == ID_QUOTE_MARKETMAKERS)
+            EXPECT_EQ(names.size(), 1u) << "the maker of " << code;
+        for (const std::string& shown : names)
+            EXPECT_EQ(shown, name) << "the row's name on every market maker";
+    }
+    g_nParam0612 = 0;
 }
 
 TEST_F(QuoteTable, RefreshCommandClearsEveryLoadedFlag)
