@@ -11,6 +11,7 @@
 #include "pages/OrderResource.h"
 #include "pages/HoldingPage.h"
 #include "pages/QueryResource.h"
+#include "pages/tests/OrderTest.h"
 #include "pages/tests/QueryPageTest.h"
 #include "platform/core/Shell.h"
 #include "session/OrderTicket.h"
@@ -213,6 +214,35 @@ TEST_F(Holdings, ClickEnablesDeliveryAndDetailsWhichShowOnlyWithParameter0646)
     uitest::Pump();
     EXPECT_EQ(page->GetClickedRow(), -1);
     EXPECT_FALSE(::IsWindowEnabled(Item(IDC_HOLDING_DETAIL)));
+}
+
+TEST_F(Holdings, DetailsButtonOpensTheCertificatesOfTheClickedHolding)
+{
+    g_nParam0646 = 1;
+    Open();
+    ASSERT_GT(page->GetRecord().GetCount(), 1);
+    const int row = 1;
+    CFixRecord& rec = page->GetRecord();
+    const std::string customer = (const char*)rec.Get(605, row), account = (const char*)rec.Get(2012, row),
+                      code = (const char*)rec.Get(2007, row);
+    ClickRow(row);
+    sim.Server().ClearRequests();
+    ordertest::CModalWatcher watcher(
+        [](HWND h)
+        {
+            char text[64] = {};
+            ::GetWindowText(h, text, sizeof text);
+            return std::string(text) == "持仓明细_双击查看详细信息";
+        },
+        [](HWND h) { uitest::TypeKey(h, Qt::Key_Escape); });
+    ClickItem(IDC_HOLDING_DETAIL);
+    uitest::Pump();
+    EXPECT_EQ(watcher.seen, 1) << "the details opened and Esc closed them";
+    auto sent = Requests("306130");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].items.Get(605), customer);
+    EXPECT_EQ(sent[0].items.Get(2012), account);
+    EXPECT_EQ(sent[0].items.Get(2007), code);
 }
 
 // Finds the delivery dialog once it runs modally (looked for on a timer,
