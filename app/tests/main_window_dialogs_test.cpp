@@ -159,6 +159,47 @@ TEST_F(MainWindowDialogsTest, TheToolButtonsOpenTheirDialogs)
     EXPECT_TRUE(ended);
 }
 
+TEST_F(MainWindowDialogsTest, WhatTheSettingsDialogStoresTheWindowUsesAtOnce)
+{
+    WritePrivateConfigure("HOTKEY", "DRCJ", 0);
+    WritePrivateConfigure("SYSTEM", "Auto Lock", 0);
+    std::string before, after;
+    int lockBefore = -1, lockAfter = -1, pageAfterKey = 0;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        before = TabText(w.m_pageTabs, TabOf(w, 3));
+        lockBefore = w.m_nAutoLockSeconds.load();
+        w.During("系统参数设置",
+                 [&](HWND h)
+                 {
+                     Retype(::GetDlgItem(h, IDC_SETTINGS_AUTOLOCK), "45");
+                     HWND key = ::GetDlgItem(h, IDC_SETTINGS_HK_DRCJ);
+                     ::SetFocus(key);
+                     uitest::TypeKey(key, Qt::Key_B, Qt::ControlModifier);
+                     uitest::Pump(h);
+                     ClickItem(h, IDOK);
+                 });
+        ClickTool(w, "系统设置");
+        PumpUntil([&] { return w.m_nAutoLockSeconds.load() == 45; }, w.m_hWnd, 2000);
+        after = TabText(w.m_pageTabs, TabOf(w, 3));
+        lockAfter = w.m_nAutoLockSeconds.load();
+        // The new key works in the window.
+        uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_B, Qt::ControlModifier);
+        uitest::Pump();
+        pageAfterKey = w.m_nCurrentPageId;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    WritePrivateConfigure("HOTKEY", "DRCJ", 0);
+    WritePrivateConfigure("SYSTEM", "Auto Lock", 0);
+    EXPECT_EQ(before, "当日成交");
+    EXPECT_EQ(after, "当日成交Ctrl+B");
+    EXPECT_EQ(lockBefore, 0);
+    EXPECT_EQ(lockAfter, 45);
+    EXPECT_EQ(pageAfterKey, 3);
+}
+
 TEST_F(MainWindowDialogsTest, AClickOnTheUpgradeNoticeOpensTheUpdater)
 {
     bool opened = false;
