@@ -5,6 +5,8 @@
 // the checks before anything is sent, and the customer number builder.
 #include "app/LoginDlg.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <condition_variable>
 #include <mutex>
 
@@ -300,6 +302,97 @@ TEST_F(LoginDialogTest, TheSpeedTestChoosesTheServerEntry)
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 0);
     EXPECT_EQ(CountRequests(sim, "190101"), 0);
+}
+
+TEST_F(LoginDialogTest, AtTheFirstStartTheSpeedTestRunsByItselfAndEvenItsExitChoosesTheFastest)
+{
+    // No last address: the speed test opens at once. The first entry's port
+    // is closed; 退出 still selects the entry of the fastest address found.
+    sim::SimServer closed;
+    ASSERT_NE(closed.Start(), 0);
+    std::string closedAddress = "127.0.0.1@" + std::to_string(closed.Port()) + "/TCP";
+    closed.Stop();
+    testsupport::WriteFileBytes(apptest::ProgramFolder() + "/Brindlecove.INI",
+                                "[SERVER]\nSERVER1=远端," + closedAddress + "\nSERVER2=本地," + sim.Address() +
+                                    "\n[SYSTEM]\nUseRegistryProfile=0\n");
+    CDrivenLogin dlg;
+    int before = -1, after = -1;
+    bool opened = false, tested = false;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        before = d.m_servers.GetCurSel();
+        HWND test = nullptr;
+        opened = PumpUntil([&] { return (test = ::FindWindow(nullptr, "联接速度测试")) != nullptr; }, nullptr, 3000);
+        if (!opened)
+            return ClickItem(d.m_hWnd, IDCANCEL);
+        tested = PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(test, IDC_SPEEDTEST_RETEST)) != FALSE; },
+                           nullptr, 8000);
+        ClickItem(test, IDCANCEL);
+        d.Later(
+            [&](CDrivenLogin& d)
+            {
+                after = d.m_servers.GetCurSel();
+                ClickItem(d.m_hWnd, IDCANCEL);
+            });
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(tested);
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 1) << "the reachable entry";
+}
+
+TEST_F(LoginDialogTest, AServerAddedThroughTheSettingsButtonIsOfferedAtOnce)
+{
+    CDrivenLogin dlg;
+    int linesBefore = 0, linesAfter = 0;
+    bool enabledAtStart = true;
+    std::string added;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        linesBefore = d.m_servers.GetCount();
+        enabledAtStart = ::IsWindowEnabled(d.Item(IDC_LOGIN_SETTINGS)) != FALSE;
+        // 参数设置 comes with the end of the first attempt.
+        uitest::PushAnswer(IDOK);
+        Attempt(d, kSimInvestor.number, "000000");
+        d.During("服务器信息维护",
+                 [&](HWND list)
+                 {
+                     d.During("服务器设置",
+                              [&](HWND e)
+                              {
+                                  // The name comes from the input method, as Chinese is typed.
+                                  HWND name = ::GetDlgItem(e, IDC_SERVEREDIT_NAME);
+                                  ::SetFocus(name);
+                                  QInputMethodEvent commit;
+                                  commit.setCommitString(QString::fromUtf16(u"新中心"));
+                                  QApplication::sendEvent(uitest::WidgetOf(name), &commit);
+                                  uitest::Pump();
+                                  TypeText(::GetDlgItem(e, IDC_SERVEREDIT_ADDRESS1), "127.0.0.1,9000/TCP");
+                                  ClickItem(e, IDOK);
+                              });
+                     ClickItem(list, IDC_SERVERLIST_ADD);
+                     ClickItem(list, IDOK);
+                 });
+        ClickItem(d.m_hWnd, IDC_LOGIN_SETTINGS);
+        d.Later(
+            [&](CDrivenLogin& d)
+            {
+                linesAfter = d.m_servers.GetCount();
+                if (linesAfter > 0)
+                {
+                    char text[64] = {};
+                    d.m_servers.GetLBText(linesAfter - 1, text);
+                    added = text;
+                }
+                ClickItem(d.m_hWnd, IDCANCEL);
+            });
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(enabledAtStart) << "参数设置 waits for the first attempt";
+    EXPECT_EQ(linesAfter, linesBefore + 1);
+    EXPECT_EQ(added, "新中心");
+    EXPECT_EQ(std::string(ReadConfigure("SERVER", "SERVER2", "")), "新中心,127.0.0.1@9000/tcp");
 }
 
 TEST_F(LoginDialogTest, CancelInTheMiddleOfAnAttemptKeepsTheDialogAndDropsItsReport)
