@@ -126,20 +126,37 @@ TEST_F(LockDlgTest, ThreeWrongPasswordsEndTheProgramTheRightOneUnlocks)
 TEST_F(LockDlgTest, EscClearsThePasswordAndAnEmptyOneSendsNothing)
 {
     Driven d;
-    std::string afterEsc;
-    bool open = false;
+    std::string afterEsc, afterClose = "?";
+    bool open = false, openAfterClose = false;
     d.steps = [&](Driven& d)
     {
         TypeText(d.Item(IDC_LOCK_PASSWORD), "99");
         uitest::TypeKey(d.m_hWnd, Qt::Key_Escape);
         uitest::Pump(d.m_hWnd);
         afterEsc = Text(d.Item(IDC_LOCK_PASSWORD));
+        // The caption's close box does the same.
+        TypeText(d.Item(IDC_LOCK_PASSWORD), "98");
+        CRect client;
+        ::GetClientRect(d.m_hWnd, &client);
+        POINT origin{0, 0};
+        ::ClientToScreen(d.m_hWnd, &origin);
+        int closeX = -1;
+        for (int x = client.right; x > client.right - 60 && closeX < 0; --x)
+            if (::SendMessage(d.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(origin.x + x, origin.y - 11)) == HTCLOSE)
+                closeX = x;
+        ASSERT_GE(closeX, 0) << "no close box";
+        uitest::Click(d.m_hWnd, closeX - 3, -11);
+        uitest::Pump(d.m_hWnd);
+        afterClose = Text(d.Item(IDC_LOCK_PASSWORD));
+        openAfterClose = ::IsWindowVisible(d.m_hWnd) && d.Running();
         ClickItem(d.m_hWnd, IDOK); // empty: only the focus moves
         open = ::IsWindowVisible(d.m_hWnd);
         ClickItem(d.m_hWnd, IDC_LOCK_FORCEEXIT);
     };
     EXPECT_EQ(d.DoModal(), IDCANCEL);
     EXPECT_EQ(afterEsc, "");
+    EXPECT_EQ(afterClose, "");
+    EXPECT_TRUE(openAfterClose) << "the close box neither unlocks nor ends the program";
     EXPECT_TRUE(open);
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(MessageBoxes().empty());
