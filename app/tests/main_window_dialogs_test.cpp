@@ -437,3 +437,50 @@ TEST_F(ForcedPasswordChangeTest, AChangedPasswordOpensTheWindow)
 
 }
 } // namespace
+
+namespace
+{
+// A customer whose record carries flag 0x10: the program offers no
+// password change on its tool strip.
+class HiddenPasswordButtonTest : public MainWindowDialogsTest
+{
+protected:
+    const testsupport::SimCustomer& Customer() const override { return testsupport::kSimInvestor2; }
+    void SetUp() override
+    {
+        sim.Exchange().customers[testsupport::kSimInvestor2.number].row.Set(612, 0x10);
+        MainWindowDialogsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowDialogsTest::TearDown();
+        g_bHidePasswordButtons = 0;
+    }
+};
+
+TEST_F(HiddenPasswordButtonTest, TheStripHasNoPasswordButtonAndTheOthersCloseUp)
+{
+    std::vector<std::string> texts;
+    std::vector<CRect> places;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        for (int i = 0; i < w.m_pToolStrip->GetButtonCount(); ++i)
+        {
+            HWND b = w.m_pToolStrip->GetButton(i)->m_hWnd;
+            texts.push_back(WindowText(b));
+            CRect r;
+            ::GetWindowRect(b, &r);
+            w.m_pToolStrip->ScreenToClient(&r);
+            places.push_back(r);
+        }
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(texts, (std::vector<std::string>{"隐藏交易区", "系统设置", "锁定", "程序升级", "推广链接", "关于", "退出"}));
+    ASSERT_FALSE(places.empty());
+    EXPECT_EQ(places[0].left, 3);
+    for (size_t i = 1; i < places.size(); ++i)
+        EXPECT_EQ(places[i].left, places[i - 1].right + 3) << texts[i] << " closes the gap";
+}
+} // namespace
