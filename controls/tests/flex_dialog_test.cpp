@@ -152,6 +152,51 @@ TEST_F(DialogForm, EnterAndArrowsMoveTheFocus)
     EXPECT_NE(::GetFocus(), Item(IDC_E2));
 }
 
+// A dropped list has the mouse: its keys are the list's, not the dialog's.
+TEST(FlexDialogKeys, ADroppedComboListKeepsTheArrowsAndEnter)
+{
+    FormTestApp();
+    CFormHost host;
+    ASSERT_TRUE(host.Open(FormTemplate({
+        FormItem("EDIT", "", 10, WS_BORDER | WS_TABSTOP, RECT{10, 10, 100, 22}),
+        FormItem("COMBOBOX", "", 11, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, RECT{10, 26, 100, 90}),
+        FormItem("EDIT", "", 12, WS_BORDER | WS_TABSTOP, RECT{10, 60, 100, 72}),
+    })));
+    HWND combo = ::GetDlgItem(host.m_hWnd, 11);
+    for (const char* s : {"限价", "市价", "意向"})
+        ::SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)s);
+    ::SendMessage(combo, CB_SETCURSEL, 0, 0);
+    ::SetFocus(combo);
+    uitest::Pump();
+    auto key = [](int qtKey) {
+        uitest::TypeKey(::GetFocus(), qtKey);
+        uitest::Pump();
+    };
+    // Closed, Down is the dialog's: it moves the focus on.
+    key(Qt::Key_Down);
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(host.m_hWnd, 12));
+    ::SetFocus(combo);
+    RECT c;
+    ::GetClientRect(combo, &c);
+    uitest::Click(combo, c.right - 5, c.bottom / 2);
+    uitest::Pump();
+    ASSERT_TRUE(::SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    EXPECT_EQ(::GetFocus(), combo) << "the arrows move in the list";
+    EXPECT_TRUE(::SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    host.notes.clear();
+    key(Qt::Key_Return);
+    EXPECT_EQ(::SendMessage(combo, CB_GETCURSEL, 0, 0), 1) << "Enter takes the item chosen";
+    EXPECT_FALSE(::SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(::GetFocus(), combo) << "and the focus stays";
+    EXPECT_EQ(host.Count(11, CBN_SELENDOK), 1);
+    // Closed again, Enter is the dialog's once more.
+    key(Qt::Key_Return);
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(host.m_hWnd, 12));
+}
+
 int g_functorCalls = 0;
 HWND g_functorDialog = nullptr;
 BOOL CountChild(HWND child, HWND dialog)

@@ -31,6 +31,10 @@ struct ComboState
     WNDPROC editProc = nullptr;
 };
 std::unordered_map<HWND, ComboState> g_combos;
+// The list of the combo box that is dropped now, if any (one at a time, on
+// the UI thread). While it is dropped the system's list holds the mouse
+// capture, and the thread's GUI state reports it (GetGUIThreadInfo).
+HWND g_droppedList = nullptr;
 
 DWORD Style(HWND h)
 {
@@ -77,6 +81,8 @@ void CloseUp(HWND h, ComboState& s, bool ok)
     if (!s.dropped)
         return;
     s.dropped = false;
+    if (g_droppedList == s.list)
+        g_droppedList = nullptr;
     ShowWindow(s.list, SW_HIDE);
     Notify(h, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
     Notify(h, CBN_CLOSEUP);
@@ -99,6 +105,7 @@ void DropDown(HWND h, ComboState& s)
     int w = std::max((int)(wr.right - wr.left), s.droppedWidth);
     SetWindowPos(s.list, HWND_TOPMOST, wr.left, wr.bottom, w, hgt, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     s.dropped = true;
+    g_droppedList = s.list;
     int cur = (int)SendMessage(s.list, LB_GETCURSEL, 0, 0);
     SendMessage(s.list, LB_SETTOPINDEX, (WPARAM)std::max(0, cur), 0);
     InvalidateRect(h, nullptr, TRUE);
@@ -319,6 +326,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCDESTROY:
     {
         HWND list = s.list;
+        if (g_droppedList == list)
+            g_droppedList = nullptr;
         g_combos.erase(h);
         if (IsWindow(list) && !IsChild(h, list))
             DestroyWindow(list);
@@ -674,6 +683,11 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 namespace ui
 {
+HWND DroppedComboList()
+{
+    return g_droppedList && IsWindow(g_droppedList) ? g_droppedList : nullptr;
+}
+
 void RegisterComboBoxClass()
 {
     RegisterControlClass("ComboBox", &ComboProc,

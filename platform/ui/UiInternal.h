@@ -269,6 +269,9 @@ void ClearSurface(HWND h);
 
 // Built-in window classes register themselves here on first use.
 void RegisterBuiltinClasses();
+// The dropped list of a combo box, which holds the mouse capture as far as
+// the thread's GUI state tells (GetGUIThreadInfo); nullptr when none.
+HWND DroppedComboList();
 // Registers a built-in class (no recursion into RegisterBuiltinClasses).
 WORD RegisterClassInternal(const WNDCLASSEX& wc);
 // Registers a built-in control's class: its name, procedure and class

@@ -709,7 +709,8 @@ BOOL GetGUIThreadInfo(DWORD tid, LPGUITHREADINFO info)
     info->flags = 0;
     info->hwndActive = g_active;
     info->hwndFocus = g_focus;
-    info->hwndCapture = g_capture;
+    // A dropped combo box list has the mouse as the system's list does.
+    info->hwndCapture = g_capture ? g_capture : ui::DroppedComboList();
     info->hwndMenuOwner = nullptr;
     info->hwndMoveSize = nullptr;
     info->hwndCaret = nullptr;

@@ -320,6 +320,70 @@ TEST(Controls, ClosedDropDownListKeysChooseAndEndTheChoice)
     DestroyWindow(p);
 }
 
+// While a drop-down list is open its list has the mouse, as the thread's GUI
+// state says (dialogs leave the keys to the list then); a choice, Escape or
+// the combo's destruction gives it back.
+TEST(Controls, DroppedListHoldsTheCaptureInTheGuiState)
+{
+    auto capture = [] {
+        GUITHREADINFO gti{};
+        gti.cbSize = sizeof gti;
+        EXPECT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &gti));
+        return gti.hwndCapture;
+    };
+    HWND p = Parent();
+    HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 5,
+                             5, 120, 150, p, (HMENU)9, nullptr, nullptr);
+    for (const char* s : {"上海", "深圳", "北京"})
+        SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+    SendMessage(cb, CB_SETCURSEL, 0, 0);
+    SetFocus(cb);
+    EXPECT_EQ(capture(), nullptr);
+    const struct
+    {
+        bool byMouse; // dropped and picked by the mouse, else F4 and a key
+        int key;      // the key that ends the drop
+        int sel;      // the choice afterwards (-1: not looked at)
+    } ends[] = {{false, Qt::Key_Return, 1}, {false, Qt::Key_Escape, -1}, {true, 0, 2}};
+    for (const auto& e : ends)
+    {
+        if (e.byMouse)
+            uitest::Click(cb, 10, 5);
+        else
+            uitest::TypeKey(cb, Qt::Key_F4);
+        uitest::Pump();
+        ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+        HWND list = capture();
+        ASSERT_NE(list, nullptr) << "dropped: the list has the mouse";
+        char cls[32] = "";
+        GetClassName(list, cls, sizeof cls);
+        EXPECT_STREQ(cls, "ComboLBox");
+        if (e.byMouse)
+        {
+            int ih = (int)SendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+            uitest::Click(list, 5, 2 * ih + 2);
+        }
+        else
+        {
+            SendMessage(cb, CB_SETCURSEL, 0, 0);
+            uitest::TypeKey(cb, Qt::Key_Down);
+            uitest::Pump();
+            uitest::TypeKey(cb, e.key);
+        }
+        uitest::Pump();
+        EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+        EXPECT_EQ(capture(), nullptr) << "closed: given back";
+        if (e.sel >= 0)
+            EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), e.sel);
+    }
+    uitest::TypeKey(cb, Qt::Key_F4);
+    uitest::Pump();
+    ASSERT_NE(capture(), nullptr);
+    DestroyWindow(cb);
+    EXPECT_EQ(capture(), nullptr) << "a destroyed combo's list holds nothing";
+    DestroyWindow(p);
+}
+
 TEST(Controls, DroppedListShowsEveryItemThatFitsAfterAChoice)
 {
     HWND p = Parent();
