@@ -834,6 +834,14 @@ LRESULT CGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_CHAR:
         OnCharKey((UINT)wp);
         break;
+    case WM_KEYDOWN:
+        // Space checks the selected rows when its character comes
+        // (OnCharKey). The list view would first toggle the focused row's
+        // box on the key itself, which the character then undid: the key
+        // goes no further.
+        if (wp == VK_SPACE && HasCheckBoxes() && GetMemRecord())
+            return 0;
+        break;
     case WM_LBUTTONDOWN:
         if (OnLeftButtonDown((UINT)wp, CPoint((SHORT)LOWORD(lp), (SHORT)HIWORD(lp))))
             return 0;

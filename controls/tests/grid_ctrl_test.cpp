@@ -319,6 +319,45 @@ TEST(GridCtrl, CheckBoxClickAndSpaceSetEverySelectedRowToTheOppositeState)
     EXPECT_EQ(f.grid.GetSelectedCount(), 5u);
 }
 
+// Space and Ctrl+A typed on the grid, made by Create (owner data) and
+// subclassed from a template (as the pages make theirs): Space gives every
+// selected row the opposite of the focused row's box, once.
+TEST(GridCtrl, SpaceTypedChecksTheSelectedRowsOnceOnEitherKindOfGrid)
+{
+    for (BOOL subclassed : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(subclassed ? "subclassed" : "created");
+        GridFixture f(0x0003, 400, 240, subclassed);
+        CFixRecord rec;
+        FillOrders(rec);
+        f.grid.SetRecord(&rec, "", 0, 0);
+        CMemRecord* mem = rec.GetMemRecord();
+        int box = mem->FindIndex("checkbox");
+        f.grid.SetActiveItem(1);
+        f.grid.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
+        f.grid.SetFocus();
+        uitest::Pump();
+        auto boxes = [&] {
+            std::string s;
+            for (int r = 0; r < mem->GetCount(); ++r)
+                s += std::to_string(mem->GetLong(box, r));
+            return s;
+        };
+        uitest::TypeKey(f.grid.m_hWnd, Qt::Key_Space, Qt::NoModifier, " ");
+        uitest::Pump();
+        EXPECT_EQ(boxes(), "01001");
+        uitest::TypeKey(f.grid.m_hWnd, Qt::Key_Space, Qt::NoModifier, " ");
+        uitest::Pump();
+        EXPECT_EQ(boxes(), "00000") << "and back";
+        uitest::TypeKey(f.grid.m_hWnd, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+        uitest::Pump();
+        EXPECT_EQ(f.grid.GetSelectedCount(), 5u) << "Ctrl+A selects every row";
+        uitest::TypeKey(f.grid.m_hWnd, Qt::Key_Space, Qt::NoModifier, " ");
+        uitest::Pump();
+        EXPECT_EQ(boxes(), "11111");
+    }
+}
+
 TEST(GridCtrl, RowHeightFontAndRowSpace)
 {
     GridFixture f(0x0003);
