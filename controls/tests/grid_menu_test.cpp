@@ -1,8 +1,8 @@
 // The grid's context menu (its items by style and profile, the parent's items
 // first, routing of the chosen id), the private command message, the
 // persisted layout through the private store ("LISTORDER", "LISTCTRL",
-// "LISTFONT", the disabled fields) and the font, style and column dialogs run
-// from the menu's commands.
+// "LISTFONT", the disabled fields), the font, style and column dialogs run
+// from the menu's commands, and the header dragged and resized by the mouse.
 #include "controls/FlexHeaderDlg.h"
 #include "controls/GridStyleDlg.h"
 #include "controls/tests/GridHost.h"
@@ -413,3 +413,32 @@ TEST_F(GridMenu, ColumnChooserCancelChangesNothing)
     EXPECT_STREQ(ReadPrivateConfigure("LISTORDER", "CQ_WTLB", ""), "38:60,17:70,");
 }
 } // namespace
+
+// The header as the user handles it: a column dragged to the front and a
+// divider dragged wider are saved at once; a fitted grid refuses the resize.
+TEST_F(GridMenu, HeaderDraggedAndResizedByTheMouseSavesTheLayout)
+{
+    Make(7, "CQ_WTLB");
+    CHeaderCtrl* header = grid.GetHeaderCtrl();
+    RECT r0{}, r2{};
+    header->GetItemRect(0, &r0);
+    header->GetItemRect(2, &r2);
+    uitest::Drag(header->m_hWnd, (r2.left + r2.right) / 2, r2.bottom / 2, r0.left + 3, r0.bottom / 2);
+    uitest::Pump();
+    EXPECT_EQ(Identities(), "38,682,17,");
+    EXPECT_STREQ(ReadPrivateConfigure("LISTORDER", "CQ_WTLB", ""), Columns().c_str());
+    header->GetItemRect(0, &r0);
+    int wide = grid.GetColumnWidth(0) + 40;
+    uitest::Drag(header->m_hWnd, r0.right - 1, r0.bottom / 2, r0.right + 39, r0.bottom / 2);
+    uitest::Pump();
+    EXPECT_NEAR(grid.GetColumnWidth(0), wide, 1); // the divider is grabbed one pixel in
+    EXPECT_STREQ(ReadPrivateConfigure("LISTORDER", "CQ_WTLB", ""), Columns().c_str());
+
+    grid.SetExStyle(GRIDS_FIT, GRIDS_FIT);
+    grid.Refresh();
+    std::string fitted = Columns();
+    header->GetItemRect(0, &r0);
+    uitest::Drag(header->m_hWnd, r0.right - 1, r0.bottom / 2, r0.right + 30, r0.bottom / 2);
+    uitest::Pump();
+    EXPECT_EQ(Columns(), fitted) << "fitted columns cannot be resized";
+}
