@@ -126,6 +126,7 @@ void CGridCtrl::FreeExtendData()
         return;
     tagGRIDEXTENDDATA* x = m_pExtend;
     m_pExtend = nullptr;
+    m_nNarrowCharWidth = 0;
     if (m_hWnd)
     {
         HWND header = (HWND)::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0);
@@ -234,6 +235,7 @@ void CGridCtrl::MakeFonts(const LOGFONT& source)
         ::DeleteObject(m_pExtend->hBoldFont);
     m_pExtend->hNormalFont = normal;
     m_pExtend->hBoldFont = bold;
+    m_nNarrowCharWidth = 0;
 }
 
 void CGridCtrl::OnSetGridFont(HFONT font, LPARAM redraw)

@@ -278,6 +278,9 @@ protected:
     // Widens the field to the text of one row when it needs more room;
     // TRUE when the width grew.
     BOOL FreshCellDataWidth(int field, int row);
+    // The advance of the widest single-byte character (space to tilde) in the
+    // normal font, found once a font; 0 when it cannot be had.
+    int GetNarrowCharWidth();
     void FreshRecordDataWidth(int onlyModified);
     void AdjustItemToFit();
     DWORD GetHeaderCtrlParam(int column) const;
@@ -313,6 +316,8 @@ protected:
     // Fields whose needed width was measured since the binding: a field whose
     // texts are all empty (width 0) is not measured again at every refresh.
     std::vector<char> m_measured;
+    // GetNarrowCharWidth's answer for the normal font (0: not found yet).
+    int m_nNarrowCharWidth = 0;
 
     static DWORD s_dwDefaultStyle;
     static int s_nDefaultRowSpace;

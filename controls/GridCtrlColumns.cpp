@@ -113,19 +113,44 @@ BOOL CGridCtrl::FreshCellDataWidth(int field, int row)
     CMemRecord* set = GetMapRecord(row, number);
     if (!set || number < 0)
         return FALSE;
+    const char* text = GetRecordText(field, row);
+    const size_t length = strlen(text);
+    // A text of single-byte characters is at most its length times the
+    // widest of them: when that already fits, the text cannot widen the
+    // field and is not measured (a quote refresh changes thousands of cells
+    // whose new texts are as long as the old ones).
+    const int widest = GetNarrowCharWidth();
+    if (widest > 0 && length * (size_t)widest <= (size_t)std::max(mem->GetFieldViewWidth(field), 0) &&
+        std::all_of(text, text + length, [](char c) { return (unsigned char)c < 0x80; }))
+        return FALSE;
     HDC dc = ::GetDC(m_hWnd);
     HGDIOBJ oldFont =
         ::SelectObject(dc, m_pExtend->hNormalFont ? (HGDIOBJ)m_pExtend->hNormalFont
                                                   : ::GetStockObject(DEFAULT_GUI_FONT));
-    const char* text = GetRecordText(field, row);
     SIZE sz{};
-    ::GetTextExtentPoint32(dc, text, (int)strlen(text), &sz);
+    ::GetTextExtentPoint32(dc, text, (int)length, &sz);
     ::SelectObject(dc, oldFont);
     ::ReleaseDC(m_hWnd, dc);
     if ((int)sz.cx <= mem->GetFieldViewWidth(field))
         return FALSE;
     mem->SetFieldViewWidth(field, (int)sz.cx);
     return TRUE;
+}
+
+int CGridCtrl::GetNarrowCharWidth()
+{
+    if (m_nNarrowCharWidth > 0 || !m_hWnd || !m_pExtend)
+        return m_nNarrowCharWidth;
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ oldFont =
+        ::SelectObject(dc, m_pExtend->hNormalFont ? (HGDIOBJ)m_pExtend->hNormalFont
+                                                  : ::GetStockObject(DEFAULT_GUI_FONT));
+    INT widths[0x7F - 0x20] = {};
+    if (::GetCharWidth32(dc, 0x20, 0x7E, widths))
+        m_nNarrowCharWidth = *std::max_element(std::begin(widths), std::end(widths));
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(m_hWnd, dc);
+    return m_nNarrowCharWidth;
 }
 
 void CGridCtrl::FreshRecordDataWidth(int onlyModified)

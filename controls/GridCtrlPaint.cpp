@@ -309,10 +309,12 @@ void CGridCtrl::RedrawItemDirect(int row, int column)
 {
     if (!m_hWnd || !m_pExtend || !GetMemRecord())
         return;
+    // A row off the page is left at once: a refresh of a long list asks for
+    // thousands of them.
+    if (!IsListRowOnPage(*this, row))
+        return;
     int columns = GetColumnCount();
     if (column != -1 && (column < 0 || column >= columns))
-        return;
-    if (!IsListRowOnPage(*this, row))
         return;
     UINT state = ListRowDrawState(*this, row);
     HDC dc = ::GetDC(m_hWnd);

@@ -1,5 +1,7 @@
 #include "pages/QuoteTablePanel.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,11 @@ std::mutex g_panelLock;
 
 constexpr UINT kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 300;
+// A refresh pass goes on in slices of a few milliseconds of work, the next
+// one at the slice timer (the shortest a timer has), so that input and
+// paints come between them.
+constexpr UINT kSliceTimer = 2;
+constexpr UINT kSliceTimerMs = 10;
 constexpr DWORD kFlashPrice = 0xFFFF;
 constexpr DWORD kFlashVolume = 255;
 
@@ -198,7 +205,10 @@ BOOL CQuoteTablePanel::DestroyWindow()
         m_work.clear();
     }
     if (m_hWnd)
+    {
         KillTimer(kRefreshTimer);
+        KillTimer(kSliceTimer);
+    }
     if (m_pSidePanel && m_pSidePanel->m_hWnd)
         m_pSidePanel->DestroyWindow();
     if (m_grid.m_hWnd)
@@ -302,6 +312,8 @@ void CQuoteTablePanel::OnFirstShow()
 void CQuoteTablePanel::RebuildList()
 {
     const BOOL bound = m_grid.m_hWnd && m_grid.GetFixRecord() == &m_record;
+    // A pass under way ends: every row is built afresh from the table.
+    m_nPassDone = -1;
     m_record.Create(g_hdrQuoteTable);
     CString watch;
     if (m_nWatchList)
@@ -450,14 +462,39 @@ char* CQuoteTablePanel::QuoteCellText(CFixRecord* record, int row, int field, lo
 
 void CQuoteTablePanel::RefreshQuotes()
 {
-    const BOOL flash = IsWindowVisible() && !::IsIconic(::GetAncestor(m_hWnd, GA_ROOT));
-    const LONG since = m_nLastRefresh;
+    BeginQuotePass();
+    RefreshQuoteRows(-1);
+}
+
+void CQuoteTablePanel::BeginQuotePass()
+{
+    // A pass that had not ended yet is taken over with its own limit: the
+    // rows it had not reached may have changed since then.
+    if (m_nPassDone < 0)
+        m_nPassSince = m_nLastRefresh;
     m_nLastRefresh = GetMilliseconds();
+    const int count = m_record.GetCount();
+    const int top = m_grid.m_hWnd && m_grid.GetFixRecord() == &m_record ? m_grid.GetTopIndex() : 0;
+    m_nPassFirst = top > 0 && top < count ? top : 0;
+    m_nPassDone = 0;
+}
+
+BOOL CQuoteTablePanel::RefreshQuoteRows(int budgetMs)
+{
+    const int count = m_record.GetCount();
+    if (m_nPassDone < 0 || m_nPassDone >= count)
+    {
+        m_nPassDone = -1;
+        return TRUE;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(budgetMs, 0));
+    const BOOL flash = IsWindowVisible() && !::IsIconic(::GetAncestor(m_hWnd, GA_ROOT));
+    const LONG since = m_nPassSince;
     const BOOL grid = m_grid.m_hWnd && m_grid.GetFixRecord() == &m_record;
     const int top = grid ? m_grid.GetTopIndex() : 0;
     const int bottom = grid ? top + m_grid.GetCountPerPage() : -1;
     const int products = g_recProducts.GetCount();
-    // The grid's column of each field is looked up once a refresh: a lookup
+    // The grid's column of each field is looked up once a slice: a lookup
     // asks the header about every column, and a refresh of a long list asks
     // for the same few fields thousands of times.
     std::unordered_map<UINT, int> columns;
@@ -485,19 +522,24 @@ void CQuoteTablePanel::RefreshQuotes()
     };
     static const UINT doubles[] = {726, 587, 729, 707, 704, 842, 850, 524, 2006, 706, 703, 1588, 1593, 1734};
     static const UINT longs[] = {528, 776, 843, 851, 1354, 687, 1578, 1583};
-    // One shared hold of the product table for the whole pass: every read
-    // takes the table's lock, and while the background cycle writes a poll's
+    // One shared hold of the product table for the slice: every read takes
+    // the table's lock, and while the background cycle writes a poll's
     // quotes into it, a read of its own each time waited behind the writer's
     // next change. Held, the reads below go on at once (a thread holding a
     // shared hold does not defer to a waiting writer), and the writer waits
-    // for the pass once.
+    // for the slice once.
     struct SharedHold
     {
         SharedHold() { g_recProducts.acquireLockShared(); }
         ~SharedHold() { g_recProducts.releaseLockShared(); }
     } hold;
-    for (int row = 0; row < m_record.GetCount(); ++row)
+    // Every slice refreshes one row at least, so that a pass always ends.
+    for (int done = 0; m_nPassDone < count; ++done)
     {
+        if (budgetMs >= 0 && done > 0 && std::chrono::steady_clock::now() >= deadline)
+            return FALSE;
+        // From the first row on screen to the end, then the rows above it.
+        const int row = (m_nPassFirst + m_nPassDone++) % count;
         int p = (int)m_record.GetLong(788, row);
         if (p < 0 || p >= products || !UpdatedAfter(g_recProducts.GetLong(1739, p), since))
             continue;
@@ -538,6 +580,8 @@ void CQuoteTablePanel::RefreshQuotes()
         if (image && grid)
             m_grid.FreshItem(row, 0);
     }
+    m_nPassDone = -1;
+    return TRUE;
 }
 
 void CQuoteTablePanel::RebuildIfPending()
@@ -896,13 +940,22 @@ LRESULT CQuoteTablePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kRefreshTimer)
         {
-            if (m_nFlags & QUOTEPANEL_QUOTES)
+            // A pass still under way takes in the changes at its end.
+            if ((m_nFlags & QUOTEPANEL_QUOTES) && m_nPassDone < 0)
             {
                 KillTimer(kRefreshTimer);
                 m_nFlags &= ~QUOTEPANEL_QUOTES;
-                RefreshQuotes();
+                BeginQuotePass();
+                if (!RefreshQuoteRows(m_nSliceMs))
+                    SetTimer(kSliceTimer, kSliceTimerMs, nullptr);
                 SetTimer(kRefreshTimer, kRefreshMs, nullptr);
             }
+            return 0;
+        }
+        if (wParam == kSliceTimer)
+        {
+            if (RefreshQuoteRows(m_nSliceMs))
+                KillTimer(kSliceTimer);
             return 0;
         }
         break;

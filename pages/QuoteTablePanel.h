@@ -8,6 +8,7 @@
 // server's intraday push. UI thread only, except where said.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -68,7 +69,16 @@ public:
 
     // ---- the list ----
     void RebuildList();
+    // A whole refresh pass at once: every row whose product's stamp is newer
+    // than the last pass, the rows on screen first. The refresh timer makes
+    // the same pass in slices of a few milliseconds.
     void RefreshQuotes();
+    // A refresh pass begun (or, while one is under way, taken over) and not
+    // ended yet.
+    BOOL IsQuotePassUnderWay() const { return m_nPassDone >= 0; }
+    // The milliseconds of work of one slice of the timer's pass (8; at 0 a
+    // slice refreshes one row).
+    void SetRefreshSliceMs(int ms) { m_nSliceMs = std::max(ms, 0); }
     // Derived fields of a quote row (change, amplitude, change percent,
     // direction); TRUE when the direction changed.
     BOOL UpdateDerivedFields(int row);
@@ -143,6 +153,11 @@ private:
     };
 
     void OnFirstShow();
+    // Starts a refresh pass from the first row on screen.
+    void BeginQuotePass();
+    // Refreshes rows of the pass under way until it ends (TRUE) or, with a
+    // budget (-1: none), until that many milliseconds are spent (FALSE).
+    BOOL RefreshQuoteRows(int budgetMs);
     void RebuildIfPending();
     void OnQuoteFilter(LPARAM lp);
     void BuildContextMenu(HMENU menu);
@@ -177,6 +192,12 @@ private:
     CImageList m_images;
     CFixRecord m_record;
     LONG m_nLastRefresh = 0;
+    // The refresh pass: rows done (-1: none under way), the row it began at
+    // and the stamp a product must be newer than.
+    int m_nPassDone = -1;
+    int m_nPassFirst = 0;
+    LONG m_nPassSince = 0;
+    int m_nSliceMs = 8;
     int m_nMenuRow = -1;
     int m_nMenuColumn = -1;
     int m_nF5Toggle = 0;

@@ -3,6 +3,7 @@
 // client width, moving by header drag, and the header's refusals.
 #include "controls/tests/GridTest.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -18,12 +19,12 @@ struct ColumnsFixture : GridFixture
 {
     CFixRecord rec;
     HFONT font;
-    explicit ColumnsFixture(DWORD style, int w = 400) : GridFixture(style, w, 200)
+    explicit ColumnsFixture(DWORD style, int w = 400, const char* face = "Courier New") : GridFixture(style, w, 200)
     {
         LOGFONT lf{};
         lf.lfHeight = -12;
-        strcpy(lf.lfFaceName, "Courier New");
-        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        strcpy(lf.lfFaceName, face);
+        lf.lfPitchAndFamily = strcmp(face, "Courier New") ? VARIABLE_PITCH | FF_SWISS : FIXED_PITCH | FF_MODERN;
         font = ::CreateFontIndirect(&lf);
         grid.SendMessage(WM_SETFONT, (WPARAM)font, FALSE);
         rec.Create(kAscii);
@@ -87,6 +88,56 @@ TEST(GridColumnsCtrl, WidthsAreTheLongerOfNameAndTextPlusTwoMarginsWithAFixedPit
     EXPECT_EQ(f.grid.GetColumnWidth(1), 12 * cw + 2 * m);
     f.grid.AdjustField(-1);
     EXPECT_EQ(f.grid.GetColumnWidth(1), 6 * cw + 2 * m);
+}
+
+// One changed cell widens its column when its text needs more room, in a
+// proportional font where a text as long as the widest one so far may still
+// be wider; a text that fits leaves the width, and the cell shows its text.
+TEST(GridColumnsCtrl, AChangedCellWidensItsColumnWhenItsTextNeedsMoreRoom)
+{
+    ColumnsFixture f(0x0003, 400, "Arial");
+    for (int r = 0; r < 3; ++r)
+        f.rec.Set(1, "111", r);
+    f.grid.SetRecord(&f.rec, "", 0, 0);
+    ASSERT_GT(f.grid.GetStringWidth("WWW"), f.grid.GetStringWidth("111")) << "a proportional font";
+    const int m = CGridCtrl::GetCellMargin();
+    int widest = std::max(f.grid.GetStringWidth("aa"), f.grid.GetStringWidth("111"));
+    ASSERT_EQ(f.grid.GetColumnWidth(0), widest + 2 * m);
+    struct Case
+    {
+        int row;
+        const char* text;
+    } cases[] = {
+        {0, "11"},         // shorter
+        {1, "999"},        // as long and as wide
+        {2, "WWW"},        // as long but wider
+        {0, "1111111111"}, // longer
+        {1, "WWW"},        // fits now
+        {2, "中文"},       // double-byte characters that fit
+        {1, "中文中文中"}, // and that do not
+        {0, "-"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        f.rec.Set(1, c.text, c.row);
+        f.grid.FreshItem(c.row, 0);
+        widest = std::max(widest, f.grid.GetStringWidth(c.text));
+        EXPECT_EQ(f.grid.GetColumnWidth(0), widest + 2 * m);
+        EXPECT_EQ(Cell(f.grid, c.row, 0), c.text);
+    }
+    // Another font measures again.
+    LOGFONT lf{};
+    lf.lfHeight = -24;
+    strcpy(lf.lfFaceName, "Arial");
+    HFONT big = ::CreateFontIndirect(&lf);
+    f.grid.SendMessage(WM_SETFONT, (WPARAM)big, FALSE);
+    f.grid.AdjustField(-1);
+    ASSERT_EQ(f.grid.GetColumnWidth(0), f.grid.GetStringWidth("中文中文中") + 2 * m);
+    f.rec.Set(1, "WWWWWWWWWW", 2);
+    f.grid.FreshItem(2, 0);
+    EXPECT_EQ(f.grid.GetColumnWidth(0), f.grid.GetStringWidth("WWWWWWWWWW") + 2 * m);
+    ::DeleteObject(big);
 }
 
 TEST(GridColumnsCtrl, OrderTextLayoutAndItsFallback)

@@ -6,6 +6,8 @@
 // link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "pages/QuoteResource.h"
@@ -471,7 +473,7 @@ TEST_F(QuoteTable, RefreshIsCoalescedAndTouchesOnlyChangedRows)
     panel->SendMessage(WM_DATA_CHANGED, 32, 0);
     EXPECT_TRUE(panel->GetFlags() & CQuoteTablePanel::QUOTEPANEL_QUOTES);
     EXPECT_EQ(Rec().GetDouble(729, 3), before3) << "nothing before the timer";
-    ASSERT_TRUE(PumpUntil([&] { return !(panel->GetFlags() & CQuoteTablePanel::QUOTEPANEL_QUOTES); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !(panel->GetFlags() & CQuoteTablePanel::QUOTEPANEL_QUOTES) && !panel->IsQuotePassUnderWay(); }, 2000));
     EXPECT_NEAR(Rec().GetDouble(729, 3), before3 + 0.05, 1e-9);
     EXPECT_EQ(Rec().GetLong(528, 3), g_recProducts.GetLong(528, 3));
     EXPECT_EQ(Rec().GetDouble(729, 7), before7);
@@ -480,6 +482,66 @@ TEST_F(QuoteTable, RefreshIsCoalescedAndTouchesOnlyChangedRows)
     EXPECT_FALSE(Flashing(3, 2010));
     EXPECT_FALSE(Flashing(7, 729));
     EXPECT_NEAR(Rec().GetDouble(3023, 3), Rec().GetDouble(729, 3) - Rec().GetDouble(726, 3), 1e-9);
+}
+
+// The timer's pass goes in slices (here one row each) from the top row on
+// screen: a changed row on screen flashes and widens its column as soon as
+// its slice comes, a row off screen is refreshed without a flash, and a
+// whole refresh asked for meanwhile takes the pass over and misses no row.
+TEST_F(QuoteTable, TheTimersPassInSlicesReachesEveryRowAndFlashesWhatIsOnScreen)
+{
+    Open();
+    panel->SetRefreshSliceMs(0);
+    CGridCtrl& grid = panel->GetGrid();
+    ASSERT_TRUE(PumpUntil([&] { return panel->GetLastRefresh() != 0 && !panel->IsQuotePassUnderWay(); }, 2000));
+    ASSERT_EQ(grid.GetTopIndex(), 0);
+    const int last = Rec().GetCount() - 1;
+    ASSERT_GT(last, grid.GetCountPerPage()) << "the last row is off screen";
+    const int width = grid.GetColumnWidth(Column(729));
+    // The price's column scrolled into view.
+    CRect client;
+    grid.GetClientRect(&client);
+    grid.Scroll(CSize(Cell(3, 729).left - client.Width() / 2, 0));
+    uitest::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // stamps after the last refresh
+    g_recProducts.Set(729, 9999.99, 3); // a wider text than any so far
+    g_recProducts.Set(528, g_recProducts.GetLong(528, 3) + 500, 3);
+    g_recProducts.Set(528, g_recProducts.GetLong(528, last) + 700, last);
+    Touch(3);
+    Touch(last);
+    panel->SendMessage(WM_DATA_CHANGED, 32, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !(panel->GetFlags() & CQuoteTablePanel::QUOTEPANEL_QUOTES); }, 2000));
+    EXPECT_TRUE(panel->IsQuotePassUnderWay());
+    ASSERT_TRUE(PumpUntil([&] { return std::fabs(Rec().GetDouble(729, 3) - 9999.99) < 1e-6; }, 2000));
+    EXPECT_TRUE(Flashing(3, 729));
+    EXPECT_TRUE(Flashing(3, 528));
+    EXPECT_GT(grid.GetColumnWidth(Column(729)), width);
+    EXPECT_NE(Rec().GetLong(528, last), g_recProducts.GetLong(528, last)) << "the last row's slice is still to come";
+    // The flash as the screen shows it: the price's cell in the flash
+    // colour (yellow), which no quote text has.
+    QImage shot = uitest::RenderWindow(Grid());
+    const CRect cell = Cell(3, 729);
+    ASSERT_LE(cell.right, client.right);
+    int yellow = 0;
+    for (int y = std::max(0, (int)cell.top); y < std::min(shot.height(), (int)cell.bottom); ++y)
+        for (int x = std::max(0, (int)cell.left); x < std::min(shot.width(), (int)cell.right); ++x)
+        {
+            QRgb p = shot.pixel(x, y);
+            yellow += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80;
+        }
+    EXPECT_GT(yellow, 5);
+    panel->RefreshQuotes();
+    EXPECT_FALSE(panel->IsQuotePassUnderWay());
+    EXPECT_EQ(Rec().GetLong(528, last), g_recProducts.GetLong(528, last));
+    EXPECT_FALSE(Flashing(last, 528));
+    // A pass of the timer alone reaches the last row, without a flash.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g_recProducts.Set(528, g_recProducts.GetLong(528, last) + 900, last);
+    Touch(last);
+    panel->SendMessage(WM_DATA_CHANGED, 32, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !(panel->GetFlags() & CQuoteTablePanel::QUOTEPANEL_QUOTES) && !panel->IsQuotePassUnderWay(); }, 3000));
+    EXPECT_EQ(Rec().GetLong(528, last), g_recProducts.GetLong(528, last));
+    EXPECT_FALSE(Flashing(last, 528));
 }
 
 TEST_F(QuoteTable, RefreshComparesStampsAcrossTheClockWrap)
@@ -504,7 +566,7 @@ TEST_F(QuoteTable, MovingQuotesFromTheExchangeReachTheRows)
         sim.Exchange().Tick();
     RefreshChangedQuotes(comm, TRUE);
     panel->SendMessage(WM_DATA_CHANGED, 32, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !(panel->GetFlags() & CQuoteTablePanel::QUOTEPANEL_QUOTES); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !(panel->GetFlags() & CQuoteTablePanel::QUOTEPANEL_QUOTES) && !panel->IsQuotePassUnderWay(); }, 2000));
     for (int i = 0; i < 30; ++i)
     {
         EXPECT_EQ(Rec().GetDouble(729, i), g_recProducts.GetDouble(729, i)) << i;

@@ -281,3 +281,44 @@ TEST(GdiText, GbkRoundTripAndTextExtentEx)
     EXPECT_EQ(dx[0], dx[1]);
 }
 } // namespace
+// The average width is the width of "x"; the maximum is the widest
+// advance: no single-byte character, nor a run of them, is wider than it
+// allows, and in the Chinese face neither is a Chinese character.
+TEST(GdiFonts, AverageAndMaximumCharacterWidths)
+{
+    struct Case
+    {
+        const char* face;
+        int height;
+        bool chinese;
+    } cases[] = {{"宋体", -12, true}, {"宋体", 20, true}, {"Arial", -12, false},
+                 {"Courier New", -12, false}, {"Tahoma", 20, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.face << " " << c.height);
+        TextCanvas t(c.face, c.height);
+        TEXTMETRIC tm{};
+        ASSERT_TRUE(GetTextMetrics(t.dc, &tm));
+        EXPECT_EQ(tm.tmAveCharWidth, t.Extent("x").cx);
+        EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+        INT widths[0x7F - 0x20] = {};
+        ASSERT_TRUE(GetCharWidth32(t.dc, 0x20, 0x7E, widths));
+        int widest = 0;
+        char wide[2] = {};
+        for (int ch = 0x20; ch < 0x7F; ++ch)
+        {
+            const char text[2] = {(char)ch, 0};
+            EXPECT_EQ(widths[ch - 0x20], t.Extent(text).cx) << text;
+            EXPECT_LE(widths[ch - 0x20], tm.tmMaxCharWidth) << text;
+            if (widths[ch - 0x20] > widest)
+                widest = widths[ch - 0x20], wide[0] = (char)ch;
+        }
+        EXPECT_GT(widest, 0);
+        const std::string run(10, wide[0]);
+        EXPECT_LE(t.Extent(run.c_str()).cx, 10 * widest);
+        EXPECT_LE(t.Extent("W1@m-").cx, 5 * widest);
+        if (c.chinese)
+            for (const char* han : {"中", "國", "价", "量"})
+                EXPECT_LE(t.Extent(han).cx, tm.tmMaxCharWidth) << han;
+    }
+}
