@@ -22,6 +22,7 @@
 #include "tests/support/SimFixture.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -363,6 +364,46 @@ TEST_F(MainWindowTest, ALostLinkIsToldOnceAndTheServerPaneTurnsRedUntilItIsBack)
     EXPECT_EQ(notifiersLater, 1) << "one notice for one loss";
     EXPECT_TRUE(back);
     EXPECT_EQ(inkBack, 'b') << "blue again once the link is back";
+}
+
+TEST_F(MainWindowTest, InputInTheProgramStartsTheIdleTimeAgain)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CDrivenMain&)> input;
+    };
+    const std::vector<Case> cases = {
+        {"a key", [](CDrivenMain& w) { uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_Right); }},
+        {"an Alt key", [](CDrivenMain& w) { uitest::TypeKey(w.m_pageTabs.m_hWnd, Qt::Key_Z, Qt::AltModifier); }},
+        {"a click", [](CDrivenMain& w) { uitest::Click(w.m_tree.m_hWnd, 5, 5); }},
+        {"a right click", [](CDrivenMain& w) { uitest::Click(w.m_tree.m_hWnd, 5, 5, Qt::RightButton); }},
+    };
+    std::vector<LONG> before, after;
+    LONG untouched = 0;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        for (const Case& c : cases)
+        {
+            g_nIdleMs = 600000;
+            before.push_back(g_nIdleMs.load());
+            c.input(w);
+            uitest::Pump();
+            after.push_back(g_nIdleMs.load());
+        }
+        // Without input the time only grows.
+        g_nIdleMs = 600000;
+        PumpUntil([] { return false; }, w.m_hWnd, 200);
+        untouched = g_nIdleMs.load();
+        uitest::PushAnswer(0); // a context menu the right click may open
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    ASSERT_EQ(after.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_LT(after[i], 60000) << cases[i].what << " did not start the idle time again";
+    EXPECT_GE(untouched, 600000);
 }
 
 TEST_F(MainWindowTest, PageHotKeysAndCommands)
