@@ -6,6 +6,7 @@
 #include "app/MainTradeWnd.h"
 
 #include "app/AppResource.h"
+#include "app/SettingsResource.h"
 #include "app/StatusBarDlg.h"
 #include "app/ToolStripDlg.h"
 #include "app/TradeApp.h"
@@ -130,6 +131,40 @@ TEST_F(MainQuoteAreaTest, AreaIsPlacedToldWhatTheWindowRoutesAndDeletedWithIt)
     WINDOWPLACEMENT place{};
     EXPECT_TRUE(ReadPrivateConfigureStruct("SYSTEM", "EXTERNZQHQ", &place, sizeof place));
     EXPECT_EQ(place.length, sizeof place);
+}
+
+TEST_F(MainQuoteAreaTest, EscAndF5InAnotherDialogStayThere)
+{
+    CDrivenMain main;
+    bool closedByEsc = false;
+    std::vector<WPARAM> keysInDialog;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0; }, w.m_hWnd, 2000);
+        g_calls.keys.clear();
+        w.During("系统参数设置",
+                 [&](HWND h)
+                 {
+                     HWND edit = ::GetDlgItem(h, IDC_SETTINGS_AUTOLOCK);
+                     ::SetFocus(edit);
+                     uitest::TypeKey(edit, Qt::Key_F5);
+                     uitest::Pump();
+                     keysInDialog = g_calls.keys;
+                     uitest::TypeKey(edit, Qt::Key_Escape);
+                     uitest::Pump();
+                     CWnd* dlg = CWnd::FromHandlePermanent(h);
+                     closedByEsc = !::IsWindow(h) || (dlg && !dlg->ContinueModal());
+                     if (!closedByEsc)
+                         apptest::ClickItem(h, IDCANCEL);
+                 });
+        ClickToolButton(w, 32776);
+        PumpUntil([] { return false; }, w.m_hWnd, 100);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_TRUE(keysInDialog.empty()) << "F5 in the settings dialog reached the quote area";
+    EXPECT_TRUE(closedByEsc) << "Esc is the settings dialog's own";
+    EXPECT_TRUE(g_calls.keys.empty());
 }
 
 CRect ChildRect(CWnd& parent, HWND child)
