@@ -395,6 +395,38 @@ TEST_F(LoginDialogTest, AServerAddedThroughTheSettingsButtonIsOfferedAtOnce)
     EXPECT_EQ(std::string(ReadConfigure("SERVER", "SERVER2", "")), "新中心,127.0.0.1@9000/tcp");
 }
 
+TEST_F(LoginDialogTest, TheServerChosenInTheComboIsTheOneLoggedInto)
+{
+    testsupport::WriteFileBytes(apptest::ProgramFolder() + "/Brindlecove.INI",
+                                "[SERVER]\nSERVER1=甲," + sim.Address() + "\nSERVER2=乙," + sim.Address() +
+                                    "\nLASTADDR=" + sim.Address() + "\n[SYSTEM]\nUseRegistryProfile=0\n");
+    CDrivenLogin dlg;
+    int before = -1, after = -1;
+    std::string name;
+    dlg.steps = [&](CDrivenLogin& d)
+    {
+        before = d.m_servers.GetCurSel();
+        HWND combo = d.Item(IDC_LOGIN_SERVER);
+        ::SetFocus(combo);
+        uitest::TypeKey(combo, Qt::Key_Down);
+        uitest::Pump(d.m_hWnd);
+        after = d.m_servers.GetCurSel();
+        name = (const char*)d.m_strServerName;
+        Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
+        Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+        ClickItem(d.m_hWnd, IDOK);
+        PumpUntil([&] { return !::IsWindow(d.m_hWnd) || !d.m_nBusy.load(); }, d.m_hWnd);
+        PumpUntil([&] { return !::IsWindow(d.m_hWnd); }, nullptr, 2000);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(before, 0) << "the first entry holding the last address";
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(name, "乙");
+    EXPECT_EQ(std::string(g_strServerName), "乙") << "what the status bar shows";
+    EXPECT_EQ(std::string(ReadConfigure("SERVER", "SERVER2", "")).rfind("乙,", 0), 0u)
+        << "the entry used is written back under its own key";
+}
+
 TEST_F(LoginDialogTest, CancelInTheMiddleOfAnAttemptKeepsTheDialogAndDropsItsReport)
 {
     // The login check waits until the test lets it answer.
