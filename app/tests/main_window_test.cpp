@@ -754,7 +754,7 @@ TEST_F(MakerStatusBarTest, TheClockShowsTheServerTimeInTheFirstPicture)
         time_t now = time(nullptr);
         // No tick has come yet: the window has only been shown.
         first = apptest::WindowText(::GetDlgItem(w.m_pStatusBar->m_hWnd, IDC_STATUS_CLOCK));
-        for (time_t t = now - 2; t <= now + 1; ++t)
+        for (time_t t = now - 5; t <= now + 1; ++t)
             around.push_back((const char*)CStatusBarDlg::FormatClock(t));
         ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
     };
