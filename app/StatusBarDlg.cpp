@@ -243,7 +243,12 @@ LRESULT CStatusBarDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         return 1;
     case WM_TRADE_COMMAND:
         if (wp == 24 || wp == 26)
+        {
+            // The cycle tells these after it has asked for the server's
+            // time: the clock takes it now rather than at its next tick.
+            SetDlgItemText(IDC_STATUS_CLOCK, FormatClock(time(nullptr)));
             UpdateStateText();
+        }
         return 1;
     case WM_DATA_REFRESH:
         return 1;

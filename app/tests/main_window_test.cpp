@@ -748,6 +748,7 @@ TEST_F(MakerStatusBarTest, TheClockShowsTheServerTimeInTheFirstPicture)
     CDrivenMain main;
     std::string first;
     std::vector<std::string> around;
+    CString withOffset, expectedWithOffset;
     main.steps = [&](CDrivenMain& w)
     {
         ASSERT_NE(w.m_pStatusBar, nullptr);
@@ -756,10 +757,23 @@ TEST_F(MakerStatusBarTest, TheClockShowsTheServerTimeInTheFirstPicture)
         first = apptest::WindowText(::GetDlgItem(w.m_pStatusBar->m_hWnd, IDC_STATUS_CLOCK));
         for (time_t t = now - 5; t <= now + 1; ++t)
             around.push_back((const char*)CStatusBarDlg::FormatClock(t));
+        // The cycle learns a server clock an hour behind and reports the
+        // trading session.
+        LONG offset = g_nClockOffset;
+        g_nClockOffset = offset + 3600;
+        time_t at = time(nullptr);
+        ::SendMessage(w.m_pStatusBar->m_hWnd, WM_TRADE_COMMAND, 26, g_nCurrentSessionRow);
+        withOffset = apptest::WindowText(::GetDlgItem(w.m_pStatusBar->m_hWnd, IDC_STATUS_CLOCK)).c_str();
+        expectedWithOffset = CStatusBarDlg::FormatClock(at);
+        if (withOffset != expectedWithOffset) // a second turned meanwhile
+            expectedWithOffset = CStatusBarDlg::FormatClock(time(nullptr));
+        g_nClockOffset = offset;
         ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
     };
     main.DoModal();
     EXPECT_NE(first, "00:00:00");
+    EXPECT_EQ(std::string(withOffset), std::string(expectedWithOffset))
+        << "a server clock learnt after the first paint is shown with the cycle's next state report";
     EXPECT_NE(std::find(around.begin(), around.end(), first), around.end()) << first;
 }
 
