@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -396,6 +397,103 @@ TEST_F(PrintToPdf, TheExportPrintsAVoucherOnTheProgramsConnection)
     EXPECT_EQ(shown.back().text.rfind("An error occurred during parsing Message: ", 0), 0u);
     EXPECT_FALSE(Exists(pdf));
     // The library stays loaded: the connection's pool holds its objects.
+}
+
+// What the printed voucher shows, field by field: an order answer and a
+// customer record that carry every tag the voucher reads, each with a value
+// of its own, print through the export into a template that shows every
+// variable on a line of its own; the PDF read back holds each variable's
+// value from the tag, the customer record or the dictionary it comes from.
+TEST_F(PrintToPdf, EveryVoucherVariablePrintsWhatItsSourceHolds)
+{
+    PRINTFN print = LoadExport();
+    ASSERT_NE(print, nullptr);
+    testsupport::SimFixture sim;
+    ASSERT_TRUE(sim.ok()) << sim.Error();
+    const int orderTags[] = {697, 527, 755, 2008, 1894, 2012, 610, 751, 750, 511, 830, 1027, 795, 641, 2002,
+                             1140, 1204, 1731, 1017, 886, 528, 1540, 1536, 753, 680, 1898, 684, 524, 1541,
+                             525, 764, 682};
+    sim.Server().Register("306009", [&orderTags](sim::Session&, const sim::Request& r, sim::Reply& y) {
+        sim::Items row;
+        row.Add(507, 1).Add(681, r.items.Get(681)).Add(2007, "100001").Add(683, "1");
+        for (int tag : orderTags)
+            row.Add(tag, "T" + std::to_string(tag));
+        y.Row(row);
+    });
+    sim.Server().Register("302001", [](sim::Session&, const sim::Request& r, sim::Reply& y) {
+        sim::Items row;
+        row.Add(507, 1).Add(605, r.items.Get(605)).Add(713, 2).Add(697, "0101");
+        for (int tag : {613, 609, 711, 1462, 532, 796, 702, 550, 1778, 610})
+            row.Add(tag, "C" + std::to_string(tag));
+        y.Row(row);
+    });
+    CStdFixComm comm;
+    ASSERT_TRUE(comm.Connect(sim.Address().c_str()));
+    CFixCall* login = comm.NewRequest();
+    login->SetFunction(190101);
+    login->SetString(605, testsupport::kSimInvestor.number);
+    login->SetString(598, sim::ScramblePassword(testsupport::kSimInvestor.password).c_str());
+    login->SetLong(781, 0);
+    ASSERT_TRUE(login->SendAndGetNext());
+    login->Release();
+
+    struct Field
+    {
+        const char* name;
+        std::string value; // GBK
+    };
+    auto order = [](int tag) { return "T" + std::to_string(tag); };
+    auto customer = [](int tag) { return "C" + std::to_string(tag); };
+    const std::vector<Field> fields = {
+        {"_yyb", order(697)}, {"_cjsj", order(527)}, {"_cxbz", order(755)}, {"_gqdm", "100001"},
+        {"_gqmc", "兰溪茶业"}, {"_gqlb", order(2008)}, {"_gfxz", order(1894)}, {"_gqzh", order(2012)},
+        {"_sbsj", order(751)}, {"_wtsj", order(750)}, {"_khh", testsupport::kSimInvestor.number},
+        {"_bz", order(511)}, {"_jgsm", order(830)}, {"_jsjg", order(1027)}, {"_jszh", order(795)},
+        {"_note", order(641)}, {"_gqdjlsh", order(2002)}, {"_zjdjlsh", order(1140)}, {"_cxwth", order(1204)},
+        {"_sbjlh", order(1731)}, {"_wtpch", order(1017)}, {"_cdsl", order(886)}, {"_cjsl", order(528)},
+        {"_brcjsl", order(1540)}, {"_ddyxrq", order(1536)}, {"_sbjg", order(753)}, {"_wtfs", order(680)},
+        {"_wtlb", "1"}, {"_wtrq", order(1898)}, {"_wtsl", order(684)}, {"_wth", "4321"}, {"_cjje", order(524)},
+        {"_brcjje", order(1541)}, {"_cjjg", order(525)}, {"_djzj", order(764)}, {"_wtjg", order(682)},
+        {"_wtlbmc", "买入"}, {"_zjlbmc", "军官证"}, {"_zjbh", customer(711)}, {"_zjdz", customer(1462)},
+        {"_khqc", customer(609)}, {"_dh", customer(532)}, {"_yzbm", customer(702)}, {"_dz", customer(550)},
+        {"_cz", customer(796)}, {"_khkh", customer(1778)}, {"_khxm", customer(613)}, {"_yxts", ""},
+        {"_btsc", "买入"}, {"_wtlbsc", "□转让           ■受让              □撤单"}, {"_yybmc", "总部营业部"},
+        {"_gyh", "00009999"}, {"_khqz", customer(610)}, {"NBXT_USER", "00009999"},
+        {"NBXT_USERNAME", "00009999"},
+    };
+    // Two columns of lines "Lnn=%name%|" on A4 portrait.
+    std::string tpl = "<?xml version='1.0' encoding='GBK'?><Report>"
+                      "<Page Left='10' Top='10' Right='10' Bottom='10' Head='500' Foot='500'/><Object>";
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const int left = i < 28 ? 10 : 105, top = 20 + (int)(i % 28) * 6;
+        char line[400];
+        snprintf(line, sizeof line,
+                 "<Text Value='L%02d=%%%s%%|' Left='%d' Top='%d' Right='%d' Bottom='%d' FontName='SimSun' "
+                 "FontSize='8' BKColor='16777215' CharSet='134'/>",
+                 (int)i, fields[i].name, left, top, left + 95, top + 5);
+        tpl += line;
+    }
+    tpl += "</Object></Report>";
+    const std::string path = dir.file("fields.xml");
+    testsupport::WriteFileBytes(path, tpl);
+
+    ASSERT_EQ(print(&comm, testsupport::kSimInvestor.number, 4321, 0, path.c_str()), 1);
+    // The PDF's text keeps the order of the characters, not the width of
+    // every run of blanks.
+    auto oneBlank = [](std::string s) {
+        s.erase(std::unique(s.begin(), s.end(), [](char a, char b) { return a == ' ' && b == ' '; }), s.end());
+        return s;
+    };
+    const std::string text = oneBlank(PdfText(pdf));
+    ASSERT_FALSE(text.empty());
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        char label[8];
+        snprintf(label, sizeof label, "L%02d=", (int)i);
+        const std::string expect = oneBlank(GbkToUtf8(label + fields[i].value + "|"));
+        EXPECT_NE(text.find(expect), std::string::npos) << fields[i].name << ": " << expect << "\n" << text;
+    }
 }
 
 // The library's own wait on a lent connection gives up as soon as the
