@@ -185,7 +185,13 @@ public:
             what = text;
         }
         if (info->m_nCurPage == cancelOn && dialog)
-            ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); // the person presses Cancel
+        {
+            // The person clicks "取消".
+            HWND cancel = ::GetDlgItem(dialog, IDCANCEL);
+            RECT r = {};
+            ::GetClientRect(cancel, &r);
+            uitest::Click(cancel, r.right / 2, r.bottom / 2);
+        }
         CRptView::OnPrint(dc, info);
     }
     std::vector<std::string> percents, pageTexts;
