@@ -138,6 +138,10 @@ TEST(Substitution, NamesOnlyWhereTheyStandFree)
         {false, "编号_wth号", "编号123号"},
         {false, "\x81\x43_wth", "\x81\x43" "123"},
         {false, "C_wth", "C_wth"},
+        // A trail byte of '_' (0x81 0x5F) followed by "wth" is a character
+        // and a word, not the name: the character stays whole.
+        {false, "\x81\x5F" "wth", "\x81\x5F" "wth"},
+        {false, "\x81\x5F" "wth _wth", "\x81\x5F" "wth 123"},
     };
     for (const Case& c : cases)
     {
