@@ -427,6 +427,36 @@ TEST_F(LoginDialogTest, TheServerChosenInTheComboIsTheOneLoggedInto)
         << "the entry used is written back under its own key";
 }
 
+TEST_F(LoginDialogTest, EnterInThePasswordLogsInAndEscWhileIdleEndsTheDialog)
+{
+    struct Case
+    {
+        int key;
+        INT_PTR result;
+        int logins;
+    } cases[] = {{Qt::Key_Return, IDOK, 1}, {Qt::Key_Escape, IDCANCEL, 0}};
+    for (const Case& c : cases)
+    {
+        DropSession();
+        sim.Server().ClearRequests();
+        CDrivenLogin dlg;
+        dlg.steps = [&](CDrivenLogin& d)
+        {
+            Retype(d.Item(IDC_LOGIN_ACCOUNT), kSimInvestor.number);
+            Retype(d.Item(IDC_LOGIN_PASSWORD), kSimInvestor.password);
+            uitest::TypeKey(d.Item(IDC_LOGIN_PASSWORD), c.key);
+            uitest::Pump(d.m_hWnd);
+            PumpUntil([&] { return !::IsWindow(d.m_hWnd) || !d.m_nBusy.load(); }, d.m_hWnd);
+            PumpUntil([&] { return !::IsWindow(d.m_hWnd) || !d.Running(); }, nullptr, 2000);
+            if (d.Running())
+                ClickItem(d.m_hWnd, IDCANCEL);
+        };
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
+        EXPECT_EQ(CountRequests(sim, "190101"), c.logins) << c.key;
+        EXPECT_EQ(g_pSession != nullptr, c.result == IDOK) << c.key;
+    }
+}
+
 TEST_F(LoginDialogTest, CancelInTheMiddleOfAnAttemptKeepsTheDialogAndDropsItsReport)
 {
     // The login check waits until the test lets it answer.
