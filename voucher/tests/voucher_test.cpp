@@ -207,6 +207,81 @@ TEST(ServerTime, ClockTextsOfTheServer)
     EXPECT_EQ(shortText.GetServerTime(), (LONG)mktime(&t));
 }
 
+// A category of "tXTDM" whose codes are bits: a code's text lists the texts
+// of every code that shares a bit with it, in row order, wherever the
+// binary search lands among the category's rows.
+TEST(DictionaryBits, ABitSetCategoryCollectsTheTextsOfItsBits)
+{
+    const char* layout = "FLDM[C8],BM[N9],BMSM[C16],DZXXBZ[N1],FLDMBM[C28]";
+    // The table's rows: `before` and `after` rows of other categories
+    // around the bit-set category QX, and one ordinary category AB.
+    auto rows = [layout](int before, int after) {
+        CReportRecordSet t;
+        t.Define(layout);
+        auto add = [&t](const char* category, int code, const char* text, int bits) {
+            t.AppendRow(nullptr);
+            t.SetText(0, category);
+            t.SetDouble(1, code);
+            t.SetText(2, text);
+            t.SetDouble(3, bits);
+            CString number;
+            number.Format("%d", code);
+            t.SetText(4, CString(category) + ZeroPad20(number));
+        };
+        add("AB", 7, "seven", 0);
+        for (int i = 0; i < before; ++i)
+            add("QA", i, "before", 0);
+        // Sent out of order; the cache sorts on FLDMBM.
+        add("QX", 4, "C", 1);
+        add("QX", 1, "A", 1);
+        add("QX", 8, "D", 1);
+        add("QX", 2, "B", 1);
+        for (int i = 0; i < after; ++i)
+            add("QZ", i, "after", 0);
+        std::vector<std::string> images;
+        for (LONG r = 0; r < t.GetRowCount(); ++r)
+        {
+            std::string image((size_t)t.GetRowSize(), '\0');
+            t.GoTo(r);
+            t.ReadRow(image.data());
+            images.push_back(image);
+        }
+        return images;
+    };
+    int before = 0, after = 0;
+    sim::SimServer server;
+    server.Register("101009", [&](sim::Session&, const sim::Request& r, sim::Reply& y) {
+        if (r.items.Get(566) != "tXTDM")
+        {
+            y.Error(-1, "no table");
+            return;
+        }
+        y.Row(sim::Items().Add(507, 1).Add(1815, layout).Add(9109, 4));
+        for (const std::string& image : rows(before, after))
+            y.Row(sim::Items().Add(507, 1).AddRaw(image));
+    });
+    ASSERT_NE(server.Start(), 0);
+    CStdFixComm comm;
+    ASSERT_TRUE(comm.Connect(("127.0.0.1@" + std::to_string(server.Port()) + "/TCP").c_str()));
+    for (int b : {0, 1, 3, 6})
+        for (int a : {0, 2, 5})
+        {
+            before = b;
+            after = a;
+            CDictCache cache;
+            cache.SetConnection(&comm);
+            EXPECT_TRUE(cache.IsBitSetCategory("QX"));
+            EXPECT_FALSE(cache.IsBitSetCategory("AB"));
+            EXPECT_EQ(cache.LookupCode("tXTDM", "FLDM", "QX", "BM", 5, "BMSM"), "A,C") << b << " " << a;
+            EXPECT_EQ(cache.LookupCode("tXTDM", "FLDM", "QX", "BM", 15, "BMSM"), "A,B,C,D") << b << " " << a;
+            EXPECT_EQ(cache.LookupCode("tXTDM", "FLDM", "QX", "BM", 0, "BMSM"), "");
+            EXPECT_EQ(cache.LookupPair("tXTDM", "FLDM", "QX", "BM", "10", "BMSM"), "B,D") << b << " " << a;
+            // An ordinary category: the category and the code in 20 digits.
+            EXPECT_EQ(cache.LookupCode("tXTDM", "FLDM", "AB", "BM", 7, "BMSM"), "seven");
+            EXPECT_EQ(cache.LookupCode("tXTDM", "FLDM", "AB", "BM", 8, "BMSM"), "");
+        }
+}
+
 TEST_F(VoucherSim, CustomerRecordOfALoggedInCustomer)
 {
     CCustomerInfo refused;
