@@ -404,6 +404,69 @@ TEST(PageDrawing, CellBordersByLineTypeAndLongTexts)
     EXPECT_EQ(dc.texts[1].flags, (UINT)(DT_WORDBREAK | DT_VCENTER | DT_END_ELLIPSIS));
 }
 
+// A text object's flags come from its text as written: a short variable
+// name that expands to a long text stays on one line; the two characters
+// backslash and n break the line; Side aligns. Its rectangle is the
+// object's, one pixel in, less the insets.
+TEST(PageDrawing, TextObjectFlagsFromTheTextAsWritten)
+{
+    CRptView view;
+    CReportDoc& d = view.Document;
+    d.XScale = d.YScale = 600;
+    d.PageWidthPx = 496;
+    d.PageHeightPx = 702;
+    view.ScreenWidthPx = view.ScreenHeightPx = 1;
+    view.PrinterWidthPx = view.PrinterHeightPx = 2; // insets of 4 and 2 pixels
+    d.SetVariable("_dz", "a long address that is far wider than the narrow box it is printed in");
+    struct Case
+    {
+        const char* value;
+        LONG side;
+        const char* printed;
+        UINT flags;
+    } cases[] = {
+        {"%_dz%", 0, "a long address that is far wider than the narrow box it is printed in",
+         DT_SINGLELINE | DT_VCENTER},
+        {"one\\ntwo", 1, "one\ntwo", DT_WORDBREAK | DT_END_ELLIPSIS | DT_CENTER},
+        {"a literal text far too long for the narrow box", 2, "a literal text far too long for the narrow box",
+         DT_WORDBREAK | DT_VCENTER | DT_END_ELLIPSIS | DT_RIGHT},
+        {"short", 5, "short", DT_SINGLELINE | DT_VCENTER},
+    };
+    LONG top = 30;
+    for (const Case& c : cases)
+    {
+        auto* o = new CReportObject;
+        o->Kind = REPORT_TEXT;
+        o->left = 20;
+        o->right = 50;
+        o->top = top;
+        o->bottom = top + 6;
+        o->Value = c.value;
+        o->Side = c.side;
+        o->BKColor = REPORT_NO_FILL;
+        o->FontSize = 10;
+        d.Objects.push_back(o);
+        top += 10;
+    }
+    view.Layout();
+    RecordingDC dc(496, 702);
+    view.PrintPage(&dc, 1, 1);
+    ASSERT_EQ(dc.texts.size(), sizeof cases / sizeof cases[0]);
+    top = 30;
+    for (size_t i = 0; i < dc.texts.size(); ++i)
+    {
+        const Case& c = cases[i];
+        EXPECT_EQ(dc.texts[i].text, c.printed) << c.value;
+        EXPECT_EQ(dc.texts[i].flags, c.flags) << c.value;
+        const RECT& r = dc.texts[i].rect;
+        EXPECT_EQ(r.left, view.X(20) + 1 + 4) << c.value;
+        EXPECT_EQ(r.right, view.X(50) - 1 - 4) << c.value;
+        EXPECT_EQ(r.top, view.Y(top) + 1 + 2) << c.value;
+        EXPECT_EQ(r.bottom, view.Y(top + 6) + 1 - 2) << c.value;
+        top += 10;
+    }
+}
+
 TEST(PageDrawing, BitmapsStretchIntoTheirRectangle)
 {
     // A 2 x 2 bitmap file, every pixel red (24 bits, rows of 8 bytes).
