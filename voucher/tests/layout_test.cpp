@@ -311,6 +311,34 @@ TEST(CellRanges, FillEmptyCellsWithDataReferences)
     EXPECT_EQ(filled, 50);
 }
 
+// A list table whose top lies in the head band is not paginated: it is
+// drawn on every page, with its title row and no data rows.
+TEST_F(ListLayout, AListTableInTheHeadBandShowsItsTitleOnEveryPage)
+{
+    CReportObject* head = AddTable(5);
+    head->Columns[0]->Value = "HK";
+    head->Columns[1]->Value = "HS";
+    CReportDoc& d = view.Document;
+    d.XScale = d.YScale = 600;
+    d.PageWidthPx = 496;
+    d.PageHeightPx = 702;
+    view.ScreenWidthPx = view.PrinterWidthPx = view.ScreenHeightPx = view.PrinterHeightPx = 1;
+    const LONG pages = view.Layout();
+    ASSERT_EQ(pages, 3);
+    EXPECT_FALSE(head->Paged);
+    EXPECT_EQ(head->RowCount, -1);
+    for (LONG n = 1; n <= pages; ++n)
+    {
+        RecordingDC dc(496, 702);
+        view.PrintPage(&dc, n, pages);
+        EXPECT_NE(dc.Find("HK"), nullptr) << n;
+        EXPECT_NE(dc.Find("HS"), nullptr) << n;
+        // Only the body table's rows of this page: the head table has none.
+        if (n > 1)
+            EXPECT_EQ(dc.Find("K000"), nullptr) << n;
+    }
+}
+
 TEST_F(ListLayout, PagesDrawTheirObjectsTextsAndRows)
 {
     AddText(5, "head &p/&a");          // in the head band: every page
