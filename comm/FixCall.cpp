@@ -1,10 +1,15 @@
 #include "comm/FixCall.h"
 
 #include <zlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 
+#include "comm/AnswerRowBuffers.h"
 #include "comm/Diagnostics.h"
 #include "comm/IOBuffer.h"
 #include "comm/LibraryStatics.h"
@@ -41,6 +46,8 @@ bool CarriesNoRecord(BYTE flags)
            (flags & (FIX_MSG_LAST | FIX_MSG_CLOSING)) == (FIX_MSG_LAST | FIX_MSG_CLOSING);
 }
 
+std::atomic<LONG> g_nLargeAnswerTrims{0};
+
 const char kRefusedText[] = "数据项内容含有非法字符(0x01或0),添加数据失败!";
 const char kUnzipText[] = "应答数据解压失败,数据包不完整!";
 } // namespace
@@ -61,9 +68,7 @@ void CFixCall::DropAnswerPackets()
 {
     {
         CSyncLock::Scope lock(m_answerLock);
-        for (int i = 0; i < m_answers.GetSize(); ++i)
-            m_answers[i]->Release();
-        m_answers.RemoveAll();
+        ReleaseQueuedUnlocked();
     }
     if (m_pCurrent)
         m_pCurrent->Release();
@@ -75,6 +80,50 @@ void CFixCall::DropAnswerPackets()
     if (m_pUnzipBuf)
         m_pUnzipBuf->Release();
     m_pUnzipBuf = nullptr;
+    TrimAfterLargeAnswer();
+}
+
+void CFixCall::TrimAfterLargeAnswer()
+{
+    DWORD bytes;
+    {
+        CSyncLock::Scope lock(m_answerLock);
+        bytes = m_dwAnswerBytes;
+        m_dwAnswerBytes = 0;
+    }
+    if (bytes < kLargeAnswerBytes)
+        return;
+    ++g_nLargeAnswerTrims;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+LONG CFixCall::GetLargeAnswerTrims()
+{
+    return g_nLargeAnswerTrims.load();
+}
+
+void CFixCall::ReleaseQueuedUnlocked()
+{
+    for (int i = m_nAnswerHead; i < m_answers.GetSize(); ++i)
+        m_answers[i]->Release();
+    m_answers.RemoveAll();
+    m_nAnswerHead = 0;
+}
+
+CIOBuffer* CFixCall::TakeFrontUnlocked()
+{
+    if (QueuedUnlocked() <= 0)
+        return nullptr;
+    CIOBuffer* front = m_answers[m_nAnswerHead];
+    m_answers[m_nAnswerHead++] = nullptr;
+    if (m_nAnswerHead == m_answers.GetSize())
+    {
+        m_answers.RemoveAll();
+        m_nAnswerHead = 0;
+    }
+    return front;
 }
 
 void CFixCall::Reset()
@@ -184,9 +233,7 @@ void CFixCall::BuildHeader()
     {
         {
             CSyncLock::Scope lock(m_answerLock);
-            for (int i = 0; i < m_answers.GetSize(); ++i)
-                m_answers[i]->Release();
-            m_answers.RemoveAll();
+            ReleaseQueuedUnlocked();
         }
         const char sep = (char)m_bySeparator;
         put("8=", 2);
@@ -410,17 +457,21 @@ BOOL CFixCall::SendAndGetNext()
     if (m_pCurrent)
     {
         if (MsgFlags(m_pCurrent) & (FIX_MSG_LAST | FIX_MSG_NO_RECORD))
-            return FALSE; // the end of the answer was reached
+        {
+            // The end of the answer was reached: every row before this one
+            // has been released.
+            TrimAfterLargeAnswer();
+            return FALSE;
+        }
         m_pCurrent->Release();
         m_pCurrent = nullptr;
     }
     if (m_bComplete)
     {
         CSyncLock::Scope lock(m_answerLock);
-        if (m_answers.IsEmpty())
+        m_pCurrent = TakeFrontUnlocked();
+        if (!m_pCurrent)
             return FALSE;
-        m_pCurrent = m_answers[0];
-        m_answers.RemoveAt(0);
         return !CarriesNoRecord(MsgFlags(m_pCurrent));
     }
     // Elapsed time comes from the tick counter, whose source tests can replace.
@@ -429,11 +480,8 @@ BOOL CFixCall::SendAndGetNext()
     {
         {
             CSyncLock::Scope lock(m_answerLock);
-            if (!m_pCurrent && !m_answers.IsEmpty())
-            {
-                m_pCurrent = m_answers[0];
-                m_answers.RemoveAt(0);
-            }
+            if (!m_pCurrent)
+                m_pCurrent = TakeFrontUnlocked();
             if (!m_pCurrent && m_bComplete)
                 return FALSE;
         }
@@ -495,7 +543,7 @@ bool CFixCall::HasAnswerOrEnd() const
     if (m_bComplete)
         return true;
     CSyncLock::Scope lock(m_answerLock);
-    return !m_answers.IsEmpty() || m_bComplete;
+    return QueuedUnlocked() > 0 || m_bComplete;
 }
 
 BOOL CFixCall::Wait(LONG milliseconds)
@@ -549,8 +597,8 @@ const char* CFixCall::RecordBody(int record, int* length, CIOBuffer** held)
         // The receive thread may append (and so move the array) meanwhile;
         // only this thread takes packets out, so the one found stays alive.
         CSyncLock::Scope lock(m_answerLock);
-        if (record < m_answers.GetSize())
-            packet = m_answers[record];
+        if (record < QueuedUnlocked())
+            packet = m_answers[m_nAnswerHead + record];
     }
     if (!packet || packet->GetUsedLength() < (DWORD)FIX_HEADER_SIZE)
         return nullptr;
@@ -704,11 +752,14 @@ BOOL CFixCall::AddAnswer(CIOBuffer* packet)
         if (m_nRecordCount == 0)
             CompactRecord(packet);
     }
-    packet->AddRef();
+    // The row waits in a buffer of its own size, and the buffer the link
+    // read it into goes back for the next packet.
+    CIOBuffer* kept = CAnswerRowBuffers::Fitted(packet);
     const BYTE f = d[8];
     {
         CSyncLock::Scope lock(m_answerLock);
-        m_answers.Add(packet);
+        m_answers.Add(kept);
+        m_dwAnswerBytes += kept->GetUsedLength();
         if (!(f & FIX_MSG_NO_RECORD))
             ++m_nRecordCount;
         if (!(f & FIX_MSG_LAST))

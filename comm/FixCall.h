@@ -83,6 +83,13 @@ public:
     // empty. Valid while the record is held.
     const char* GetRaw(int record, int* length);
     LONG GetRecordCount() const { return m_nRecordCount.load(); }
+    // Once the rows of an answer that brought at least this many bytes have
+    // been stepped past or dropped, the heap gives its free memory back to
+    // the system: such an answer's rows came and went together, and the
+    // allocator would otherwise keep their pages for good.
+    static constexpr DWORD kLargeAnswerBytes = 512 * 1024;
+    // How often that was done in this process.
+    static LONG GetLargeAnswerTrims();
     // Every tag=value item of a record (record as for GetString) appended
     // to the two lists: the tag text read as a number, the value cut at its
     // first zero byte. False when there is no such record. Only the voucher
@@ -177,6 +184,15 @@ private:
     BOOL UnzipAnswer(CIOBuffer* gathered);
     void FailZippedAnswer();
     void DropAnswerPackets();
+    // After the rows of a large answer are gone: free heap memory back to
+    // the system, once per answer.
+    void TrimAfterLargeAnswer();
+    // Under the answer lock: the queued packets released and the queue
+    // emptied; the number of packets queued; the front one taken out (null
+    // when none waits).
+    void ReleaseQueuedUnlocked();
+    int QueuedUnlocked() const { return m_answers.GetSize() - m_nAnswerHead; }
+    CIOBuffer* TakeFrontUnlocked();
 
     BYTE m_byKind = FIX_KIND_REQUEST;
     BYTE m_bHandshake = 0;
@@ -199,7 +215,12 @@ private:
     LONG m_nTimeout = 10;
     FIXPUSHCALLBACK m_pfnPush = nullptr;
     void* m_pfnWorkerPush = nullptr; // would route pushes to a worker pool; never set
+    // The answer packets not yet stepped to: m_answers from m_nAnswerHead
+    // on (taking the front moves no pointers; the array is emptied once
+    // every packet in it has been taken).
     CArray<CIOBuffer*, CIOBuffer*> m_answers;
+    int m_nAnswerHead = 0;
+    DWORD m_dwAnswerBytes = 0; // bytes of the answer's rows queued so far
     mutable CSyncLock m_answerLock;   // answer queue, completion, column list, error
     std::atomic<BYTE> m_bComplete{0}; // set by the receive thread, read by the caller
     BYTE m_bAwaitingAnswer = 1;

@@ -188,6 +188,8 @@ void CListPage::ExecuteQuery(const CString& customer, CString& status, int& reco
     {
         {
             request->SendAndWait();
+            // Room for the answer's rows at once rather than block by block.
+            m_record.GetMemRecord()->InitStorage(request->GetRowCount());
             CString position;
             while (request->NextRow())
             {

@@ -74,6 +74,9 @@ void LoadProductList(OrloComm::CStdFixComm* comm)
     r->SetLong(9020, 1);
     r->SetLong(988, 1);
     r->SendAndWait();
+    // Room for every row at once: the table does not grow block by block
+    // and its record list by doubling.
+    g_recProducts.GetMemRecord()->InitStorage(r->GetRowCount());
     while (r->NextRow())
     {
         if (r->GetLong(507) < 0)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "comm/AnswerRowBuffers.h"
 #include "comm/FixCall.h"
 #include "comm/LibraryStatics.h"
 #include "comm/ObjectPool.h"
@@ -274,6 +275,102 @@ TEST(FixCallAnswer, RecordsArriveWhileTheCallerWaits)
     EXPECT_FALSE(r.call->SendAndGetNext());
     receiver.join();
     EXPECT_EQ(r.call->GetReturnCode(), 7);
+}
+
+// The rows of an answer wait in buffers of their own size: the full-size
+// buffers the link reads into go back at once, and every row is released
+// as soon as the caller steps past it.
+TEST(FixCallAnswer, RowsWaitInBuffersOfTheirSizeAndGoAsTheyAreStepped)
+{
+    const LONG before = CAnswerRowBuffers::GetInUseCount();
+    {
+        Request r;
+        r.call->SetFunction(1);
+        ASSERT_TRUE(r.call->Send());
+        const LONG id = r.call->GetPacketId();
+        const int kRows = 50;
+        for (int i = 0; i < kRows; ++i)
+            r.host.Answer(r.call, Packet(id, 0, i == kRows - 1 ? FIX_MSG_LAST : 0,
+                                         B("1=" + std::to_string(i) + "^2=row^")));
+        EXPECT_EQ(r.host.Packets().GetInUseCount(), 0) << "no read buffer is held";
+        EXPECT_EQ(CAnswerRowBuffers::GetInUseCount(), before + kRows);
+        EXPECT_EQ(r.call->GetRecordCount(), kRows);
+        for (int i = 0; i < kRows; ++i)
+        {
+            ASSERT_TRUE(r.call->SendAndGetNext()) << i;
+            EXPECT_EQ(r.call->GetLong(1), i);
+            EXPECT_EQ(r.call->GetString(2), "row");
+            if (i + 1 < kRows)
+            {
+                EXPECT_EQ(r.call->GetLong(1, 0), i + 1) << "the next queued row";
+            }
+            // The rows stepped past are gone; the current one and those
+            // behind it are held.
+            EXPECT_EQ(CAnswerRowBuffers::GetInUseCount(), before + kRows - i) << i;
+        }
+        EXPECT_FALSE(r.call->SendAndGetNext());
+    }
+    EXPECT_EQ(CAnswerRowBuffers::GetInUseCount(), before) << "the request's release frees its last row";
+
+    // Sizes around the steps and a packet that fills its read buffer: the
+    // bytes read back whole (a nearly full one keeps its read buffer).
+    for (size_t size : {1u, 112u, 113u, 114u, 2000u, 3968u, (unsigned)FIX_MAX_BODY - 4})
+    {
+        Request r;
+        r.call->SetFunction(1);
+        ASSERT_TRUE(r.call->Send());
+        const std::string value(size, 'v');
+        r.host.Answer(r.call, Packet(r.call->GetPacketId(), 0, FIX_MSG_LAST, B("1=" + value + "^")));
+        // The packet, a zero byte behind it, rounded up to a step: no
+        // smaller than the read buffer (the test host's: 4096 bytes) keeps it.
+        const size_t used = 12 + 2 + size + 1, step = CAnswerRowBuffers::kStep;
+        const bool full = (used + 1 + step - 1) / step * step >= (size_t)FIX_MAX_PACKET;
+        EXPECT_EQ(r.host.Packets().GetInUseCount(), full ? 1 : 0) << size;
+        ASSERT_TRUE(r.call->SendAndGetNext()) << size;
+        EXPECT_EQ(std::string(r.call->GetString(1)), value) << size;
+    }
+}
+
+// An answer whose rows came to kLargeAnswerBytes or more gives the heap's
+// free memory back once its rows are gone: at its end, or when it is
+// dropped half read; a smaller one does not.
+TEST(FixCallAnswer, LargeAnswerGivesFreedMemoryBackOnce)
+{
+    const std::string value(3000, 'v');
+    const int large = (int)(CFixCall::kLargeAnswerBytes / value.size()) + 1;
+    struct Case
+    {
+        const char* name;
+        int rows, stepped; // stepped < 0: to the end and once more
+        LONG trims;
+    } cases[] = {
+        {"large, read to its end", large, -1, 1},
+        {"large, dropped after one row", large, 1, 1},
+        {"small, read to its end", 20, -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const LONG before = CFixCall::GetLargeAnswerTrims();
+        {
+            Request r;
+            r.call->SetFunction(1);
+            ASSERT_TRUE(r.call->Send());
+            for (int i = 0; i < c.rows; ++i)
+                r.host.Answer(r.call, Packet(r.call->GetPacketId(), 0, i == c.rows - 1 ? FIX_MSG_LAST : 0,
+                                             B("1=" + value + "^")));
+            EXPECT_EQ(CFixCall::GetLargeAnswerTrims(), before) << c.name << ": not while rows wait";
+            int steps = 0;
+            while ((c.stepped < 0 || steps < c.stepped) && r.call->SendAndGetNext())
+                ++steps;
+            EXPECT_EQ(steps, c.stepped < 0 ? c.rows : c.stepped) << c.name;
+            if (c.stepped < 0)
+            {
+                EXPECT_EQ(CFixCall::GetLargeAnswerTrims(), before + c.trims) << c.name << ": at the end";
+                EXPECT_FALSE(r.call->SendAndGetNext());
+            }
+        }
+        EXPECT_EQ(CFixCall::GetLargeAnswerTrims(), before + c.trims) << c.name;
+    }
 }
 
 TEST(FixCallAnswer, PacketsWithoutARecord)
@@ -570,9 +667,11 @@ TEST(FixCallLife, BuildingAgainDropsQueuedAnswers)
     Request r;
     r.call->SetFunction(1);
     ASSERT_TRUE(r.call->Send());
+    const LONG rows = CAnswerRowBuffers::GetInUseCount();
     r.host.Answer(r.call, Packet(r.call->GetPacketId(), 0, 0, B("1=a^")));
-    EXPECT_EQ(r.host.Packets().GetInUseCount(), 1);
+    EXPECT_EQ(CAnswerRowBuffers::GetInUseCount(), rows + 1);
     r.call->SetFunction(1);
+    EXPECT_EQ(CAnswerRowBuffers::GetInUseCount(), rows);
     EXPECT_EQ(r.host.Packets().GetInUseCount(), 0);
     EXPECT_EQ(r.call->GetString(1, 0), "");
 }
