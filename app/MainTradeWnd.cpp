@@ -1176,6 +1176,7 @@ void CMainTradeWnd::OnClose()
         m_bImStarted = FALSE;
     }
     CMsgWnd::RemoveAll();
+    DeleteDetachedWindows();
     EndDialog(IDCANCEL);
 }
 

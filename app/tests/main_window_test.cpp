@@ -406,6 +406,30 @@ TEST_F(MainWindowTest, InputInTheProgramStartsTheIdleTimeAgain)
     EXPECT_GE(untouched, 600000);
 }
 
+TEST_F(MainWindowTest, TheCloseDeletesTheDetachedWindows)
+{
+    // Nothing of the program detaches a window; the list is emptied at the
+    // close all the same.
+    struct Counted : CWnd
+    {
+        int* deleted;
+        explicit Counted(int* d) : deleted(d) {}
+        ~Counted() override { ++*deleted; }
+    };
+    int deleted = 0, whileOpen = -1;
+    g_arrDetachedWnds.Add(new Counted(&deleted));
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        whileOpen = deleted;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(whileOpen, 0);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(g_arrDetachedWnds.GetSize(), 0);
+}
+
 TEST_F(MainWindowTest, PageHotKeysAndCommands)
 {
     WritePrivateConfigure("HOTKEY", "WTCX", 0x241);  // Ctrl+A: page 1
