@@ -339,9 +339,11 @@ TEST_F(PrintToPdf, TheExportPrintsAVoucherOnTheProgramsConnection)
     ASSERT_TRUE(login->SendAndGetNext());
     login->Release();
 
+    sim.Server().ClearRequests();
     EXPECT_EQ(print(nullptr, "x", 1, 0, "t.xml"), 0);
     EXPECT_EQ(print(&comm, testsupport::kSimInvestor.number, 1, 0, "   "), 0);
     EXPECT_FALSE(Exists(pdf));
+    EXPECT_TRUE(sim.Server().Requests().empty()) << "a blank template path asks nothing";
 
     const std::string tpl = Fixture("voucher.xml");
     ASSERT_EQ(print(&comm, testsupport::kSimInvestor.number, 4321, 0, tpl.c_str()), 1);

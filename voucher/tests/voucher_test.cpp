@@ -306,6 +306,16 @@ TEST_F(VoucherSim, CustomerRecordOfALoggedInCustomer)
     EXPECT_EQ(info.m_nOrderMethod, 32);
     EXPECT_EQ(info.GetErrorText(), "");
     EXPECT_EQ(info.m_itemTags.GetSize(), 0) << "nothing waits behind a single record";
+
+    // What is asked: 605 then 988 = 1; an empty customer number goes as an
+    // empty 605.
+    sim.Server().ClearRequests();
+    CCustomerInfo empty;
+    empty.SetConnection(&comm);
+    empty.Load("");
+    auto asked = Asked("302001");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Body(asked[0]), (std::vector<std::pair<int, std::string>>{{605, ""}, {988, "1"}}));
 }
 
 TEST(CustomerItems, TwoRecordsAndTheItemsBehindTheFirst)
