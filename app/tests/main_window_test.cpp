@@ -570,6 +570,37 @@ TEST_F(MainWindowTest, ToolStripTreeAndCategoriesThroughClicks)
     EXPECT_EQ(trades, 0);
 }
 
+TEST_F(MainWindowTest, TheTradeTreeFollowsTheMouseButNotTheKeyboard)
+{
+    int afterKey = -1, selectedAfterKey = -1, afterClick = -1;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        ASSERT_EQ(w.m_nTreeItem, 1) << "买入 at the start";
+        // Down moves the tree's selection to 卖出; the window does not follow.
+        ::SetFocus(w.m_tree.m_hWnd);
+        uitest::TypeKey(w.m_tree.m_hWnd, Qt::Key_Down);
+        uitest::Pump(w.m_hWnd);
+        afterKey = w.m_nTreeItem;
+        HTREEITEM selected = w.m_tree.GetSelectedItem();
+        selectedAfterKey = selected ? (int)w.m_tree.GetItemData(selected) : -1;
+        // A click on 配售缴款 does.
+        HTREEITEM third = w.m_tree.GetNextSiblingItem(w.m_tree.GetNextSiblingItem(w.m_tree.GetRootItem()));
+        ASSERT_NE(third, nullptr);
+        RECT item{};
+        *(HTREEITEM*)&item = third;
+        ::SendMessage(w.m_tree.m_hWnd, TVM_GETITEMRECT, TRUE, (LPARAM)&item);
+        uitest::Click(w.m_tree.m_hWnd, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        uitest::Pump(w.m_hWnd);
+        afterClick = w.m_nTreeItem;
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    EXPECT_EQ(selectedAfterKey, 2) << "the key moved the tree's selection";
+    EXPECT_EQ(afterKey, 1) << "a selection by keyboard is not acted on";
+    EXPECT_EQ(afterClick, 3);
+}
+
 TEST(MainWindowTabs, TabOrderAndConditions)
 {
     struct Case
