@@ -18,6 +18,7 @@
 #include "session/Accounts.h"
 #include "session/PageFactory.h"
 #include "session/PageRegistry.h"
+#include "session/ReferenceTables.h"
 #include "session/SystemParams.h"
 #include "tests/support/SimFixture.h"
 
@@ -599,6 +600,48 @@ TEST_F(MainWindowTest, TheTradeTreeFollowsTheMouseButNotTheKeyboard)
     EXPECT_EQ(selectedAfterKey, 2) << "the key moved the tree's selection";
     EXPECT_EQ(afterKey, 1) << "a selection by keyboard is not acted on";
     EXPECT_EQ(afterClick, 3);
+}
+
+TEST_F(MainWindowTest, ACategoryWithoutANameHasNoTabAndTheOthersKeepTheirRows)
+{
+    ASSERT_GE(g_recProductCategories.GetCount(), 2) << "the exchange's categories";
+    const int rows = g_recProductCategories.GetCount();
+    const CString name0 = g_recProductCategories.Get(2009, 0);
+    g_recProductCategories.Set(2009, "", 0);
+    RegisterPageFactory(1, MakeCollectingPage);
+    std::vector<std::string> texts;
+    std::vector<LPARAM> sent;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        int n = w.m_categoryTabs.GetItemCount();
+        for (int i = 0; i < n; ++i)
+            texts.push_back(apptest::TabText(w.m_categoryTabs, i));
+        g_received.clear();
+        for (int index = n - 1; index >= 0; --index)
+        {
+            RECT t{};
+            w.m_categoryTabs.GetItemRect(index, &t);
+            uitest::Click(w.m_categoryTabs.m_hWnd, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
+            uitest::Pump(w.m_hWnd);
+        }
+        for (auto& x : g_received)
+            if (x.msg == WM_TRADE_COMMAND && x.wp == 27)
+                sent.push_back(x.lp);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    g_recProductCategories.Set(2009, (const char*)name0, 0);
+    ASSERT_EQ((int)texts.size(), rows + 1) << "全部, the named categories and 自选";
+    EXPECT_EQ(texts.front(), "全部");
+    EXPECT_EQ(texts.back(), "自选");
+    EXPECT_EQ(texts[1], std::string(g_recProductCategories.Get(2009, 1)));
+    // Right to left: 自选, then the categories by their rows, then 全部.
+    std::vector<LPARAM> expected{-2};
+    for (int row = rows - 1; row >= 1; --row)
+        expected.push_back(row);
+    expected.push_back(-1);
+    EXPECT_EQ(sent, expected);
 }
 
 TEST(MainWindowTabs, TabOrderAndConditions)
