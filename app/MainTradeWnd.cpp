@@ -708,6 +708,29 @@ void CMainTradeWnd::LayoutChildren()
     PlacePage();
 }
 
+int CMainTradeWnd::SidePanelShortfall()
+{
+    CWnd* panel = m_pSidePanel ? m_pSidePanel->GetWindow() : nullptr;
+    if (!panel || !panel->m_hWnd || !panel->IsWindowVisible())
+        return 0;
+    int lowest = 0;
+    for (HWND c = ::GetWindow(panel->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (::GetWindowLong(c, GWL_STYLE) & WS_VISIBLE)
+        {
+            CRect r;
+            ::GetWindowRect(c, &r);
+            panel->ScreenToClient(&r);
+            lowest = std::max<int>(lowest, r.bottom);
+        }
+    if (lowest <= 0)
+        return 0;
+    // Below its lowest control the panel keeps the gap its layout keeps
+    // above its buttons.
+    CRect client;
+    panel->GetClientRect(&client);
+    return std::max<int>(0, lowest + 10 - client.Height());
+}
+
 void CMainTradeWnd::PlacePage()
 {
     if (!m_pCurrentPage || !m_pCurrentPage->m_hWnd)
@@ -971,6 +994,7 @@ void CMainTradeWnd::OnFirstShow()
             place.showCmd = SW_SHOWNORMAL;
         place.length = sizeof place;
         SetWindowPlacement(&place);
+        m_bOpeningSized = TRUE; // the size the user left it at
     }
     if (g_strCurrentCode.IsEmpty() && g_recProducts.GetCount() > 0)
         g_strCurrentCode = g_recProducts.Get(2007, 0);
@@ -1235,6 +1259,26 @@ LRESULT CMainTradeWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
             GetWindowRect(&r);
             int minWidth = ::GetSystemMetrics(SM_CXFULLSCREEN) * 60 / 100;
             int minHeight = ::GetSystemMetrics(SM_CYFULLSCREEN) * 60 / 100;
+            if (!m_bOpeningSized)
+            {
+                // The first paint after the window opened: what was posted
+                // while it opened (the work area shown, the order panel's
+                // product) has been handled, so the side panel shows its
+                // rows. A window that opens at its template's size opens as
+                // high as that panel needs, wholly on the desktop.
+                m_bOpeningSized = TRUE;
+                if (int lack = IsZoomed() ? 0 : SidePanelShortfall(); lack > 0)
+                {
+                    CRect work;
+                    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+                    int height = std::min<int>(std::max<int>(r.Height() + lack, minHeight), work.Height());
+                    int top = r.top + height > work.bottom ? std::max<int>(work.top, work.bottom - height) : r.top;
+                    if (height > r.Height())
+                        SetWindowPos(nullptr, r.left, top, std::max<int>(r.Width(), minWidth), height,
+                                     SWP_NOZORDER | SWP_NOACTIVATE);
+                    GetWindowRect(&r);
+                }
+            }
             if (r.Width() < minWidth || r.Height() < minHeight)
                 SetWindowPos(nullptr, 0, 0, std::max<int>(r.Width(), minWidth), std::max<int>(r.Height(), minHeight),
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

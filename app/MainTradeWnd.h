@@ -87,6 +87,9 @@ public:
     void FitPageTabs();
     // Fits the current page into the page tabs' display area.
     void PlacePage();
+    // How many pixels the shown side panel lacks below its lowest shown
+    // control (and a gap), 0 when it holds them all or none is shown.
+    int SidePanelShortfall();
     // The market maker's products whose current session allows market
     // making, for the cycle's reminders (599, 2007, 2010, 1739 BDSJ = 0).
     static void BuildQuotingCodeTable(CFixRecord* codes);
@@ -127,6 +130,9 @@ public:
     // Work area: 0 shown, 1 hidden, 2 hidden while a side panel was open.
     int m_nWorkArea = 0;
     BOOL m_bFirstLayout = TRUE;
+    // Set at the first paint, once the opening size was fitted to the side
+    // panel (or a stored placement gave the size).
+    BOOL m_bOpeningSized = FALSE;
     // The quote table's height while the work area was shown, given back
     // when the work area shows again (0: none kept).
     int m_nShownQuoteHeight = 0;
