@@ -216,6 +216,14 @@ BOOL CFlexHeaderDlg::PreTranslateMessage(MSG* msg)
     // The move buttons follow the selection before every message.
     if (m_hWnd)
         UpdateDialogControls(this, FALSE);
+    // Space in the tree ticks or clears the selected field, as a click on
+    // its box does, so the columns can be chosen from the keyboard.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE && m_tree.m_hWnd && msg->hwnd == m_tree.m_hWnd)
+    {
+        if (HTREEITEM it = m_tree.GetSelectedItem())
+            ToggleItem(it);
+        return TRUE;
+    }
     return CDialog::PreTranslateMessage(msg);
 }
 
@@ -226,8 +234,12 @@ void CFlexHeaderDlg::ToggleAtCursor()
     ::ScreenToClient(m_tree.m_hWnd, &pt);
     UINT flags = 0;
     HTREEITEM it = m_tree.HitTest(CPoint(pt), &flags);
-    if (!it || !(flags & TVHT_ONITEMICON))
-        return;
+    if (it && (flags & TVHT_ONITEMICON))
+        ToggleItem(it);
+}
+
+void CFlexHeaderDlg::ToggleItem(HTREEITEM it)
+{
     TVITEM tv{};
     tv.mask = TVIF_IMAGE;
     tv.hItem = it;

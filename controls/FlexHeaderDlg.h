@@ -53,6 +53,8 @@ protected:
 
     void SwapWith(HTREEITEM other);
     void ToggleAtCursor();
+    // Flips the item's image between hidden (0) and shown (1).
+    void ToggleItem(HTREEITEM item);
 
     HINSTANCE m_hSavedResource;
 

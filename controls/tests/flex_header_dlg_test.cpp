@@ -1,12 +1,15 @@
 // The column chooser and the row-spacing dialog, driven in their modal loops:
 // the tree filled from the order and field list, moving, toggling by a click
-// on the image, the default button, the selection colours, the order text OK
+// on the image or by Space on the selected field, the default button, the selection colours, the order text OK
 // gives and Cancel keeps; the row spacing and its default box.
 #include "controls/FlexHeaderDlg.h"
 
 #include "controls/ControlsModule.h"
 #include "controls/RowSpaceDlg.h"
 #include "controls/tests/DialogDrive.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -166,6 +169,44 @@ TEST(FlexHeaderDlg, EverythingUncheckedGivesAnEmptyOrderAndCancelKeepsIt)
         EXPECT_EQ(dlg.DoModal(), ok ? IDOK : IDCANCEL);
         EXPECT_STREQ(dlg.m_strOrder, ok ? "" : "682,17");
     }
+}
+
+TEST(FlexHeaderDlg, SpaceTicksAndClearsTheSelectedFieldFromTheKeyboard)
+{
+    FormTestApp();
+    CHeaderDlg dlg;
+    dlg.m_strOrder = "682,17";
+    dlg.m_strFieldList = kFields;
+    std::vector<std::string> trees;
+    HWND focusAfter = nullptr, tree = nullptr;
+    dlg.steps = [&](CHeaderDlg& d)
+    {
+        // Through the thread's message filter, as the modal loop takes keys.
+        auto press = [&](int key)
+        {
+            uitest::TypeKey(d.m_tree.m_hWnd, key);
+            uitest::Pump();
+            trees.push_back(TreeText(d));
+        };
+        d.m_tree.SetFocus();
+        Select(d, 0);
+        press(Qt::Key_Space); // 代码 off
+        press(Qt::Key_Down);  // to 名称, nothing ticked
+        press(Qt::Key_Space); // 名称 off
+        press(Qt::Key_Down);
+        press(Qt::Key_Space); // 数量 on
+        press(Qt::Key_Up);
+        press(Qt::Key_Space); // 名称 on again
+        focusAfter = ::GetFocus();
+        tree = d.m_tree.m_hWnd;
+        d.Press(IDOK);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(trees, (std::vector<std::string>{"代码-,名称+,数量-", "代码-,名称+,数量-", "代码-,名称-,数量-",
+                                               "代码-,名称-,数量-", "代码-,名称-,数量+", "代码-,名称-,数量+",
+                                               "代码-,名称+,数量+"}));
+    EXPECT_EQ(focusAfter, tree) << "Space leaves the focus in the tree";
+    EXPECT_STREQ(dlg.m_strOrder, "17,99");
 }
 
 TEST(FlexHeaderDlg, SelectedItemColours)
