@@ -174,6 +174,11 @@ struct PasswordForm : ::testing::Test
         host.During("密码输入软键盘", [&](HWND kb) {
             ran = true;
             EXPECT_EQ(edit.GetText(), CString("")) << "opening empties the field";
+            RECT field, box;
+            ::GetWindowRect(edit.m_hWnd, &field);
+            ::GetWindowRect(kb, &box);
+            EXPECT_EQ(box.left, field.left) << "the keyboard opens under the field";
+            EXPECT_EQ(box.top, field.bottom + 2);
             steps(kb);
         });
         RECT c;
