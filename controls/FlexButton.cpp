@@ -48,8 +48,7 @@ CFlexButton::~CFlexButton()
 {
     if (m_hImages)
         ImageList_Destroy(m_hImages);
-    if (m_hTip && ::IsWindow(m_hTip))
-        ::DestroyWindow(m_hTip);
+    delete m_pToolTip;
     DeleteBkgndDC();
 }
 
@@ -125,42 +124,25 @@ void CFlexButton::SetIcon(UINT id, int size, HINSTANCE module)
 
 void CFlexButton::SetToolTipText(const char* text, BOOL activate)
 {
-    if (!text)
+    if (!text || !m_hWnd)
         return;
-    m_tipText = text;
-    m_tipActive = activate;
-    if (!activate)
-        ShowTip(false);
-}
-
-void CFlexButton::ShowTip(bool show)
-{
-    if (!show)
+    if (!m_pToolTip)
     {
-        if (m_hTip && ::IsWindow(m_hTip))
-            ::ShowWindow(m_hTip, SW_HIDE);
-        return;
+        auto* tip = new CToolTipCtrl;
+        RECT client;
+        GetClientRect(&client);
+        if (!tip->Create(this) || !tip->AddTool(this, text, &client, 1))
+        {
+            if (tip->m_hWnd)
+                tip->DestroyWindow();
+            delete tip;
+            return;
+        }
+        tip->Activate(FALSE); // inactive until the caller says
+        m_pToolTip = tip;
     }
-    if (!m_tipActive || m_tipText.empty() || !m_hWnd)
-        return;
-    if (!m_hTip || !::IsWindow(m_hTip))
-        m_hTip = ::CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "STATIC", "",
-                                  WS_POPUP | WS_BORDER | SS_LEFT, 0, 0, 10, 10, m_hWnd, nullptr,
-                                  nullptr, nullptr);
-    if (!m_hTip)
-        return;
-    ::SetWindowText(m_hTip, m_tipText.c_str());
-    HDC dc = ::GetDC(m_hTip);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SIZE sz{0, 0};
-    GetTextExtentPoint32(dc, m_tipText.c_str(), (int)m_tipText.size(), &sz);
-    SelectObject(dc, old);
-    ::ReleaseDC(m_hTip, dc);
-    ::SendMessage(m_hTip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), 0);
-    RECT r;
-    GetWindowRect(&r);
-    ::SetWindowPos(m_hTip, HWND_TOPMOST, r.left, r.bottom + 2, sz.cx + 8, sz.cy + 4,
-                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    m_pToolTip->UpdateTipText(text, this, 1);
+    m_pToolTip->Activate(activate);
 }
 
 void CFlexButton::PreSubclassWindow()
@@ -176,11 +158,8 @@ void CFlexButton::PreSubclassWindow()
 
 BOOL CFlexButton::PreTranslateMessage(MSG* msg)
 {
-    // The tip follows the mouse: hidden on every press over the button.
-    if (m_hTip && msg->hwnd == m_hWnd &&
-        (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN ||
-         msg->message == WM_KEYDOWN))
-        ShowTip(false);
+    if (m_pToolTip && m_pToolTip->m_hWnd)
+        m_pToolTip->RelayEvent(msg);
     return CButton::PreTranslateMessage(msg);
 }
 
@@ -192,9 +171,13 @@ void CFlexButton::OnDestroy()
         ImageList_Destroy(m_hImages);
         m_hImages = nullptr;
     }
-    if (m_hTip && ::IsWindow(m_hTip))
-        ::DestroyWindow(m_hTip);
-    m_hTip = nullptr;
+    if (m_pToolTip)
+    {
+        if (m_pToolTip->m_hWnd)
+            m_pToolTip->DestroyWindow();
+        delete m_pToolTip;
+        m_pToolTip = nullptr;
+    }
     DeleteBkgndDC();
     m_dwState &= ~(DWORD)(FLEXBTN_TRACKING | FLEXBTN_HOT | FLEXBTN_CHECKED);
 }
@@ -223,14 +206,12 @@ void CFlexButton::OnMouseHover(UINT, CPoint)
 {
     m_dwState |= FLEXBTN_HOT;
     Invalidate(FALSE);
-    ShowTip(true);
 }
 
 void CFlexButton::OnMouseLeave()
 {
     m_dwState &= ~(DWORD)(FLEXBTN_TRACKING | FLEXBTN_HOT);
     Invalidate(FALSE);
-    ShowTip(false);
 }
 
 void CFlexButton::OnSize(UINT, int, int)

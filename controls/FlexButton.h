@@ -4,8 +4,6 @@
 // tool tip. Check and radio buttons keep their check state themselves.
 #pragma once
 
-#include <string>
-
 #include "platform/ui/Afx.h"
 
 // State bits (GetFlexState).
@@ -53,7 +51,6 @@ protected:
     UINT GetTextFormat();
     void DrawStateImage(HDC dc, const RECT& client, bool withCaption, int* imageWidth);
     int StateImageIndex(UINT itemState) const;
-    void ShowTip(bool show);
 
     afx_msg void OnDestroy();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
@@ -71,10 +68,9 @@ protected:
     HIMAGELIST m_hImages = nullptr;
     COLORREF m_crText = 0xFFFFFFFF;
     DWORD m_dwState = 0;
-    // The tool tip: a small pop-up of the button's text, shown on hover.
-    HWND m_hTip = nullptr;
-    std::string m_tipText;
-    BOOL m_tipActive = FALSE;
+    // The tool tip, made by the first SetToolTipText: tool 1 is the
+    // button's client rectangle; the button relays its messages to it.
+    CToolTipCtrl* m_pToolTip = nullptr;
     HIMAGELIST m_hFrame = nullptr;
     HDC m_hBkDC = nullptr;
     HBITMAP m_hBkBitmap = nullptr;

@@ -1,7 +1,10 @@
 // CFlexButton: the nine-slice frame per state with its corners and merge
 // bits (read back pixel by pixel on a memory surface), check state kept by
-// the button, state images with fallback, a double click as two clicks.
+// the button, state images with fallback, a double click as two clicks, and
+// the tool tip shown after its delay while active.
 #include "controls/FlexButton.h"
+
+#include <algorithm>
 
 #include "controls/ControlsModule.h"
 #include "controls/ImageButton.h"
@@ -176,3 +179,70 @@ TEST_F(ButtonForm, StateImagesFallBackToTheFirst)
     EXPECT_EQ(mid.blue(), 0);
 }
 } // namespace
+
+namespace
+{
+DWORD g_tipTicks = 1000;
+DWORD TipTicks()
+{
+    return g_tipTicks;
+}
+
+std::vector<HWND> ToolTipWindows()
+{
+    std::vector<HWND> v;
+    ::EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL
+        {
+            char cls[32] = "";
+            ::GetClassName(h, cls, sizeof cls);
+            if (!strcmp(cls, TOOLTIPS_CLASS))
+                ((std::vector<HWND>*)lp)->push_back(h);
+            return TRUE;
+        },
+        (LPARAM)&v);
+    return v;
+}
+} // namespace
+
+// The button's tool tip: made once by the first text, shown after the tip's
+// delay while the mouse rests on the button and the tip is active, gone on a
+// press; the messages reach it through the button's pre-translation.
+TEST_F(ButtonForm, ToolTipShowsAfterItsDelayWhileActive)
+{
+    SetTickCountSource(&TipTicks);
+    std::vector<HWND> before = ToolTipWindows();
+    push.SetToolTipText(nullptr, TRUE);
+    EXPECT_EQ(ToolTipWindows().size(), before.size()) << "no text, no tip";
+    auto hover = [&] {
+        ::PostMessage(push.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        uitest::Pump();
+        g_tipTicks += 1000;
+        uitest::Pump();
+    };
+    const struct
+    {
+        const char* text;
+        BOOL activate;
+        bool shown;
+    } steps[] = {{"买入股权", FALSE, false}, {"买入股权", TRUE, true}, {"卖出股权", FALSE, false}};
+    HWND tip = nullptr;
+    for (const auto& st : steps)
+    {
+        push.SetToolTipText(st.text, st.activate);
+        std::vector<HWND> now = ToolTipWindows();
+        ASSERT_EQ(now.size(), before.size() + 1) << st.text << ": one tip, made by the first text";
+        for (HWND h : now)
+            if (std::find(before.begin(), before.end(), h) == before.end())
+                tip = h;
+        EXPECT_EQ(::SendMessage(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+        hover();
+        EXPECT_EQ(::IsWindowVisible(tip) != FALSE, st.shown) << st.text << " active " << st.activate;
+        // Moving away clears the hover, so the next step starts afresh.
+        ::PostMessage(push.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::PostMessage(push.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        uitest::Pump();
+        EXPECT_FALSE(::IsWindowVisible(tip)) << "a press pops the tip";
+    }
+    SetTickCountSource(nullptr);
+}
