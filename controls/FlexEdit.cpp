@@ -1,10 +1,12 @@
 #include "controls/FlexEdit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "controls/BalloonTip.h"
 #include "controls/ControlsModule.h"
@@ -43,6 +45,33 @@ void AppendKey(UINT* keys, UINT key)
         return; // full: the terminator stays in place
     keys[n] = key;
     keys[n + 1] = 0;
+}
+
+// Whether text may stand in a numeric field while it is typed: an optional
+// '-' (none with no negatives), digits, and with decimals one '.' and at
+// most that many digits after it.
+bool IsNumberPrefix(const std::string& text, int decimals, bool noNegative)
+{
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+    {
+        if (noNegative)
+            return false;
+        ++i;
+    }
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i < text.size() && text[i] == '.')
+    {
+        if (decimals <= 0)
+            return false;
+        size_t digits = 0;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            ++digits;
+        if (digits > (size_t)decimals)
+            return false;
+    }
+    return i == text.size();
 }
 
 double Pow10(int k)
@@ -563,8 +592,39 @@ void CFlexEdit::OnChar(UINT ch, UINT, UINT)
         pass = c >= '0' && c <= '9';
     else
         pass = true;
+    // A number field never shows what is no number: a second '.', a '-'
+    // inside it, or more decimals than it keeps would be read as the
+    // number before them when the field is left.
+    if (pass && c >= 0x20 && c != 0x7F && m_nDecimals >= 0 && !AcceptsNumberInput(std::string(1, (char)c)))
+        pass = false;
     if (pass)
         Default();
+}
+
+bool CFlexEdit::AcceptsNumberInput(const std::string& typed)
+{
+    std::string text = ReadOwnText();
+    int start = 0, end = 0;
+    GetSel(start, end);
+    start = std::clamp(start, 0, (int)text.size());
+    end = std::clamp(end, start, (int)text.size());
+    text.replace((size_t)start, (size_t)(end - start), typed);
+    return IsNumberPrefix(text, m_nDecimals, (m_dwStyle & FES_NONEGATIVE) != 0);
+}
+
+std::string CFlexEdit::ClipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(m_hWnd))
+        return text;
+    if (HANDLE data = ::GetClipboardData(CF_TEXT))
+        if (const char* p = (const char*)::GlobalLock(data))
+        {
+            text.assign(p, strnlen(p, ::GlobalSize(data)));
+            ::GlobalUnlock(data);
+        }
+    ::CloseClipboard();
+    return text;
 }
 
 BOOL CFlexEdit::PreTranslateMessage(MSG* msg)
@@ -609,6 +669,11 @@ LRESULT CFlexEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     }
     if (msg == WM_KILLFOCUS)
         m_hKillFocusWnd = (HWND)wp;
+    // A number field takes a pasted text only when the result is a number
+    // it keeps (see OnChar).
+    if (msg == WM_PASTE && m_nDecimals >= 0 && IsWindowEnabled() && !(GetStyle() & ES_READONLY) &&
+        !AcceptsNumberInput(ClipboardText()))
+        return 0;
     LRESULT r = CEdit::WindowProc(msg, wp, lp);
     if (msg == WM_SETFONT)
         UpdateMargins(); // a new font resets the margins

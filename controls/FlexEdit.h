@@ -110,6 +110,10 @@ protected:
     void DrawExtrudeText(HDC dc);
     // The text read by the control itself (passes the hidden-text filter).
     std::string ReadOwnText();
+    // Whether the text with its selection replaced by typed is still the
+    // beginning of a number this field keeps.
+    bool AcceptsNumberInput(const std::string& typed);
+    std::string ClipboardText();
     void FailCheck(const char* text);
 
     afx_msg void OnPaint();

@@ -1,6 +1,7 @@
 // CFlexEdit: stepping and its rounding, the checks on leaving the field with
 // their balloon texts, undo and the swallowed EN_KILLFOCUS, hidden text, key
-// lists, the spin button's direction, long numbers, and two failing fields.
+// lists, the spin button's direction, long numbers, two failing fields, and
+// what a number field refuses while it is typed or pasted.
 #include "controls/FlexEdit.h"
 
 #include <QMouseEvent>
@@ -405,6 +406,68 @@ TEST_F(EditForm, LongReadsSaturateAtTheThirtyTwoBitBounds)
 
 // The order page's pattern: a price field whose check fails as the focus
 // leaves for the order button.
+// Typed anywhere in a number field, or pasted, the text stays one number the
+// field keeps: a second '.', a '-' inside it or a decimal too many is refused
+// at once (it would be read as the number before it when the field is left).
+TEST_F(EditForm, ANumberFieldRefusesWhatWouldMakeItNoNumber)
+{
+    const struct
+    {
+        const char* what;
+        int decimals;
+        DWORD style;
+        const char* start;
+        int selStart, selEnd; // -1: at the end
+        const char* typed;
+        const char* expect;
+    } cases[] = {
+        {"a second point at the end", 2, 0, "14.14", -1, -1, ".5", "14.14"},
+        {"a second point in the middle", 2, 0, "14.14", 1, 1, ".0", "104.14"},
+        {"backspace, then retyping past the decimals", 2, 0, "14.14", 4, 5, "00", "14.10"},
+        {"the whole text replaced", 2, 0, "14.14", 0, 5, "7.123", "7.12"},
+        {"a minus only in front", 2, 0, "", -1, -1, "-1.5-", "-1.5"},
+        {"a minus put in front of a number", 2, 0, "5.00", 0, 0, "-", "-5.00"},
+        {"no minus with no negatives", 2, FES_NONEGATIVE, "", -1, -1, "-3", "3"},
+        {"no point with no decimals", 0, 0, "", -1, -1, "1.5", "15"},
+    };
+    for (const auto& k : cases)
+    {
+        a.SetDecimals(k.decimals);
+        a.SetEditStyle(k.style);
+        a.SetWindowText(k.start);
+        a.SetFocus();
+        uitest::Pump();
+        int n = (int)strlen(k.start);
+        a.SetSel(k.selStart < 0 ? n : k.selStart, k.selEnd < 0 ? n : k.selEnd);
+        TypeText(a.m_hWnd, k.typed);
+        EXPECT_EQ(std::string(a.GetText()), k.expect) << k.what;
+    }
+    // Pasted: taken only when the result is such a number.
+    a.SetDecimals(2);
+    a.SetEditStyle(0);
+    for (const char* pasted : {"1.2.3", "12.5"})
+    {
+        ASSERT_TRUE(::OpenClipboard(host.m_hWnd));
+        ::EmptyClipboard();
+        HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, strlen(pasted) + 1);
+        strcpy((char*)::GlobalLock(mem), pasted);
+        ::GlobalUnlock(mem);
+        ::SetClipboardData(CF_TEXT, mem);
+        ::CloseClipboard();
+        a.SetWindowText("");
+        a.SetFocus();
+        uitest::TypeKey(a.m_hWnd, Qt::Key_V, Qt::ControlModifier);
+        uitest::Pump();
+        EXPECT_EQ(std::string(a.GetText()), strcmp(pasted, "12.5") ? "" : "12.5") << pasted;
+    }
+    // A free-text field takes every character as before.
+    a.SetDecimals(-1);
+    a.SetWindowText("");
+    a.SetFocus();
+    TypeText(a.m_hWnd, "1.2.3-");
+    EXPECT_EQ(std::string(a.GetText()), "1.2.3-");
+}
+
 TEST(FlexEditOrder, TheOrderButtonClickedWhileThePriceFailsSendsNothing)
 {
     FormTestApp();
