@@ -62,6 +62,33 @@ void Attempt(CDrivenLogin& d, const char* account, const char* password)
     ASSERT_TRUE(PumpUntil([&] { return !d.m_nBusy.load() && ::IsWindowEnabled(d.Item(IDOK)); }, d.m_hWnd));
 }
 
+// Once every row is measured (重新测试 comes back), ends the speed test with
+// the button; whether the run ended.
+bool EndSpeedTest(HWND test, int button)
+{
+    bool ended = PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(test, IDC_SPEEDTEST_RETEST)) != FALSE; },
+                           nullptr, 8000);
+    ClickItem(test, button);
+    return ended;
+}
+
+// The server line selected, then 退出.
+int SelectionThenQuit(CDrivenLogin& d)
+{
+    int line = d.m_servers.GetCurSel();
+    ClickItem(d.m_hWnd, IDCANCEL);
+    return line;
+}
+
+// The address of a loopback port that nothing listens on any more.
+std::string ClosedAddress(int* port)
+{
+    sim::SimServer closed;
+    *port = closed.Start();
+    closed.Stop();
+    return "127.0.0.1@" + std::to_string(*port) + "/TCP";
+}
+
 class LoginDialogTest : public ::testing::Test
 {
 protected:
@@ -267,13 +294,12 @@ TEST_F(LoginDialogTest, TheSpeedTestChoosesTheServerEntry)
 {
     // The last address names the second entry, whose port is closed; the
     // test finds the first one reachable and 选择 selects its entry.
-    sim::SimServer closed;
-    ASSERT_NE(closed.Start(), 0);
-    std::string closedAddress = "127.0.0.1@" + std::to_string(closed.Port()) + "/TCP";
-    closed.Stop();
+    int closedPort = 0;
+    std::string closedAddress = ClosedAddress(&closedPort);
+    ASSERT_NE(closedPort, 0);
     testsupport::WriteFileBytes(apptest::ProgramFolder() + "/Brindlecove.INI",
                                 "[SERVER]\nSERVER1=本地," + sim.Address() + "\nSERVER2=远端," + closedAddress +
-                                    "\nLASTADDR=127.0.0.1@" + std::to_string(closed.Port()) + "/tcp\n[SYSTEM]\nUseRegistryProfile=0\n");
+                                    "\nLASTADDR=127.0.0.1@" + std::to_string(closedPort) + "/tcp\n[SYSTEM]\nUseRegistryProfile=0\n");
     CDrivenLogin dlg;
     int before = -1, after = -1;
     bool tested = false;
@@ -285,17 +311,10 @@ TEST_F(LoginDialogTest, TheSpeedTestChoosesTheServerEntry)
                  {
                      // Both rows measured (重新测试 comes back): 选择 takes
                      // the fastest.
-                     tested = PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(test, IDC_SPEEDTEST_RETEST)) != FALSE; },
-                                        nullptr, 8000);
-                     ClickItem(test, IDOK);
+                     tested = EndSpeedTest(test, IDOK);
                  });
         ClickItem(d.m_hWnd, IDC_LOGIN_SPEEDTEST);
-        d.Later(
-            [&](CDrivenLogin& d)
-            {
-                after = d.m_servers.GetCurSel();
-                ClickItem(d.m_hWnd, IDCANCEL);
-            });
+        d.Later([&](CDrivenLogin& d) { after = SelectionThenQuit(d); });
     };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(tested);
@@ -308,10 +327,9 @@ TEST_F(LoginDialogTest, AtTheFirstStartTheSpeedTestRunsByItselfAndEvenItsExitCho
 {
     // No last address: the speed test opens at once. The first entry's port
     // is closed; 退出 still selects the entry of the fastest address found.
-    sim::SimServer closed;
-    ASSERT_NE(closed.Start(), 0);
-    std::string closedAddress = "127.0.0.1@" + std::to_string(closed.Port()) + "/TCP";
-    closed.Stop();
+    int closedPort = 0;
+    std::string closedAddress = ClosedAddress(&closedPort);
+    ASSERT_NE(closedPort, 0);
     testsupport::WriteFileBytes(apptest::ProgramFolder() + "/Brindlecove.INI",
                                 "[SERVER]\nSERVER1=远端," + closedAddress + "\nSERVER2=本地," + sim.Address() +
                                     "\n[SYSTEM]\nUseRegistryProfile=0\n");
@@ -325,15 +343,8 @@ TEST_F(LoginDialogTest, AtTheFirstStartTheSpeedTestRunsByItselfAndEvenItsExitCho
         opened = PumpUntil([&] { return (test = ::FindWindow(nullptr, "联接速度测试")) != nullptr; }, nullptr, 3000);
         if (!opened)
             return ClickItem(d.m_hWnd, IDCANCEL);
-        tested = PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(test, IDC_SPEEDTEST_RETEST)) != FALSE; },
-                           nullptr, 8000);
-        ClickItem(test, IDCANCEL);
-        d.Later(
-            [&](CDrivenLogin& d)
-            {
-                after = d.m_servers.GetCurSel();
-                ClickItem(d.m_hWnd, IDCANCEL);
-            });
+        tested = EndSpeedTest(test, IDCANCEL);
+        d.Later([&](CDrivenLogin& d) { after = SelectionThenQuit(d); });
     };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(opened);

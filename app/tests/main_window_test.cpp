@@ -78,6 +78,25 @@ CWnd* MakeCollectingPage(int pageId, CWnd* parent)
     return page;
 }
 
+// Clicks the category tabs of the given indexes in turn; the category
+// arguments the collecting page was told (WM_TRADE_COMMAND 27).
+std::vector<LPARAM> ClickCategoryTabs(CDrivenMain& w, const std::vector<int>& indexes)
+{
+    g_received.clear();
+    for (int index : indexes)
+    {
+        RECT t{};
+        w.m_categoryTabs.GetItemRect(index, &t);
+        uitest::Click(w.m_categoryTabs.m_hWnd, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
+        uitest::Pump(w.m_hWnd);
+    }
+    std::vector<LPARAM> sent;
+    for (auto& x : g_received)
+        if (x.msg == WM_TRADE_COMMAND && x.wp == 27)
+            sent.push_back(x.lp);
+    return sent;
+}
+
 // A page that queries without pause on a thread of its own, as a query page
 // does, and records how many request wrappers were alive when it was
 // destroyed.
@@ -531,17 +550,7 @@ TEST_F(MainWindowTest, ToolStripTreeAndCategoriesThroughClicks)
         // pages, choosing it again does not.
         categories = w.m_categoryTabs.GetItemCount();
         ASSERT_GE(categories, 2);
-        g_received.clear();
-        for (int index : {categories - 1, categories - 1, 0})
-        {
-            RECT t{};
-            w.m_categoryTabs.GetItemRect(index, &t);
-            uitest::Click(w.m_categoryTabs.m_hWnd, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
-            uitest::Pump(w.m_hWnd);
-        }
-        for (auto& x : g_received)
-            if (x.msg == WM_TRADE_COMMAND && x.wp == 27)
-                categorySent.push_back(x.lp);
+        categorySent = ClickCategoryTabs(w, {categories - 1, categories - 1, 0});
 
         // 充值提现 in the tree asks for page 18.
         g_received.clear();
@@ -617,17 +626,10 @@ TEST_F(MainWindowTest, ACategoryWithoutANameHasNoTabAndTheOthersKeepTheirRows)
         int n = w.m_categoryTabs.GetItemCount();
         for (int i = 0; i < n; ++i)
             texts.push_back(apptest::TabText(w.m_categoryTabs, i));
-        g_received.clear();
+        std::vector<int> rightToLeft;
         for (int index = n - 1; index >= 0; --index)
-        {
-            RECT t{};
-            w.m_categoryTabs.GetItemRect(index, &t);
-            uitest::Click(w.m_categoryTabs.m_hWnd, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
-            uitest::Pump(w.m_hWnd);
-        }
-        for (auto& x : g_received)
-            if (x.msg == WM_TRADE_COMMAND && x.wp == 27)
-                sent.push_back(x.lp);
+            rightToLeft.push_back(index);
+        sent = ClickCategoryTabs(w, rightToLeft);
         ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
     };
     main.DoModal();
