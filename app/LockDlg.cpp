@@ -38,7 +38,12 @@ BOOL CLockDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_LOCK_TITLE, GetProgramTitle());
     if (m_nAccountRow >= 0)
+    {
+        // Nothing is locked: the box asks for the password to log in again.
         SetWindowText("重新登录");
+        SetDlgItemText(IDC_LOCK_PROMPT, "请输入交易密码重新登录");
+        SetDlgItemText(IDOK, "登录");
+    }
     m_password.SetEditStyle(m_password.GetEditStyle() | FES_KEYBOARD);
     return TRUE;
 }

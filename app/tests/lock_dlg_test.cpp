@@ -223,4 +223,38 @@ TEST_F(LockDlgTest, TheBannerAndTheProgramTitleAreDrawn)
                 ++dark;
     EXPECT_GT(dark, 20) << "the program title is drawn";
 }
+
+// The unlock box after a lock, and the same box asking an account to log in
+// again after the server refused its stored password on a new link: it
+// says so, and its button logs in.
+TEST_F(LockDlgTest, TheReloginBoxAsksToLogInAgainNotToUnlock)
+{
+    struct Case
+    {
+        int accountRow;
+        const char* caption;
+        const char* prompt;
+        const char* button;
+    } cases[] = {
+        {-1, "解除锁定", "程序已锁定，请输入交易密码解除", "解锁"},
+        {0, "重新登录", "请输入交易密码重新登录", "登录"},
+    };
+    for (const Case& c : cases)
+    {
+        Driven d;
+        d.m_nAccountRow = c.accountRow;
+        CString caption, prompt, button;
+        d.steps = [&](Driven& d)
+        {
+            d.GetWindowText(caption);
+            d.GetDlgItemText(IDC_LOCK_PROMPT, prompt);
+            d.GetDlgItemText(IDOK, button);
+            Unlock(d, "135790");
+        };
+        EXPECT_EQ(d.DoModal(), IDOK) << c.accountRow;
+        EXPECT_STREQ(caption, c.caption);
+        EXPECT_STREQ(prompt, c.prompt);
+        EXPECT_STREQ(button, c.button);
+    }
+}
 } // namespace
