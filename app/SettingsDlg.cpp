@@ -152,8 +152,12 @@ void CSettingsDlg::LayoutRows()
 
 void CSettingsDlg::OnOK()
 {
-    // A value that fails its check keeps what it had; the rest is written.
-    UpdateData(TRUE);
+    // A value that fails its check (an idle time that is no whole number)
+    // has been named in a message and has the focus: the dialog stays open
+    // with everything the user changed, to be corrected, as nothing read
+    // after that field would be taken.
+    if (!UpdateData(TRUE))
+        return;
     WriteBack("TESSAM", "Quote Fresh", m_strStoredQuoteFresh);
     WritePrivateConfigure("SYSTEM", "Auto Lock", m_nAutoLock);
     for (const CheckField& f : kChecks)

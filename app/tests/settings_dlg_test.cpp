@@ -1,7 +1,8 @@
 // The settings dialog over a private settings file, driven by typing and
 // clicking: what it shows of the stored values, what OK writes back (the
 // read-only values untouched, so a stored 0 for the quote refresh stays),
-// the hot keys, Cancel, and the rows it leaves out.
+// the hot keys, Cancel, a bad idle time that keeps the dialog open, and the
+// rows it leaves out.
 #include "app/SettingsDlg.h"
 #include "app/SettingsResource.h"
 #include "app/tests/ConnectTest.h"
@@ -168,6 +169,52 @@ TEST_F(SettingsDlgTest, CancelWritesNothingAndTellsNobody)
     EXPECT_EQ(testsupport::ReadFileBytes(privateFile), before);
     PumpPosts();
     EXPECT_TRUE(main.changes.empty());
+}
+
+// An idle time that is no whole number is named in a message; the dialog
+// stays open with the field to correct and every other change kept, and
+// nothing is written until OK takes a good value.
+TEST_F(SettingsDlgTest, ABadIdleTimeKeepsTheDialogOpenWithEveryChange)
+{
+    // The field takes digits only: left empty, or past what a number holds.
+    for (const char* bad : {"", "99999999999"})
+    {
+        SCOPED_TRACE(bad);
+        uitest::ClearShown();
+        main.changes.clear();
+        const std::string before = "[TESSAM]\nOrder Confirm=1\nOrder Print=1\n[SYSTEM]\nAuto Lock=30\n";
+        Store(before);
+        Driven d;
+        bool open = false, focused = false, stillUnticked = false;
+        std::string storedWhileOpen;
+        d.steps = [&](Driven& d)
+        {
+            ClickItem(d.m_hWnd, IDC_SETTINGS_ORDERCONFIRM);
+            ClickItem(d.m_hWnd, IDC_SETTINGS_ORDERPRINT);
+            Retype(d.Item(IDC_SETTINGS_AUTOLOCK), bad);
+            uitest::PushAnswer(IDOK);
+            ClickItem(d.m_hWnd, IDOK);
+            open = d.ContinueModal() && ::IsWindowVisible(d.m_hWnd);
+            focused = ::GetFocus() == d.Item(IDC_SETTINGS_AUTOLOCK);
+            stillUnticked = !Checked(d.m_hWnd, IDC_SETTINGS_ORDERCONFIRM) && !Checked(d.m_hWnd, IDC_SETTINGS_ORDERPRINT);
+            storedWhileOpen = testsupport::ReadFileBytes(privateFile);
+            Retype(d.Item(IDC_SETTINGS_AUTOLOCK), "60");
+            ClickItem(d.m_hWnd, IDOK);
+        };
+        EXPECT_EQ(d.DoModal(), IDOK);
+        auto boxes = MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "请输入一个整数。");
+        EXPECT_TRUE(open) << "the dialog stays open";
+        EXPECT_TRUE(focused) << "with the idle time to correct";
+        EXPECT_TRUE(stillUnticked) << "and the boxes as the user left them";
+        EXPECT_EQ(storedWhileOpen, before) << "nothing written yet";
+        EXPECT_EQ(Stored("TESSAM", "Order Confirm"), "0");
+        EXPECT_EQ(Stored("TESSAM", "Order Print"), "0");
+        EXPECT_EQ(Stored("SYSTEM", "Auto Lock"), "60");
+        PumpPosts();
+        EXPECT_EQ(main.changes.size(), 1u) << "the main window is told once";
+    }
 }
 
 TEST_F(SettingsDlgTest, AnExtendedReminderIsShownButTheStoredOneStays)
