@@ -646,6 +646,45 @@ TEST_F(MainWindowTest, ACategoryWithoutANameHasNoTabAndTheOthersKeepTheirRows)
     EXPECT_EQ(sent, expected);
 }
 
+TEST_F(MainWindowTest, TheFundsPaneAddsTheCustomersCurrenciesAndNoOneElses)
+{
+    std::string funds;
+    double own = -1;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        // The funds the login's account change asks for are in.
+        PumpUntil([&] { return !(w.m_nDataFlags.load() & 0x4); }, w.m_hWnd, 5000);
+        PumpUntil([] { return false; }, w.m_hWnd, 100);
+        CString customer = GetCurrentCustomerNo();
+        own = 0;
+        for (int i = 0; i < g_recFunds.GetCount(); ++i)
+            if (g_recFunds.Get(605, i) == customer)
+                own += g_recFunds.GetDouble(619, i);
+        // A second currency of the customer and another customer's funds.
+        int usd = g_recFunds.GetMemRecord()->Append(nullptr, true);
+        g_recFunds.Set(605, (const char*)customer, usd);
+        g_recFunds.Set(716, "F-USD", usd);
+        g_recFunds.Set(511, "USD", usd);
+        g_recFunds.Set(619, 100.5, usd);
+        int other = g_recFunds.GetMemRecord()->Append(nullptr, true);
+        g_recFunds.Set(605, "010000000099", other);
+        g_recFunds.Set(619, 9999.0, other);
+        // As after a reload of the funds by the cycle.
+        ::PostMessage(w.m_hWnd, WM_DATA_CHANGED, 0x10000000, 4);
+        uitest::Pump(w.m_hWnd);
+        funds = apptest::WindowText(::GetDlgItem(w.m_pStatusBar->m_hWnd, IDC_STATUS_FUNDS));
+        g_recFunds.GetMemRecord()->Delete(other);
+        g_recFunds.GetMemRecord()->Delete(usd);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    ASSERT_GT(own, 0) << "the investor has funds";
+    CString expected;
+    expected.Format("可用:%.2lf     F5 切换K线图和分时图  ", own + 100.5);
+    EXPECT_EQ(funds, std::string(expected));
+}
+
 TEST(MainWindowTabs, TabOrderAndConditions)
 {
     struct Case
