@@ -322,11 +322,11 @@ int CountNotifiers()
     return n;
 }
 
-// The colour the server pane's text is drawn in, as the bar shows it: 'b'
-// blue, 'r' red, '?' neither or both.
-char ServerPaneInk(CStatusBarDlg& bar)
+// The colour a pane's text is drawn in, as the bar shows it: 'b' blue,
+// 'r' red, '?' neither or both.
+char PaneInk(CStatusBarDlg& bar, int id)
 {
-    HWND pane = ::GetDlgItem(bar.m_hWnd, IDC_STATUS_SERVER);
+    HWND pane = ::GetDlgItem(bar.m_hWnd, id);
     QImage own = uitest::RenderWindow(pane);
     int blue = 0, red = 0;
     for (int y = 0; y < own.height(); ++y)
@@ -339,6 +339,31 @@ char ServerPaneInk(CStatusBarDlg& bar)
     return blue > 0 && red == 0 ? 'b' : red > 0 && blue == 0 ? 'r' : '?';
 }
 } // namespace
+
+TEST_F(MainWindowTest, TheMessageLineIsDrawnInTheColourOfItsKind)
+{
+    struct Case
+    {
+        int kind;
+        char ink;
+    } cases[] = {{2, 'b'}, {1, 'r'}, {0, '?'}};
+    std::vector<char> inks;
+    CDrivenMain main;
+    main.steps = [&](CDrivenMain& w)
+    {
+        for (const Case& c : cases)
+        {
+            ShowStatusMessage("查询完成", c.kind);
+            uitest::Pump(w.m_hWnd);
+            inks.push_back(PaneInk(*w.m_pStatusBar, IDC_STATUS_MESSAGE));
+        }
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    ASSERT_EQ(inks.size(), 3u);
+    for (size_t i = 0; i < inks.size(); ++i)
+        EXPECT_EQ(inks[i], cases[i].ink) << "kind " << cases[i].kind;
+}
 
 TEST_F(MainWindowTest, ALostLinkIsToldOnceAndTheServerPaneTurnsRedUntilItIsBack)
 {
@@ -354,23 +379,23 @@ TEST_F(MainWindowTest, ALostLinkIsToldOnceAndTheServerPaneTurnsRedUntilItIsBack)
         HWND pane = ::GetDlgItem(bar.m_hWnd, IDC_STATUS_SERVER);
         CMsgWnd::RemoveAll();
         PumpUntil([&] { return g_nConnState == 1; }, w.m_hWnd, 3000);
-        inkBefore = ServerPaneInk(bar);
+        inkBefore = PaneInk(bar, IDC_STATUS_SERVER);
         // The exchange drops the link; it comes back only when the test lets it.
         g_pSession->SetReconnectInterval(600);
         sim.Server().DropAll();
         // (断开 stands until the next update of the state, at most a second.)
         PumpUntil([&] { return g_nConnState == 0 && CountNotifiers() > 0; }, w.m_hWnd, 5000);
-        inkBroken = ServerPaneInk(bar);
+        inkBroken = PaneInk(bar, IDC_STATUS_SERVER);
         notifiersBroken = CountNotifiers();
         // Two more seconds down: the session state again, still red, no new notice.
         PumpUntil([] { return false; }, w.m_hWnd, 2200);
         later = apptest::WindowText(pane);
-        inkLater = ServerPaneInk(bar);
+        inkLater = PaneInk(bar, IDC_STATUS_SERVER);
         notifiersLater = CountNotifiers();
         g_pSession->SetReconnectInterval(0);
         back = PumpUntil([&] { return g_nConnState == 1; }, w.m_hWnd, 20000);
         PumpUntil([] { return false; }, w.m_hWnd, 1200);
-        inkBack = ServerPaneInk(bar);
+        inkBack = PaneInk(bar, IDC_STATUS_SERVER);
         CMsgWnd::RemoveAll();
         ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
     };
