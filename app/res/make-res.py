@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Makes the program's bitmaps: the tool strip's frame template (five 19x19
-frames scaled from the controls' button frames) and one 16x16 picture per
-tool strip button, each a coloured sign on the mask colour 0xFF00FF."""
+"""Makes the program's pictures: the tool strip's frame template (five 19x19
+frames scaled from the controls' button frames), one 16x16 picture per
+tool strip button, each a coloured sign on the mask colour 0xFF00FF, the
+trade tree's folders and the program's icon."""
 import math
 import os
 import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
-from resimage import bmp24_rows, canvas, read_bmp24
+from resimage import bmp24_rows, canvas, ico, read_bmp24
 
 def frames():
     src = read_bmp24('../../controls/res/flexbtn0.bmp')
@@ -64,8 +65,28 @@ def tree_images():
                     px[y][i * 16 + x] = colour
     bmp24_rows('treeimages.bmp', px)
 
+def program_icon():
+    # 16x16: three rising candlesticks (red, green, red) on a dark blue
+    # square with rounded corners, so the program's icon is told apart from
+    # the system's message icons wherever it stands.
+    clear = (0, 0, 0, 0)
+    px = canvas(16, 16, (24, 56, 128, 255))
+    for x, y in ((0, 0), (1, 0), (0, 1), (15, 0), (14, 0), (15, 1), (0, 15), (1, 15), (0, 14), (15, 15), (14, 15), (15, 14)):
+        px[y][x] = clear
+    red, green = (236, 56, 44, 255), (52, 204, 88, 255)
+    for left, wick, body, colour in ((2, (7, 13), (9, 12), red), (6, (4, 11), (6, 9), green), (10, (2, 9), (3, 7), red)):
+        for y in range(wick[0], wick[1] + 1):
+            px[y][left + 1] = colour
+        for y in range(body[0], body[1] + 1):
+            for x in range(left, left + 3):
+                px[y][x] = colour
+    for x in range(2, 14):
+        px[14][x] = (200, 208, 224, 255)
+    ico('brindlecove.ico', lambda x, y: px[y][x])
+
 if __name__ == '__main__':
     frames()
     tree_images()
+    program_icon()
     for name, (colour, kind) in SIGNS.items():
         bmp24_rows('tool-%s.bmp' % name, sign(kind, colour))
