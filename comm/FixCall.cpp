@@ -1,6 +1,8 @@
 #include "comm/FixCall.h"
 
 #include <zlib.h>
+
+#include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

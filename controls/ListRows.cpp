@@ -14,6 +14,10 @@ void SetListRowCount(CListCtrl& list, int count)
         return;
     }
     int n = list.GetItemCount();
+    // Room for every row at once (the list view's item count message
+    // reserves it), not a list that doubles and copies itself meanwhile.
+    if (count > n)
+        list.SetItemCount(count);
     for (; n < count; ++n)
     {
         LVITEM it{};

@@ -91,8 +91,10 @@ BOOL CKlineView::SaveCpdm()
     ChartStore& s = ChartStore::Get();
     {
         std::lock_guard<std::mutex> g(s.lock);
-        s.products.swap(s.pending);
-        s.pending.clear();
+        // The list built goes in; the one it replaces goes with its room
+        // (a vector cleared keeps it: a thousand products each time).
+        s.products = std::move(s.pending);
+        s.pending = {};
     }
     s.Changed();
     return TRUE;
