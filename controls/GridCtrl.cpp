@@ -318,11 +318,15 @@ void CGridCtrl::FreshItem(int row, int column)
     int field = GetFieldIndex(column);
     BOOL sorted = FALSE, fitted = FALSE;
     if (field >= 0 && field == m_data.GetSortField() &&
-        (GetHeaderCtrlParam(column) & (GRIDH_ASCENDING | GRIDH_DESCENDING)) &&
-        FreshRecordDataOrder(1))
+        (GetHeaderCtrlParam(column) & (GRIDH_ASCENDING | GRIDH_DESCENDING)))
     {
-        sorted = TRUE;
-        Invalidate(FALSE);
+        if (m_bSortHeld)
+            m_bSortPending = TRUE;
+        else if (FreshRecordDataOrder(1))
+        {
+            sorted = TRUE;
+            Invalidate(FALSE);
+        }
     }
     // One changed cell can only ask for more room: its own text is measured,
     // not the whole column (a quote refresh of a long list touches a few

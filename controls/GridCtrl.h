@@ -179,6 +179,10 @@ public:
 
     // ---- sorting, filtering, grouping, check boxes ----
     void SortColumn(int column, int mode);
+    // While held, a changed cell of the sort column (FreshItem) leaves the
+    // rows where they are and the set is sorted again once, when the hold
+    // ends: a caller changing many rows by their indexes keeps them in place.
+    void HoldSort(BOOL hold);
     // (identity, const char* value) pairs ended by identity 0.
     void SetFilter(UINT identity, ...);
     void SetFilterFunctor(GRIDFILTERFUNCTOR functor, long user);
@@ -311,6 +315,9 @@ protected:
     BOOL m_bBeginEditNotify = FALSE;
     // The header's check-all state, counted again only when it may have changed.
     BOOL m_bCheckStale = TRUE;
+    // HoldSort: held, and a sort asked for meanwhile.
+    BOOL m_bSortHeld = FALSE;
+    BOOL m_bSortPending = FALSE;
     int m_nCheckAll = 0;
     int m_nCheckRows = -1;
     // Fields whose needed width was measured since the binding: a field whose

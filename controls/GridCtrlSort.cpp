@@ -14,6 +14,16 @@ BOOL CGridCtrl::FreshRecordDataOrder(int onlyModified)
     return TRUE;
 }
 
+void CGridCtrl::HoldSort(BOOL hold)
+{
+    m_bSortHeld = hold;
+    if (hold || !m_bSortPending)
+        return;
+    m_bSortPending = FALSE;
+    if (m_hWnd && GetMemRecord() && FreshRecordDataOrder(1))
+        Invalidate(FALSE);
+}
+
 void CGridCtrl::SortGridData()
 {
     CHeaderCtrl* header = m_hWnd ? GetHeaderCtrl() : nullptr;

@@ -475,14 +475,20 @@ void CQuoteTablePanel::BeginQuotePass()
     m_nLastRefresh = GetMilliseconds();
     const int count = m_record.GetCount();
     const int top = m_grid.m_hWnd && m_grid.GetFixRecord() == &m_record ? m_grid.GetTopIndex() : 0;
-    m_nPassFirst = top > 0 && top < count ? top : 0;
+    const int first = top > 0 && top < count ? top : 0;
+    // The products in the order of their rows now, from the first on screen.
+    m_passOrder.clear();
+    m_passOrder.reserve((size_t)count);
+    for (int k = 0; k < count; ++k)
+        m_passOrder.push_back((int)m_record.GetLong(788, (first + k) % count));
     m_nPassDone = 0;
 }
 
 BOOL CQuoteTablePanel::RefreshQuoteRows(int budgetMs)
 {
     const int count = m_record.GetCount();
-    if (m_nPassDone < 0 || m_nPassDone >= count)
+    const int passLength = (int)m_passOrder.size();
+    if (m_nPassDone < 0 || m_nPassDone >= passLength)
     {
         m_nPassDone = -1;
         return TRUE;
@@ -520,6 +526,24 @@ BOOL CQuoteTablePanel::RefreshQuoteRows(int budgetMs)
         else
             m_grid.FreshItem(row, c);
     };
+    // Sorted by a column that moves, the rows stay where they are during the
+    // slice (a row is changed by its index) and the set is sorted once at
+    // its end. Between two slices the rows may move (that sort, or a header
+    // click), so the pass goes by product, each found at its row now.
+    struct SortHold
+    {
+        CGridCtrl* grid;
+        explicit SortHold(CGridCtrl* g) : grid(g)
+        {
+            if (grid)
+                grid->HoldSort(TRUE);
+        }
+        ~SortHold()
+        {
+            if (grid)
+                grid->HoldSort(FALSE);
+        }
+    } sortHold(grid ? &m_grid : nullptr);
     static const UINT doubles[] = {726, 587, 729, 707, 704, 842, 850, 524, 2006, 706, 703, 1588, 1593, 1734};
     static const UINT longs[] = {528, 776, 843, 851, 1354, 687, 1578, 1583};
     // One shared hold of the product table for the slice: every read takes
@@ -534,14 +558,20 @@ BOOL CQuoteTablePanel::RefreshQuoteRows(int budgetMs)
         ~SharedHold() { g_recProducts.releaseLockShared(); }
     } hold;
     // Every slice refreshes one row at least, so that a pass always ends.
-    for (int done = 0; m_nPassDone < count; ++done)
+    std::vector<int> rowOf((size_t)std::max(products, 0), -1);
+    for (int r = 0; r < count; ++r)
+    {
+        const LONG p = m_record.GetLong(788, r);
+        if (p >= 0 && p < products)
+            rowOf[(size_t)p] = r;
+    }
+    for (int done = 0; m_nPassDone < passLength; ++done)
     {
         if (budgetMs >= 0 && done > 0 && std::chrono::steady_clock::now() >= deadline)
             return FALSE;
-        // From the first row on screen to the end, then the rows above it.
-        const int row = (m_nPassFirst + m_nPassDone++) % count;
-        int p = (int)m_record.GetLong(788, row);
-        if (p < 0 || p >= products || !UpdatedAfter(g_recProducts.GetLong(1739, p), since))
+        const int p = m_passOrder[(size_t)m_nPassDone++];
+        const int row = p >= 0 && p < products ? rowOf[(size_t)p] : -1;
+        if (row < 0 || !UpdatedAfter(g_recProducts.GetLong(1739, p), since))
             continue;
         BOOL image = FALSE;
         for (UINT id : doubles)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "controls/FlexDialog.h"
 #include "controls/GridCtrl.h"
@@ -192,12 +193,13 @@ private:
     CImageList m_images;
     CFixRecord m_record;
     LONG m_nLastRefresh = 0;
-    // The refresh pass: rows done (-1: none under way), the row it began at
-    // and the stamp a product must be newer than.
+    // The refresh pass: products done (-1: none under way) and the stamp a
+    // product must be newer than.
     int m_nPassDone = -1;
-    int m_nPassFirst = 0;
     LONG m_nPassSince = 0;
     int m_nSliceMs = 8;
+    // The products of the pass under way, in the order it takes them.
+    std::vector<int> m_passOrder;
     int m_nMenuRow = -1;
     int m_nMenuColumn = -1;
     int m_nF5Toggle = 0;

@@ -480,6 +480,34 @@ TEST(GridCtrl, ChangedCellOfTheSortColumnReSortsAndTellsTheParent)
     EXPECT_EQ(Cell(f.grid, 4, 1), "新");
 }
 
+TEST(GridCtrl, WhileTheSortIsHeldChangedCellsOfTheSortColumnStayAndSortOnceAtTheEnd)
+{
+    GridFixture f(0x0003);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.grid.SetRecord(&rec, "", 38, 0); // sorted by volume, ascending
+    ASSERT_EQ(Column(f.grid, 2), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
+    f.grid.HoldSort(TRUE);
+    f.host.notes.clear();
+    rec.Set(38, (LONG)900, 0);
+    f.grid.FreshItem(0, 2);
+    rec.Set(38, (LONG)50, 4);
+    f.grid.FreshItem(4, 2);
+    EXPECT_EQ(Column(f.grid, 2), (std::vector<std::string>{"900", "200", "300", "400", "50"}));
+    EXPECT_EQ(f.host.Count(LVN_ITEMCHANGED), 0);
+    f.grid.HoldSort(FALSE);
+    EXPECT_EQ(Column(f.grid, 2), (std::vector<std::string>{"50", "200", "300", "400", "900"}));
+    EXPECT_GE(f.host.Count(LVN_ITEMCHANGED), 1);
+    // A hold in which no cell of the sort column changed sorts nothing.
+    f.host.notes.clear();
+    f.grid.HoldSort(TRUE);
+    rec.Set(17, "新", 1);
+    f.grid.FreshItem(1, 1);
+    f.grid.HoldSort(FALSE);
+    EXPECT_EQ(f.host.Count(LVN_ITEMCHANGED), 0);
+    EXPECT_EQ(Cell(f.grid, 1, 1), "新");
+}
+
 TEST(GridCtrl, DisabledIdentitiesAreNeverColumnsEvenWhenTheOrderNamesThem)
 {
     char path[] = "/tmp/grid_disabled_XXXXXX";

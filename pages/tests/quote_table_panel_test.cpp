@@ -544,6 +544,78 @@ TEST_F(QuoteTable, TheTimersPassInSlicesReachesEveryRowAndFlashesWhatIsOnScreen)
     EXPECT_FALSE(Flashing(last, 528));
 }
 
+// Sorted by a price that moves: every row keeps its own product's values
+// (the rows move as the set is sorted again, once a slice of the pass), the
+// order follows the new prices, and the timer's pass reaches every product.
+TEST_F(QuoteTable, ARefreshOfTheSortColumnKeepsEachRowsValuesWithItsProduct)
+{
+    Open();
+    CGridCtrl& grid = panel->GetGrid();
+    ASSERT_TRUE(PumpUntil([&] { return panel->GetLastRefresh() != 0 && !panel->IsQuotePassUnderWay(); }, 2000));
+    // A click on the price's header sorts by it.
+    CHeaderCtrl* header = grid.GetHeaderCtrl();
+    CRect client;
+    grid.GetClientRect(&client);
+    grid.Scroll(CSize(Cell(0, 729).left - client.Width() / 2, 0));
+    uitest::Pump();
+    RECT item{};
+    header->GetItemRect(Column(729), &item);
+    uitest::Click(header->m_hWnd, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    uitest::Pump();
+    const int rows = Rec().GetCount();
+    // The first click sorts from the dearest down.
+    auto sorted = [&] {
+        for (int r = 1; r < rows; ++r)
+            if (Rec().GetDouble(729, r - 1) < Rec().GetDouble(729, r) - 1e-9)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(sorted()) << "sorted by the price, descending";
+    auto check = [&] {
+        for (int r = 0; r < rows; ++r)
+        {
+            const int p = (int)Rec().GetLong(788, r);
+            SCOPED_TRACE(testing::Message() << "row " << r << ", product " << p);
+            EXPECT_EQ(Rec().GetDouble(729, r), g_recProducts.GetDouble(729, p));
+            EXPECT_EQ(Rec().GetDouble(707, r), g_recProducts.GetDouble(707, p));
+            EXPECT_EQ(Rec().GetLong(528, r), g_recProducts.GetLong(528, p));
+        }
+        EXPECT_TRUE(sorted());
+    };
+    // The prices move in every round, and each product's high and bid
+    // volume with them.
+    // In the last round every new price is below every old one: a row the
+    // pass refreshed moves to the bottom, past the rows still to come.
+    struct Round
+    {
+        bool timer;
+        int sliceMs;
+        double base, step;
+    } rounds[] = {{false, 8, 130, -1}, {true, 8, 230, -1}, {true, 0, 50, 1}};
+    for (const Round& round : rounds)
+    {
+        SCOPED_TRACE(round.timer ? "the timer's pass" : "a whole refresh");
+        panel->SetRefreshSliceMs(round.sliceMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // stamps after the last refresh
+        for (int p = 0; p < g_recProducts.GetCount(); ++p)
+        {
+            const double price = round.base + round.step * p + (round.timer ? 0 : p % 2 * 40);
+            g_recProducts.Set(729, price, p);
+            g_recProducts.Set(707, price + 1, p);
+            g_recProducts.Set(528, (LONG)(round.base * 10 + p), p);
+            Touch(p);
+        }
+        if (round.timer)
+        {
+            panel->SendMessage(WM_DATA_CHANGED, 32, 0);
+            ASSERT_TRUE(PumpUntil([&] { return !(panel->GetFlags() & CQuoteTablePanel::QUOTEPANEL_QUOTES) && !panel->IsQuotePassUnderWay(); }, 3000));
+        }
+        else
+            panel->RefreshQuotes();
+        check();
+    }
+}
+
 TEST_F(QuoteTable, RefreshComparesStampsAcrossTheClockWrap)
 {
     LONG clock = 0x7FFFFF00;
