@@ -238,7 +238,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE:
         if (k == BS_DEFPUSHBUTTON)
             return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (IsPush(k) || k == BS_OWNERDRAW)
+        if (IsPush(k))
             return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         if (IsRadio(k))
             return DLGC_BUTTON | DLGC_RADIOBUTTON;

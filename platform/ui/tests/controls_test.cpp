@@ -77,6 +77,9 @@ TEST(Controls, ButtonKindsAnswerTheirMessages)
         {BS_CHECKBOX, DLGC_BUTTON, BST_UNCHECKED},
         {BS_AUTORADIOBUTTON, DLGC_BUTTON | DLGC_RADIOBUTTON, BST_CHECKED},
         {BS_AUTO3STATE, DLGC_BUTTON, BST_CHECKED},
+        // An owner-drawn button is no push button to the dialog manager: a
+        // class that draws a push button adds the push codes itself.
+        {BS_OWNERDRAW, DLGC_BUTTON, 0},
     };
     int id = 10;
     for (auto& c : cases)
