@@ -244,5 +244,11 @@ BOOL CTodayOrderPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     NMHDR* nm = (NMHDR*)lParam;
     if (nm && nm->idFrom == IDC_TODAYORDER_GRID && nm->code == NM_DBLCLK)
         PostMessage(WM_COMMAND, IDC_TODAYORDER_CANCEL, 0);
+    // The cancel button reads 撤单(Del): Delete in the grid presses it, while
+    // it can be pressed.
+    if (nm && nm->idFrom == IDC_TODAYORDER_GRID && nm->code == LVN_KEYDOWN &&
+        ((NMLVKEYDOWN*)lParam)->wVKey == VK_DELETE && GetDlgItem(IDC_TODAYORDER_CANCEL) &&
+        GetDlgItem(IDC_TODAYORDER_CANCEL)->IsWindowEnabled())
+        PostMessage(WM_COMMAND, IDC_TODAYORDER_CANCEL, 0);
     return CListPage::OnNotify(wParam, lParam, result);
 }

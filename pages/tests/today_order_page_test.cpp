@@ -273,6 +273,33 @@ TEST_F(TodayOrders, NothingTickedCancelsTheFocusedOrderOrNothing)
     EXPECT_EQ(boxes[1].text, "撤单成功") << "one cancel shows the server's text";
 }
 
+TEST_F(TodayOrders, DeleteInTheGridPressesTheCancelButtonWhileItCanBePressed)
+{
+    std::string a = PlaceOrder(kSimInvestor, "100001", 1, 6.40, 100);
+    Open();
+    sim.Server().ClearRequests();
+    page->GetGrid().SetFocus();
+    page->GetGrid().SetActiveItem(0);
+    uitest::PushAnswer(IDYES);
+    uitest::PushAnswer(IDOK);
+    Key(Qt::Key_Delete);
+    uitest::Pump();
+    auto cancels = Requests("206115");
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].items.Get(681), a);
+
+    // With the link down the button is off, and so is the key.
+    sim.Server().ClearRequests();
+    page->SendMessage(WM_TRADE_COMMAND, 24, 0);
+    g_nConnState = 0;
+    uitest::ClearShown();
+    Key(Qt::Key_Delete);
+    uitest::Pump();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Requests("206115").empty());
+    g_nConnState = 1;
+}
+
 struct SettingsCase
 {
     const char* name;
