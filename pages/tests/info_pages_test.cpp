@@ -6,7 +6,7 @@
 // exchange saw (plain GETs without headers of ours or post data) and
 // templates of other schemes, which are never opened. Also the declaration
 // queue the quote table opens on its command 32774.
-#include "platform/web/tests/XvfbApp.h" // first: the X server and the application on it
+#include "platform/ui/tests/XvfbApp.h" // first: the X server and the application on it
 
 #include <gtest/gtest.h>
 

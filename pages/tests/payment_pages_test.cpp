@@ -8,7 +8,7 @@
 // program's output, and the main window's factories for pages 18 and 19.
 // The X server and its application (registered by this header) come before
 // the pages' own set-up, which then finds the application made.
-#include "platform/web/tests/XvfbApp.h"
+#include "platform/ui/tests/XvfbApp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

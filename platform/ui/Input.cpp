@@ -1424,4 +1424,31 @@ void HostWidget::closeEvent(QCloseEvent* e)
     if (IsWindow(m_hwnd))
         PostMessage(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
+void HostWidget::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !isWindow())
+        return;
+    Wnd* w = Get(m_hwnd);
+    if (!w || (w->style & WS_CHILD))
+        return;
+    // The window system changed the state: the window manager iconified the
+    // window, gave it back (a click on its task bar entry) or maximised it.
+    // The window follows through its system command, as it does its
+    // caption's buttons; a change the layer made itself matches its state
+    // already and asks for nothing.
+    const Qt::WindowStates now = windowState();
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    WPARAM cmd = 0;
+    if (now & Qt::WindowMinimized)
+        cmd = w->minimized ? 0 : SC_MINIMIZE;
+    else if (w->minimized)
+        cmd = (now & Qt::WindowMaximized) ? SC_MAXIMIZE : SC_RESTORE;
+    else if ((now & Qt::WindowMaximized) && !w->maximized)
+        cmd = SC_MAXIMIZE;
+    else if (!(now & Qt::WindowMaximized) && (before & Qt::WindowMaximized) && w->maximized)
+        cmd = SC_RESTORE;
+    if (cmd)
+        PostMessage(m_hwnd, WM_SYSCOMMAND, cmd, 0);
+}
 } // namespace ui

@@ -53,6 +53,7 @@ protected:
     void leaveEvent(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     HWND m_hwnd;
@@ -87,6 +88,9 @@ struct Wnd
     bool destroying = false;
     bool created = false;
     bool maximized = false, minimized = false;
+    // Minimised through the window manager: the Qt window is iconified (it
+    // keeps its task bar entry) rather than hidden.
+    bool iconified = false;
     RECT normalRect{};
     HRGN region = nullptr;
     std::map<std::string, HANDLE> props;
@@ -223,6 +227,10 @@ void PaintTree(HWND h);
 // queue is empty (NextDeferredPaint), and DispatchMessage paints them
 // (PaintFromQueue). UI thread only.
 bool PaintWaitsForQueue();
+// TRUE when a window manager runs on the display (an X display whose root
+// window names a live EWMH window manager); the test interface can say
+// either way.
+bool DesktopHasWindowManager();
 void DeferPaint(HWND h);
 bool HasDeferredPaint();
 bool NextDeferredPaint(HWND filter, bool remove, HWND* out);

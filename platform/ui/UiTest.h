@@ -73,4 +73,8 @@ PLATFORM_API bool RenderWindowToPng(HWND h, const char* path);
 // back down when the windows are destroyed.
 PLATFORM_API size_t ScrollStateCount();
 PLATFORM_API size_t SystemMenuCount();
+// The layer takes the display to have a window manager (1) or none (0), or
+// asks the display again (-1, the default): with one, a minimised top-level
+// window is iconified through it rather than taken off the screen.
+PLATFORM_API void SetDesktopWindowManager(int present);
 } // namespace uitest

@@ -84,6 +84,34 @@ void RecomputeClient(HWND h, WINDOWPOS* pos, bool sendNcCalc)
 }
 
 static void Activate(HWND h, bool byMouse);
+
+// Whether minimising the window goes through the window manager: a top-level
+// window that has a task bar entry to come back by, on a display with one.
+static bool MinimisesThroughWindowManager(const Wnd* w)
+{
+    return !(w->style & WS_CHILD) && !(w->exStyle & WS_EX_TOOLWINDOW) && w->widget && DesktopHasWindowManager();
+}
+
+// The Qt window's state without `off` and with `on`, set only when that
+// changes it (each change goes to the window manager).
+static void ChangeQtState(Wnd* w, Qt::WindowStates off, Qt::WindowStates on)
+{
+    Qt::WindowStates now = w->widget->windowState();
+    Qt::WindowStates want = (now & ~off) | on;
+    if (want != now)
+        w->widget->setWindowState(want);
+}
+
+// A window back from its icon shows its native window again, out of the
+// window manager's iconified state when it went there.
+static void ShowFromIcon(Wnd* w, Qt::WindowStates off)
+{
+    if (w->iconified)
+        ChangeQtState(w, off | Qt::WindowMinimized, {});
+    w->iconified = false;
+    if (w->style & WS_VISIBLE)
+        w->widget->show();
+}
 } // namespace ui
 
 using namespace ui;
@@ -167,8 +195,9 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
     if (wp.flags & SWP_SHOWWINDOW)
     {
         w->style |= WS_VISIBLE;
-        // A minimised top-level window stays off the screen.
-        if (!w->minimized || (w->style & WS_CHILD))
+        // A minimised top-level window stays off the screen, or shows as
+        // the window manager's icon.
+        if (!w->minimized || (w->style & WS_CHILD) || w->iconified)
             w->widget->show();
         w->ncPaintNeeded = true;
         InvalidateRect(h, nullptr, TRUE);
@@ -442,8 +471,8 @@ BOOL ShowWindow(HWND h, int cmd)
                          SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
             if (!(w = Get(h)))
                 return was;
-            if (fromMin && !child && w->widget && (w->style & WS_VISIBLE))
-                w->widget->show();
+            if (fromMin && !child && w->widget)
+                ShowFromIcon(w, {});
             SendMessage(h, WM_SIZE, SIZE_MAXIMIZED,
                         MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
         }
@@ -457,11 +486,17 @@ BOOL ShowWindow(HWND h, int cmd)
             w->minimized = true;
             w->style |= WS_MINIMIZE;
             // A minimised top-level window shows nothing of itself on the
-            // screen: its native window is taken off it until restored (the
-            // layer's frames carry no system decoration a window manager
-            // could iconify, and there may be no window manager at all).
+            // screen. With a window manager its native window is iconified
+            // (the task bar keeps its entry, and the window manager gives it
+            // back); without one it is taken off the screen until restored.
             if (!child && w->widget)
-                w->widget->hide();
+            {
+                w->iconified = MinimisesThroughWindowManager(w);
+                if (w->iconified)
+                    ChangeQtState(w, {}, Qt::WindowMinimized);
+                else
+                    w->widget->hide();
+            }
             SendMessage(h, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         if (!IsWindow(h))
@@ -471,10 +506,23 @@ BOOL ShowWindow(HWND h, int cmd)
     }
     else if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL)
     {
-        if (w->maximized || w->minimized)
+        if (w->minimized && w->maximized && cmd == SW_RESTORE)
+        {
+            // Restored from its icon, a window minimised while maximised
+            // comes back maximised, where it was.
+            w->minimized = false;
+            w->style &= ~(DWORD)WS_MINIMIZE;
+            if (!child && w->widget)
+                ShowFromIcon(w, {});
+            w->ncPaintNeeded = true;
+            InvalidateRect(h, nullptr, TRUE);
+            SendMessage(h, WM_SIZE, SIZE_MAXIMIZED,
+                        MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+        }
+        else if (w->maximized || w->minimized)
         {
             RECT r = w->normalRect;
-            bool fromMin = w->minimized && !w->maximized;
+            const bool fromMin = w->minimized;
             w->maximized = w->minimized = false;
             w->style &= ~(DWORD)(WS_MAXIMIZE | WS_MINIMIZE);
             if (!fromMin || r.right > r.left)
@@ -482,9 +530,13 @@ BOOL ShowWindow(HWND h, int cmd)
                              SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
             if (!(w = Get(h)))
                 return was;
-            if (fromMin && !child && w->widget && (w->style & WS_VISIBLE))
+            // The window manager's maximised state (it may have maximised
+            // the window) goes with the layer's.
+            if (!child && w->widget)
+                ChangeQtState(w, Qt::WindowMaximized, {});
+            if (fromMin && !child && w->widget)
             {
-                w->widget->show();
+                ShowFromIcon(w, Qt::WindowMaximized);
                 w->ncPaintNeeded = true;
                 InvalidateRect(h, nullptr, TRUE);
             }

@@ -21,7 +21,7 @@
 #include "platform/ui/UiTest.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/tests/XTestKeys.h"
-#include "platform/web/tests/XvfbApp.h"
+#include "platform/ui/tests/XvfbApp.h"
 #include "session/WebBrowserHost.h"
 #include "session/tests/BrowserDocument.h"
 

@@ -29,7 +29,7 @@
 #include "platform/ui/UiTest.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/tests/XTestKeys.h"
-#include "platform/web/tests/XvfbApp.h"
+#include "platform/ui/tests/XvfbApp.h"
 
 namespace
 {

@@ -1,7 +1,8 @@
 // An X server of the test's own (Xvfb on a free display, found with
-// -displayfd) and the QApplication on it, for the tests that show web
-// pages; the server is stopped (and waited for) when the tests end, and
-// ends with the test process in any case.
+// -displayfd) and the QApplication on it, for the tests that need a real X
+// display (web pages, the window manager's part in minimising); the server
+// is stopped (and waited for) when the tests end, and ends with the test
+// process in any case.
 #pragma once
 
 #include <QApplication>
@@ -52,7 +53,7 @@ public:
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         static int argc = 1;
-        static char name[] = "web_test";
+        static char name[] = "xvfb_test";
         static char* argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
     }
