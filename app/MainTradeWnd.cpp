@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "app/AboutDlg.h"
 #include "app/AppResource.h"
@@ -393,7 +394,14 @@ BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
         PostMessage(WM_CLOSE);
         return TRUE;
     case 32846:
-        if (g_nConnState == 1)
+    {
+        // A click on the button acts only while connected. The first
+        // layout's own toggle acts in any case: ignored while the link was
+        // down (the exchange can break it during the login's first
+        // queries), it left the work area "hidden" to the next size change
+        // under a button that still offered to hide it.
+        const BOOL own = std::exchange(m_bFirstLayoutToggle, FALSE);
+        if (g_nConnState == 1 || own)
         {
             if (m_nWorkArea != 0)
             {
@@ -413,6 +421,7 @@ BOOL CMainTradeWnd::OnCommand(WPARAM wp, LPARAM lp)
             RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         }
         return TRUE;
+    }
     case 32777:
     {
         CString text;
@@ -635,6 +644,7 @@ void CMainTradeWnd::LayoutChildren()
     if (m_bFirstLayout)
     {
         m_nWorkArea = 0;
+        m_bFirstLayoutToggle = TRUE;
         PostMessage(WM_COMMAND, 32846);
         m_bFirstLayout = FALSE;
         m_nWorkArea = 1;

@@ -133,6 +133,9 @@ public:
     // Set at the first paint, once the opening size was fitted to the side
     // panel (or a stored placement gave the size).
     BOOL m_bOpeningSized = FALSE;
+    // The first layout's own work-area toggle is posted and not handled
+    // yet: it shows the work area whether or not the link stands.
+    BOOL m_bFirstLayoutToggle = FALSE;
     // The quote table's height while the work area was shown, given back
     // when the work area shows again (0: none kept).
     int m_nShownQuoteHeight = 0;

@@ -257,6 +257,106 @@ TEST_F(MainLayoutTest, TheWindowOpensCentredAtItsTemplateSizeAndMaximizesByItsCa
     EXPECT_EQ(kept.showCmd, (UINT)SW_SHOWNORMAL);
 }
 
+// The main window of a customer whose link the exchange broke during the
+// login's first queries: while linkDown stands, the work-area toggle (the
+// first layout's own and the button's) finds the link down.
+// With resizedFirst the window's size changes between the first layout and
+// the handling of its toggle (as the first paint's enlargement does).
+class CMainShownOffline : public CMainTradeWnd
+{
+public:
+    bool linkDown = true;
+    bool resizedFirst = false;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_COMMAND && LOWORD(wp) == 32846 && linkDown)
+        {
+            if (std::exchange(resizedFirst, false))
+            {
+                CRect r;
+                GetWindowRect(&r);
+                SetWindowPos(nullptr, 0, 0, r.Width() + 40, r.Height() + 30, SWP_NOMOVE | SWP_NOZORDER);
+            }
+            LONG was = g_nConnState.exchange(0);
+            LRESULT r = CMainTradeWnd::WindowProc(msg, wp, lp);
+            g_nConnState = was;
+            return r;
+        }
+        return CMainTradeWnd::WindowProc(msg, wp, lp);
+    }
+};
+
+// The first layout shows the work area while the link is down, its own
+// toggle handled before or after the first size change: the work area
+// stays shown through a maximise and a restore (it used to vanish at the
+// next size change, or at once, while its button still offered to hide it),
+// the button does nothing until the link is back, and then one click hides
+// it and one shows it again.
+void CheckWorkAreaFirstShownWhileTheLinkIsDown(bool resizedFirst)
+{
+    struct Seen
+    {
+        bool tree = false, tabs = false;
+        std::string button;
+    };
+    const std::pair<const char*, bool> expected[] = {
+        {"first shown", true}, {"maximised", true}, {"clicked with the link down", true},
+        {"restored", true},    {"clicked with the link back", false}, {"clicked again", true},
+    };
+    WritePrivateConfigure("SYSTEM", "MAINWND", "");
+    apptest::CDriven<CMainShownOffline> main;
+    main.resizedFirst = resizedFirst;
+    std::vector<std::pair<std::string, Seen>> seen;
+    main.steps = [&](apptest::CDriven<CMainShownOffline>& w)
+    {
+        auto look = [&](const char* when)
+        {
+            Seen s;
+            s.tree = ::IsWindowVisible(w.m_tree.m_hWnd) != FALSE;
+            s.tabs = ::IsWindowVisible(w.m_pageTabs.m_hWnd) != FALSE;
+            int index = w.m_pToolStrip->FindButton(32846);
+            s.button = apptest::WindowText(w.m_pToolStrip->GetButton(index)->m_hWnd);
+            seen.push_back({when, s});
+        };
+        PumpUntil([] { return false; }, w.m_hWnd, 200);
+        look("first shown");
+        ClickMaximizeButton(w);
+        look("maximised");
+        ClickToolButton(w, 32846);
+        look("clicked with the link down");
+        ClickMaximizeButton(w);
+        look("restored");
+        w.linkDown = false;
+        ClickToolButton(w, 32846);
+        look("clicked with the link back");
+        ClickToolButton(w, 32846);
+        look("clicked again");
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        SCOPED_TRACE(seen[i].first);
+        EXPECT_EQ(seen[i].first, expected[i].first);
+        EXPECT_EQ(seen[i].second.tree, expected[i].second);
+        EXPECT_EQ(seen[i].second.tabs, expected[i].second);
+        EXPECT_EQ(seen[i].second.button, expected[i].second ? "隐藏交易区" : "显示交易区");
+    }
+}
+
+TEST_F(MainLayoutTest, AWorkAreaFirstShownWhileTheLinkIsDownStaysThroughAMaximise)
+{
+    CheckWorkAreaFirstShownWhileTheLinkIsDown(false);
+}
+
+TEST_F(MainLayoutTest, AWorkAreaHiddenByASizeChangeBeforeTheFirstToggleComesBackWithTheLinkDown)
+{
+    CheckWorkAreaFirstShownWhileTheLinkIsDown(true);
+}
+
 TEST_F(MainLayoutTest, AStoredPlacementIsPulledOntoTheDesktopAndOnlyZoomedStays)
 {
     CRect work;
