@@ -317,6 +317,42 @@ TEST(FlexListCtrl, CheckCellClicksAndTheSpaceKeyFollowTheSelectionRules)
     EXPECT_EQ(f.host.posted, (std::vector<WPARAM>{FLEXNOTIFY_CHECKS, FLEXNOTIFY_CHECKS}));
 }
 
+// Space typed on the list, made by Create and subclassed from a template:
+// the focused row's box turns over once a key, the parent hears of it each
+// time, and the list view's own toggle on the key leaves the record alone.
+TEST(FlexListCtrl, SpaceTypedTurnsTheFocusedRowsBoxOnceOnEitherKindOfList)
+{
+    for (BOOL subclassed : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(subclassed ? "subclassed" : "created");
+        ListFixture f(FLEXLIST_DEFAULTSTYLE, subclassed);
+        CMemRecord bare;
+        FillBare(bare, {"a", "b", "c"});
+        f.list.SetRecord(&bare, "", -1, 0);
+        int box = bare.FindIndex("checkbox");
+        f.list.SetActiveItem(1);
+        f.list.SetFocus();
+        uitest::Pump();
+        f.host.posted.clear();
+        auto boxes = [&]
+        {
+            std::string s;
+            for (int r = 0; r < bare.GetCount(); ++r)
+                s += std::to_string(bare.GetLong(box, r));
+            return s;
+        };
+        uitest::TypeKey(f.list.m_hWnd, Qt::Key_Space, Qt::NoModifier, " ");
+        uitest::Pump();
+        EXPECT_EQ(boxes(), "010");
+        EXPECT_EQ(StateImage(f.list, 1), 2u);
+        uitest::TypeKey(f.list.m_hWnd, Qt::Key_Space, Qt::NoModifier, " ");
+        uitest::Pump();
+        EXPECT_EQ(boxes(), "000") << "and back";
+        EXPECT_EQ(StateImage(f.list, 1), 1u);
+        EXPECT_EQ(f.host.posted, (std::vector<WPARAM>{FLEXNOTIFY_CHECKS, FLEXNOTIFY_CHECKS}));
+    }
+}
+
 TEST(FlexListCtrl, PartlyCheckedGroupIsCheckedBySpaceAndUncheckedByAClick)
 {
     ListFixture f;
