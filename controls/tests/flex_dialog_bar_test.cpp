@@ -238,6 +238,24 @@ TEST_F(BarFixture, DragUpThirtyPixelsMakesTheBottomBarThirtyHigher)
     EXPECT_EQ(BarWindow().Height(), before + 30);
 }
 
+// The same drag by the mouse: a press on the border above the client area,
+// the pointer moved up with the button held and released there.
+TEST_F(BarFixture, MouseDragOnTheBorderResizesTheBar)
+{
+    Open(CBRS_BOTTOM | CBRS_SIZE_DYNAMIC);
+    int before = bar.GetDockedHeight();
+    RECT s = bar.SizerRect();
+    CRect w = BarWindow();
+    POINT p{w.left + (s.left + s.right) / 2, w.top + (s.top + s.bottom) / 2};
+    bar.ScreenToClient(&p);
+    ASSERT_LT(p.y, 0) << "the border lies outside the client area";
+    uitest::Drag(bar.m_hWnd, p.x, p.y, p.x, p.y - 30);
+    uitest::Pump();
+    EXPECT_FALSE(bar.GetFlexFlags() & CFlexDialogBar::kDragging);
+    EXPECT_NE(::GetCapture(), bar.m_hWnd);
+    EXPECT_EQ(bar.GetDockedHeight(), before + 30);
+}
+
 TEST_F(BarFixture, DragBelowTheLeastSizeLeavesSixteen)
 {
     Open(CBRS_BOTTOM | CBRS_SIZE_DYNAMIC);
