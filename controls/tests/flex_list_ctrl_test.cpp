@@ -764,6 +764,58 @@ TEST_F(FlexListStoreTest, HeaderDragsRefuseTheSequenceAndFixedColumns)
     EXPECT_EQ(Fields(f.list), (std::vector<int>{FLEXLIST_SEQFIELD, 0, 2, 3, 1}));
 }
 
+// The header as the user handles it with the mouse: a column dragged to the
+// front, a divider dragged wider and a divider double-clicked; the layout is
+// saved after each; the sequence-number column does not move.
+TEST_F(FlexListStoreTest, HeaderDraggedResizedAndFittedByTheMouse)
+{
+    WriteFlexListOrder("mouse", "");
+    ListFixture f(FLEXLIST_DEFAULTSTYLE | FLEXLIST_SEQUENCE);
+    CFixRecord rec;
+    FillOrders(rec);
+    f.list.SetRecord(&rec, "mouse", 0, 0);
+    ASSERT_EQ(Fields(f.list), (std::vector<int>{FLEXLIST_SEQFIELD, 0, 1, 2, 3}));
+    CHeaderCtrl* header = f.list.GetHeaderCtrl();
+    auto item = [&](int i)
+    {
+        RECT r{};
+        header->GetItemRect(i, &r);
+        return r;
+    };
+    auto midY = [&] { return item(0).bottom / 2; };
+    RECT r1 = item(1), r3 = item(3);
+    uitest::Drag(header->m_hWnd, (r3.left + r3.right) / 2, midY(), r1.left + 3, midY());
+    uitest::Pump();
+    EXPECT_EQ(Fields(f.list), (std::vector<int>{FLEXLIST_SEQFIELD, 2, 0, 1, 3}));
+    EXPECT_EQ(std::string(ReadFlexListOrder("mouse")).substr(0, 3), "38:");
+
+    RECT r0 = item(0), r2 = item(2);
+    uitest::Drag(header->m_hWnd, (r0.left + r0.right) / 2, midY(), (r2.left + r2.right) / 2,
+                 midY());
+    uitest::Pump();
+    EXPECT_EQ(Fields(f.list), (std::vector<int>{FLEXLIST_SEQFIELD, 2, 0, 1, 3}))
+        << "the sequence-number column stays first";
+
+    r1 = item(1);
+    int wide = f.list.GetColumnWidth(1) + 40;
+    uitest::Drag(header->m_hWnd, r1.right - 1, midY(), r1.right + 39, midY());
+    uitest::Pump();
+    EXPECT_NEAR(f.list.GetColumnWidth(1), wide, 1);
+    std::string saved = (const char*)ReadFlexListOrder("mouse");
+    EXPECT_EQ(saved.substr(0, saved.find(',')), "38:" + std::to_string(f.list.GetColumnWidth(1)));
+
+    r1 = item(1);
+    uitest::Click(header->m_hWnd, r1.right - 1, midY());
+    uitest::Click(header->m_hWnd, r1.right - 1, midY());
+    uitest::Pump();
+    int fitted = f.list.GetColumnWidth(1);
+    EXPECT_NE(fitted, wide) << "a double click fits the column to its content";
+    saved = (const char*)ReadFlexListOrder("mouse");
+    EXPECT_EQ(saved.substr(0, saved.find(',')), "38:" + std::to_string(fitted));
+    f.list.AdjustField(1);
+    EXPECT_EQ(f.list.GetColumnWidth(1), fitted);
+}
+
 TEST(FlexListCtrl, DividerDoubleClickFitsAColumnAlsoNarrowerButNotInTheFittedLayout)
 {
     ListFixture f;
