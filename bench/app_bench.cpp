@@ -7,8 +7,10 @@
 // against the same program with 10 products and 10 orders. Two more runs
 // (1 000 products with 10 orders, 10 products with 10 000 orders) part the
 // extra into a cost per product and a cost per order, each set against the
-// bytes of one record of the program's product table and of its today's
-// orders page (goal: at most twice those bytes).
+// bytes of the records the program keeps of one: a product has its row of
+// the product table and its row of the quote table, an order its row of the
+// today's orders page (goal: at most twice those bytes). The cost per
+// product against its product-table row alone is printed too.
 //
 // Responsiveness: the UI thread's gaps between two messages taken from its
 // queue (the layer's gap meter: a WH_GETMESSAGE hook and a heartbeat every
@@ -29,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "pages/QuoteTablePanel.h"
 #include "pages/TodayOrderPage.h"
 #include "records/FixRecord.h"
 #include "session/ProductTable.h"
@@ -233,15 +236,17 @@ bool MemoryFigures()
         printf("  %5d products, %5d orders: VmRSS %8.1f MiB, private dirty %8.1f MiB\n", sizes[i].products,
                sizes[i].orders, (double)at[i].rss / 1048576, (double)at[i].privateDirty / 1048576);
     }
-    const int productBytes = RecordBytes(g_hdrProducts), orderBytes = RecordBytes(g_hdrTodayOrders);
+    const int productRowBytes = RecordBytes(g_hdrProducts), quoteRowBytes = RecordBytes(g_hdrQuoteTable);
+    const int productBytes = productRowBytes + quoteRowBytes, orderBytes = RecordBytes(g_hdrTodayOrders);
     const double moreProducts = products.products - small.products, moreOrders = orders.orders - small.orders;
     const double perProduct = (double)(at[1].rss - at[0].rss) / moreProducts;
     const double perOrder = (double)(at[2].rss - at[0].rss) / moreOrders;
     const double perProductDirty = (double)(at[1].privateDirty - at[0].privateDirty) / moreProducts;
     const double perOrderDirty = (double)(at[2].privateDirty - at[0].privateDirty) / moreOrders;
     const double records = moreProducts * productBytes + moreOrders * orderBytes;
-    printf("  per product: %.0f bytes resident (%.0f private dirty), its record %d bytes\n", perProduct,
-           perProductDirty, productBytes);
+    printf("  per product: %.0f bytes resident (%.0f private dirty), its records %d bytes (product table %d, "
+           "quote table %d; %.2f times the product-table row alone)\n",
+           perProduct, perProductDirty, productBytes, productRowBytes, quoteRowBytes, perProduct / productRowBytes);
     printf("  per order:   %.0f bytes resident (%.0f private dirty), its record %d bytes\n", perOrder, perOrderDirty,
            orderBytes);
     printf("  1000 products and 10000 orders: %.1f MiB more resident (%.1f private dirty), their records %.1f MiB\n",
