@@ -501,6 +501,16 @@ int CQoComm::Write(CIOBuffer* packet)
     if (TlsOn())
         return TlsWrite(data, (int)length);
     DWORD sent = 0;
+    // A packet cut short leaves the stream out of step: the peer would read
+    // the next packet as the rest of this one. The link is shut down, so the
+    // reader finds it closed, fails what waits and a reconnection starts on
+    // a clean stream.
+    auto fail = [&]
+    {
+        if (sent > 0 && m_socket != INVALID_SOCKET)
+            NetShutdown(m_socket);
+        return -1;
+    };
     ULONGLONG deadline = GetTickCount64() + (ULONGLONG)m_timeout * 1000;
     while (sent < length)
     {
@@ -514,19 +524,19 @@ int CQoComm::Write(CIOBuffer* packet)
         {
             m_lastSocketError = WSAGetLastError();
             if (m_lastSocketError != WSAEWOULDBLOCK)
-                return -1;
+                return fail();
             // A peer that stops reading must not hold the send lock for ever.
             ULONGLONG now = GetTickCount64();
             if (now >= deadline)
-                return -1;
+                return fail();
             if (NetWaitWritable(m_socket, (long)((deadline - now) * 1000)) < 0)
-                return -1;
+                return fail();
             continue;
         }
         if (n == 0)
         {
             if (GetTickCount64() >= deadline)
-                return -1;
+                return fail();
             Sleep(2);
             continue;
         }

@@ -181,6 +181,42 @@ TEST(QoComm, WriteRefusesEmptyAndOversizedPackets)
     huge->Release();
 }
 
+// A peer that stops reading: the write gives up at the time-out with part of
+// the packet on the wire. The link is then of no use (the next packet would
+// be read as the rest of this one), so it is shut down and found broken.
+TEST(QoComm, WriteCutShortLeavesTheLinkBroken)
+{
+    struct ShortTimeoutComm : CQoComm
+    {
+        ShortTimeoutComm() { m_timeout = 1; }
+    } comm;
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Small buffers on both sides, so the packet cannot go out whole.
+    int small = 4096;
+    setsockopt(lfd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    bind(lfd, (sockaddr*)&a, sizeof a);
+    listen(lfd, 1);
+    socklen_t len = sizeof a;
+    getsockname(lfd, (sockaddr*)&a, &len);
+    ASSERT_TRUE(comm.OpenSocket("127.0.0.1", ntohs(a.sin_port), CQoComm::kProtocolTcp));
+    setsockopt(comm.GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    int peer = accept(lfd, nullptr, nullptr); // and never reads
+    ASSERT_FALSE(comm.IsBroken());
+    CIOBuffer::Allocator big(CQoComm::kMaxWrite + 16, 1);
+    CIOBuffer* huge = big.Allocate();
+    ASSERT_NE(huge, nullptr);
+    huge->AddUsed(CQoComm::kMaxWrite);
+    memset(huge->GetData(), 'x', CQoComm::kMaxWrite);
+    EXPECT_EQ(comm.Write(huge), -1);
+    huge->Release();
+    EXPECT_TRUE(comm.IsBroken());
+    close(peer);
+    close(lfd);
+}
+
 // Each proxy kind opens a tunnel to the echo server, and the reply is read to
 // its end: the first bytes through the tunnel are the echo, not proxy bytes.
 TEST(QoComm, ProxiesOpenTunnels)
