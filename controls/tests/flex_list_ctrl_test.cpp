@@ -814,6 +814,20 @@ TEST_F(FlexListStoreTest, HeaderDraggedResizedAndFittedByTheMouse)
     EXPECT_EQ(saved.substr(0, saved.find(',')), "38:" + std::to_string(fitted));
     f.list.AdjustField(1);
     EXPECT_EQ(f.list.GetColumnWidth(1), fitted);
+
+    // In the fitted layout the divider does not move.
+    ListFixture g(FLEXLIST_DEFAULTSTYLE | FLEXLIST_FITCOLUMNS);
+    g.list.SetRecord(&rec, "", 0, 0);
+    std::vector<int> widths;
+    for (int c = 0; c < g.list.GetColumnCount(); ++c)
+        widths.push_back(g.list.GetColumnWidth(c));
+    RECT g0{};
+    g.list.GetHeaderCtrl()->GetItemRect(0, &g0);
+    uitest::Drag(g.list.GetHeaderCtrl()->m_hWnd, g0.right - 1, g0.bottom / 2, g0.right + 30,
+                 g0.bottom / 2);
+    uitest::Pump();
+    for (int c = 0; c < g.list.GetColumnCount(); ++c)
+        EXPECT_EQ(g.list.GetColumnWidth(c), widths[c]) << "fitted column " << c;
 }
 
 TEST(FlexListCtrl, DividerDoubleClickFitsAColumnAlsoNarrowerButNotInTheFittedLayout)
