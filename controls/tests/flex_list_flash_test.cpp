@@ -556,3 +556,64 @@ TEST(FlexListToolTip, GroupRowsAndAnUnboundListShowNoTip)
     EXPECT_EQ(AskTip(f.list, f.host.m_hWnd, false), "");
     EXPECT_TRUE(g_tips.empty());
 }
+
+namespace
+{
+DWORD g_hoverNow = 5000;
+DWORD HoverTicks()
+{
+    return g_hoverNow;
+}
+
+HWND FindToolTipWindow()
+{
+    HWND tip = nullptr;
+    EnumWindows(
+        [](HWND h, LPARAM out) -> BOOL
+        {
+            char cls[32];
+            GetClassName(h, cls, sizeof(cls));
+            if (strcmp(cls, TOOLTIPS_CLASS) == 0)
+                *(HWND*)out = h;
+            return TRUE;
+        },
+        (LPARAM)&tip);
+    return tip;
+}
+} // namespace
+
+// The mouse resting on cells, as the message loop hands its moves to the
+// framework's tips: each cell is its own tool, its text comes from the
+// functor for the cell's record and column, and a cell without a text shows
+// no tip.
+TEST(FlexListToolTip, TheMouseRestingOnACellShowsItsText)
+{
+    SetTickCountSource(&HoverTicks);
+    {
+        FlashFixture f;
+        f.list.SetToolTipCtrl(&TipText, 42);
+        auto hover = [&](int row, int column)
+        {
+            POINT p = CellPoint(f.list, row, column);
+            MSG m{f.list.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y), 0, {0, 0}};
+            AfxPreTranslateMessage(&m);
+            g_hoverNow += 600;
+            uitest::Pump();
+        };
+        g_tipText = "提示文字";
+        g_tips.clear();
+        hover(1, 2);
+        HWND tip = FindToolTipWindow();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(IsWindowVisible(tip));
+        hover(3, 1);
+        EXPECT_TRUE(IsWindowVisible(tip));
+        EXPECT_EQ(g_tips, (std::vector<std::pair<int, int>>{{f.list.GetMapRecno(1), 2},
+                                                             {f.list.GetMapRecno(3), 1}}));
+        g_tipText = nullptr;
+        hover(2, 0);
+        EXPECT_FALSE(IsWindowVisible(tip)) << "no text, no tip";
+        f.list.SetToolTipCtrl(nullptr, 0);
+    }
+    SetTickCountSource(nullptr);
+}
