@@ -328,4 +328,37 @@ TEST_F(ViewFixture, ContextMenuFilledByTheParent)
     }
     uitest::ClearAnswers();
 }
+
+// The menu by the mouse: a right click on the view's free space, and one on
+// a window it holds, which passes the request on to the view.
+TEST_F(ViewFixture, RightClickOpensTheParentsMenu)
+{
+    Open();
+    HWND pane = Pane(60, 40);
+    AddRecord(pane);
+    view.SetRecord(&record);
+    Paint();
+    ASSERT_TRUE(IsWindowVisible(pane));
+    host.fill = {301, 302};
+    struct Case
+    {
+        const char* what;
+        HWND at;
+        POINT p;
+    } const cases[] = {{"free space", view.m_hWnd, {280, 180}}, {"the held window", pane, {10, 10}}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        host.commands.clear();
+        uitest::ClearShown();
+        uitest::PushAnswer(302);
+        uitest::Click(k.at, k.p.x, k.p.y, Qt::RightButton);
+        uitest::Pump();
+        EXPECT_EQ(uitest::Shown().size(), 1u);
+        ASSERT_EQ(host.commands.size(), 1u);
+        EXPECT_EQ(host.commands[0].first, 302u);
+        EXPECT_EQ(host.commands[0].second, (LPARAM)view.m_hWnd);
+    }
+    uitest::ClearAnswers();
+}
 } // namespace
