@@ -1046,9 +1046,13 @@ void CMainTradeWnd::SelectPage(int tabIndex)
     CWnd* page = found == m_pages.end() ? nullptr : found->second;
     if (!page)
     {
-        // The daily chart wants the width of the work area.
-        if (id == 8)
+        // The daily chart wants the width of the work area; the panel it
+        // closes comes back when the chart is left.
+        if (id == 8 && m_pSidePanel)
+        {
             ShowSidePanel(0, 0);
+            m_bPanelClosedForChart = TRUE;
+        }
         page = CreatePage(id);
         if (page)
             m_pages[id] = page;
@@ -1064,8 +1068,11 @@ void CMainTradeWnd::SelectPage(int tabIndex)
     // it; leaving the page gives the tree item's own panel back.
     if (id == 6)
         ShowSidePanel(CSidePanel::BANK_TRANSFER, 0);
-    else if (m_pSidePanel && m_pSidePanel == FindMadeSidePanel(CSidePanel::BANK_TRANSFER))
+    else if ((m_pSidePanel && m_pSidePanel == FindMadeSidePanel(CSidePanel::BANK_TRANSFER)) ||
+             (id != 8 && m_bPanelClosedForChart && !m_pSidePanel))
         ShowSidePanel(m_nTreeItem >= 1 && m_nTreeItem <= 3 ? CSidePanel::ORDER_ENTRY : 0, 0);
+    if (id != 8)
+        m_bPanelClosedForChart = FALSE;
     FitPageTabs();
 }
 

@@ -140,6 +140,9 @@ public:
     // when the work area shows again (0: none kept).
     int m_nShownQuoteHeight = 0;
     int m_nTreeItem = -1;
+    // The daily chart's first show closed the side panel: leaving the chart
+    // gives the tree item's panel back.
+    BOOL m_bPanelClosedForChart = FALSE;
     // The quote table panel (none until the pages provide it); Esc and F5
     // of the main window go to its filter.
     CWnd* m_pQuotePanel = nullptr;

@@ -553,6 +553,39 @@ CSidePanel* MakeBankPanel(int kind, int mode, CWnd* parent)
     return panel;
 }
 
+TEST_F(MainLayoutTest, TheDailyChartTakesTheOrderPanelsPlaceOnlyWhileItIsShown)
+{
+    g_panelCalls = PanelCalls{};
+    RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, MakeRecordingPanel);
+    CDrivenMain main;
+    bool shownFirst = false, hiddenOnChart = false, backOnOrders = false, besideChartLater = false;
+    int tabsLeftOnChart = -1, treeRight = -1;
+    main.steps = [&](CDrivenMain& w)
+    {
+        PumpUntil([&] { return w.m_nWorkArea == 0 && w.m_pSidePanel; }, w.m_hWnd, 2000);
+        HWND order = w.m_pSidePanel ? w.m_pSidePanel->GetWindow()->m_hWnd : nullptr;
+        shownFirst = order && ::IsWindowVisible(order);
+        w.SetWindowPos(nullptr, 0, 0, 1300, 700, SWP_NOMOVE | SWP_NOZORDER);
+        uitest::Pump(w.m_hWnd);
+        ClickPageTab(w, 8);
+        hiddenOnChart = order && !::IsWindowVisible(order) && !w.m_pSidePanel;
+        tabsLeftOnChart = ChildRect(w, w.m_pageTabs.m_hWnd).left;
+        treeRight = ChildRect(w, w.m_tree.m_hWnd).right + 1;
+        ClickPageTab(w, 2);
+        backOnOrders = order && ::IsWindowVisible(order) && w.m_pSidePanel;
+        ClickPageTab(w, 8);
+        besideChartLater = order && ::IsWindowVisible(order);
+        ::PostMessage(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    main.DoModal();
+    RegisterSidePanelFactory(CSidePanel::ORDER_ENTRY, nullptr);
+    EXPECT_TRUE(shownFirst);
+    EXPECT_TRUE(hiddenOnChart) << "the chart's first show takes the work area's width";
+    EXPECT_EQ(tabsLeftOnChart, treeRight);
+    EXPECT_TRUE(backOnOrders) << "leaving the chart gives the tree item's panel back";
+    EXPECT_TRUE(besideChartLater) << "only the chart's first show closes the panel";
+}
+
 TEST_F(MainLayoutTest, TheTransferRecordsTabBringsTheBankTransferPanel)
 {
     g_panelCalls = PanelCalls{};
