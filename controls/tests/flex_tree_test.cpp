@@ -162,6 +162,10 @@ TEST_F(TreeFixture, ClickOnTheStateImageToggles)
     EXPECT_EQ(tree.GetSelectedItem(), items["B"]);
     tree.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
     EXPECT_EQ(Values(), "000000") << "the keyboard does not toggle";
+    tree.SetFocus();
+    uitest::TypeKey(tree.m_hWnd, Qt::Key_Space, Qt::NoModifier, " ");
+    uitest::Pump();
+    EXPECT_EQ(Values(), "000000") << "nor does Space typed";
 }
 
 TEST_F(TreeFixture, StateImagesFromTheHeldFile)
