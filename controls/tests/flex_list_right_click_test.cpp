@@ -33,3 +33,37 @@ TEST(RecordListRightClick, ARightClickOnARowOpensTheListsMenu)
     EXPECT_EQ(f.list.GetNextItem(-1, LVNI_SELECTED), 0) << "the row under the click is selected";
 }
 } // namespace
+
+namespace
+{
+// The same menu asked for from the keyboard: Shift+F10 and the menu key on
+// the focused list.
+TEST(RecordListRightClick, ShiftF10AndTheMenuKeyOpenTheListsMenu)
+{
+    FormTestApp();
+    CFixRecord rec;
+    FillOrders(rec);
+    ListFixture f;
+    f.list.SetRecord(&rec, nullptr, 0, 0);
+    f.list.SetFocus();
+    uitest::Pump();
+    struct Case
+    {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers mods;
+    } const cases[] = {{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier},
+                       {"the menu key", Qt::Key_Menu, Qt::NoModifier}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        uitest::ClearAnswers();
+        uitest::ClearShown();
+        uitest::PushAnswer(0);
+        uitest::TypeKey(f.list.m_hWnd, c.key, c.mods);
+        uitest::Pump();
+        EXPECT_NE(LastMenu().find("保存到DBF文件"), std::string::npos) << LastMenu();
+    }
+    uitest::ClearAnswers();
+}
+} // namespace
