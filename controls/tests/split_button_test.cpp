@@ -155,6 +155,19 @@ TEST_F(SplitForm, UserChangesNotifyOnceWithCodeNine)
     EXPECT_EQ(host.Count(kId, BN_CLICKED), 0) << "the click is the button's own business";
 }
 
+// Space typed on the focused button presses its face: the next choice, once.
+TEST_F(SplitForm, SpaceTypedStepsToTheNextChoiceOnce)
+{
+    Fill({{"甲", 1}, {"乙", 2}, {"丙", 3}});
+    btn.SetFocus();
+    uitest::Pump();
+    uitest::TypeKey(btn.m_hWnd, Qt::Key_Space, Qt::NoModifier, " ");
+    uitest::Pump();
+    EXPECT_EQ(btn.GetIndex(), 1);
+    EXPECT_EQ(WindowText(btn.m_hWnd), "乙");
+    EXPECT_EQ(Changes(), 1);
+}
+
 TEST_F(SplitForm, WithOneChoiceNothingHappens)
 {
     Fill({{"唯一", 7}});
