@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/CString.h"
+#include "platform/ui/ToolBarCustomize.h"
 #include "platform/ui/ToolBarDefs.h"
 #include "platform/ui/Wnd.h"
 
