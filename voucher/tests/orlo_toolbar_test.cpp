@@ -177,7 +177,9 @@ TEST_F(OrloToolBarTest, RearrangingAnswersTheBarAndResetPutsButtonsBack)
         EXPECT_EQ(info.tbButton.idCommand, c.command);
         EXPECT_STREQ(text, c.text);
         if (c.index == 1)
+        {
             EXPECT_EQ(info.tbButton.fsStyle, BTNS_CHECK);
+        }
     }
 
     // The user takes the query off and puts Sort at the end.
