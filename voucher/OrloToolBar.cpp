@@ -177,8 +177,11 @@ void COrloToolBar::OnGetButtonInfo(NMHDR* nm, LRESULT* result)
         return;
     tb->tbButton = m_available[(size_t)tb->iItem];
     // The command's string is "status text\ntip\nname": the name, else the tip.
+    // Strings lie in blocks of 16: the module that holds the command's block.
+    UINT command = (UINT)tb->tbButton.idCommand;
     char buf[1024] = "";
-    int n = ::LoadString(AfxGetResourceHandle(), (UINT)tb->tbButton.idCommand, buf, sizeof buf);
+    int n = ::LoadString(AfxFindResourceHandle(MAKEINTRESOURCE((command >> 4) + 1), RT_STRING), command, buf,
+                         sizeof buf);
     std::string whole(buf, (size_t)std::max(n, 0));
     std::vector<std::string> parts;
     size_t from = 0;
