@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,41 +117,73 @@ std::string BuildDbf(const std::vector<tagDBFCOLUMN>& columns,
     return out;
 }
 
-int WriteDbfFile(const char* path, const std::string& image, std::string* errorText)
+namespace
 {
-    int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-    {
-        if (errorText)
-            *errorText = strerror(errno);
-        return -1;
-    }
+// Writes the whole image to fd; 0 or the errno of the failure.
+int WriteAll(int fd, const std::string& image)
+{
     size_t done = 0;
-    int err = 0;
     while (done < image.size())
     {
         ssize_t n = write(fd, image.data() + done, image.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-        {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
+            return n < 0 ? errno : ENOSPC;
         done += (size_t)n;
     }
+    return 0;
+}
+
+int Failed(int rc, int err, std::string* errorText)
+{
+    if (errorText)
+        *errorText = strerror(err);
+    return rc;
+}
+} // namespace
+
+int WriteDbfFile(const char* path, const std::string& image, std::string* errorText)
+{
+    // A device (or anything but a regular file) named by the user is written
+    // as it is and left alone on failure.
     struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool exists = stat(path, &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+    {
+        int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return Failed(-1, errno, errorText);
+        int err = WriteAll(fd, image);
+        if (close(fd) != 0 && !err)
+            err = errno;
+        return err ? Failed(-2, err, errorText) : 0;
+    }
+    // A file: the table goes to a new file beside it, which takes the name
+    // only once it is whole, so a failed write leaves an earlier file as it
+    // was. A link is followed to the file it names.
+    std::string target = path;
+    if (exists)
+        if (char* real = realpath(path, nullptr))
+        {
+            target = real;
+            free(real);
+        }
+    std::string temp = target + ".XXXXXX";
+    int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0)
+        return Failed(-1, errno, errorText);
+    int err = fchmod(fd, exists ? (st.st_mode & 07777) : 0644) != 0 ? errno : 0;
+    if (!err)
+        err = WriteAll(fd, image);
     if (close(fd) != 0 && !err)
+        err = errno;
+    if (!err && rename(temp.c_str(), target.c_str()) != 0)
         err = errno;
     if (!err)
         return 0;
-    if (errorText)
-        *errorText = strerror(err);
-    // Only a file this export made is removed; a device named by the user stays.
-    if (regular)
-        unlink(path);
-    return -2;
+    unlink(temp.c_str());
+    return Failed(-2, err, errorText);
 }
 
 int ExportDbfWithDialog(CWnd* parent,
@@ -195,7 +228,7 @@ void ReportDbfFailure(CWnd* owner, const char* path, int rc)
     if (rc == -1)
         snprintf(text, sizeof text, "创建文件(%s)失败!", path ? path : "");
     else if (rc == -2)
-        snprintf(text, sizeof text, "写入文件(%s)失败，文件已删除!", path ? path : "");
+        snprintf(text, sizeof text, "写入文件(%s)失败!", path ? path : "");
     else
         return;
     MessageBox(owner ? owner->GetSafeHwnd() : NULL, text, "保存文件", MB_OK | MB_ICONERROR);

@@ -38,15 +38,16 @@ AFX_EXT_API std::string BuildDbf(const std::vector<tagDBFCOLUMN>& columns,
                                  int dd);
 
 // Writes the image to path, replacing a file. 0 written; -1 the file could
-// not be created (nothing written); -2 a write or the close failed (the
-// partial file is removed). errorText gets the system's reason.
+// not be created (nothing written); -2 a write or the close failed (nothing
+// of it is left, and a file that stood at path before stays as it was).
+// errorText gets the system's reason.
 AFX_EXT_API int WriteDbfFile(const char* path, const std::string& image, std::string* errorText);
 
 class CWnd;
 
 // Says a failed WriteDbfFile (rc -1 or -2) in the box "保存文件" with an
-// error icon: the file could not be created, or could not be written and is
-// removed. Nothing for any other rc.
+// error icon: the file could not be created, or could not be written.
+// Nothing for any other rc.
 AFX_EXT_API void ReportDbfFailure(CWnd* owner, const char* path, int rc);
 
 // The export of a grid: asks for the file (save-as, "dbf"), then takes the

@@ -495,7 +495,7 @@ TEST(FlexListLooks, DbfExportSaysWhatItCouldNotWriteAndWritesNothingWithoutColum
     } cases[] = {
         {dir.file("none/list.dbf"), -1, "创建文件(" + dir.file("none/list.dbf") + ")失败!"},
         {dir.file("list.dbf"), 0, ""},
-        {"/dev/full", -2, "写入文件(/dev/full)失败，文件已删除!"},
+        {"/dev/full", -2, "写入文件(/dev/full)失败!"},
     };
     for (const Case& c : cases)
     {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -185,6 +186,33 @@ TEST(GridDbf, WritesAreChecked)
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(rc, -2);
     EXPECT_NE(stat(partial.c_str(), &st), 0) << "partial file removed";
+
+    // Over an earlier export: a write that fails leaves it whole, and
+    // nothing beside it; one that succeeds replaces it, through a link too.
+    std::string earlier = dir.file("earlier.dbf");
+    testsupport::WriteFileBytes(earlier, "earlier table");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rc = WriteDbfFile(earlier.c_str(), image, &why);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(testsupport::ReadFileBytes(earlier), "earlier table");
+    int leftovers = 0;
+    if (DIR* d = opendir(dir.file("").c_str()))
+    {
+        while (dirent* e = readdir(d))
+            leftovers += std::string(e->d_name).rfind("earlier.dbf.", 0) == 0;
+        closedir(d);
+    }
+    EXPECT_EQ(leftovers, 0) << "no part-written file beside it";
+    std::string link = dir.file("link.dbf");
+    ASSERT_EQ(symlink(earlier.c_str(), link.c_str()), 0);
+    ASSERT_EQ(WriteDbfFile(link.c_str(), image, &why), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(earlier), image) << "the linked file got the table";
+    struct stat lst;
+    ASSERT_EQ(lstat(link.c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode)) << "the link stays a link";
 }
 
 #include "platform/ui/Afx.h"

@@ -138,7 +138,7 @@ TEST_F(GridExport, CancelWritesNothingAndFailuresAreSaid)
     } cases[] = {
         {dir.file("no/such/folder/out.dbf"), false,
          "创建文件(" + dir.file("no/such/folder/out.dbf") + ")失败!"},
-        {dir.file("short.dbf"), true, "写入文件(" + dir.file("short.dbf") + ")失败，文件已删除!"},
+        {dir.file("short.dbf"), true, "写入文件(" + dir.file("short.dbf") + ")失败!"},
     };
     for (const Case& c : cases)
     {
