@@ -294,6 +294,20 @@ PRINTFN LoadExport(void** handle = nullptr)
 PRINTFN g_print = nullptr;
 CStdFixComm* g_comm = nullptr;
 int g_nestedResult = -1;
+// The program's connection: the investor logged in on the loopback
+// exchange, as the voucher finds it.
+void ConnectAsInvestor(CStdFixComm& comm, testsupport::SimFixture& sim)
+{
+    ASSERT_TRUE(comm.Connect(sim.Address().c_str()));
+    CFixCall* login = comm.NewRequest();
+    login->SetFunction(190101);
+    login->SetString(605, testsupport::kSimInvestor.number);
+    login->SetString(598, sim::ScramblePassword(testsupport::kSimInvestor.password).c_str());
+    login->SetLong(781, 0);
+    ASSERT_TRUE(login->SendAndGetNext());
+    login->Release();
+}
+
 LRESULT CALLBACK NestingProc(HWND h, UINT message, WPARAM w, LPARAM l)
 {
     if (message == WM_USER + 1)
@@ -330,14 +344,7 @@ TEST_F(PrintToPdf, TheExportPrintsAVoucherOnTheProgramsConnection)
         y.Row(row);
     });
     CStdFixComm comm;
-    ASSERT_TRUE(comm.Connect(sim.Address().c_str()));
-    CFixCall* login = comm.NewRequest();
-    login->SetFunction(190101);
-    login->SetString(605, testsupport::kSimInvestor.number);
-    login->SetString(598, sim::ScramblePassword(testsupport::kSimInvestor.password).c_str());
-    login->SetLong(781, 0);
-    ASSERT_TRUE(login->SendAndGetNext());
-    login->Release();
+    ASSERT_NO_FATAL_FAILURE(ConnectAsInvestor(comm, sim));
 
     sim.Server().ClearRequests();
     EXPECT_EQ(print(nullptr, "x", 1, 0, "t.xml"), 0);
@@ -436,14 +443,7 @@ TEST_F(PrintToPdf, EveryVoucherVariablePrintsWhatItsSourceHolds)
         y.Row(row);
     });
     CStdFixComm comm;
-    ASSERT_TRUE(comm.Connect(sim.Address().c_str()));
-    CFixCall* login = comm.NewRequest();
-    login->SetFunction(190101);
-    login->SetString(605, testsupport::kSimInvestor.number);
-    login->SetString(598, sim::ScramblePassword(testsupport::kSimInvestor.password).c_str());
-    login->SetLong(781, 0);
-    ASSERT_TRUE(login->SendAndGetNext());
-    login->Release();
+    ASSERT_NO_FATAL_FAILURE(ConnectAsInvestor(comm, sim));
 
     struct Field
     {
